@@ -108,4 +108,38 @@ void Connection::reset()
     init();
 }
 
+bool Connection::connect(const ConnectParams& params)
+{
+    if (params.forceTcp && !params.host.empty()) {
+        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(mysql_.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    const auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+    mysql_real_connect(mysql_.get(), text(params.host), params.user.c_str(), params.password.c_str(),
+                       text(params.database), params.port, text(params.unixSocket), 0);
+    return mysql_errno(mysql_.get()) == 0;
+}
+
+std::vector<std::vector<std::string>> Connection::selectRows(std::string_view sql)
+{
+    std::vector<std::vector<std::string>> rows;
+    if (query(sql) != 0)
+        return rows;
+    // Rows come one by one instead of all at once in the client's memory.
+    QueryResult result(mysql_use_result(mysql_.get()));
+    if (result.isNull())
+        return rows;
+    const unsigned columns = mysql_field_count(mysql_.get());
+    while (MYSQL_ROW row = result.fetchRow()) {
+        const unsigned long* lengths = result.fetchLengths();
+        std::vector<std::string>& values = rows.emplace_back();
+        values.reserve(columns);
+        for (unsigned i = 0; i < columns; ++i)
+            values.emplace_back(row[i] ? std::string(row[i], lengths[i]) : std::string());
+    }
+    if (mysql_errno(mysql_.get()) != 0)
+        rows.clear();
+    return rows;
+}
+
 } // namespace kv

@@ -4,10 +4,25 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <mysql.h>
 
 namespace kv {
+
+// Everything mysql_real_connect takes. Empty texts and port 0 leave the
+// choice to the client library's defaults.
+struct ConnectParams {
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string database;
+    unsigned port = 0;
+    std::string unixSocket;
+    // With a host given, go over TCP even for "localhost", which the client
+    // library would otherwise reach over the socket.
+    bool forceTcp = false;
+};
 
 // The rows of one statement, owned: the result set is freed when this goes,
 // on every path. Null when the statement produced no result set.
@@ -54,6 +69,14 @@ public:
 
     // Closes the connection and starts a fresh record, for a new attempt.
     void reset();
+
+    // Connects with every parameter spelled out. True when the record
+    // carries no error number afterwards.
+    bool connect(const ConnectParams& params);
+    // Sends a statement and returns all its rows as texts (SQL NULL as an
+    // empty text), its result freed on every path. On failure the rows read
+    // so far are dropped and errorNumber() is nonzero.
+    std::vector<std::vector<std::string>> selectRows(std::string_view sql);
 
 private:
     void init();

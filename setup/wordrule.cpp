@@ -111,6 +111,7 @@ const char* verdictText(WordVerdict verdict)
     case WordVerdict::Symbol: return "met ander teken";
     case WordVerdict::TooShort: return "te kort (minder dan 2 letters)";
     case WordVerdict::TooLong: return "te lang (meer dan 10 letters)";
+    case WordVerdict::LineTooLong: return "regel te lang (meer dan 4.096 bytes)";
     }
     return "?";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace kv::setup {
@@ -18,10 +19,15 @@ enum class WordVerdict {
     Symbol,      // any other character that is not a letter
     TooShort,
     TooLong,
+    LineTooLong, // longer than MaxLineBytes: not read, not judged
 };
 
 inline constexpr int MinWordLength = 2;
 inline constexpr int MaxWordLength = 10;
+// A word list's line is read into memory only up to this many bytes; a
+// longer one is no word and is skipped unread (a list without line breaks,
+// such as /dev/zero, must not fill the memory).
+inline constexpr std::size_t MaxLineBytes = 4096;
 
 struct WordCheck {
     WordVerdict verdict = WordVerdict::Empty;

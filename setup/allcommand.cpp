@@ -1,0 +1,64 @@
+#include "commandline.h"
+#include "commands.h"
+#include "configurationfile.h"
+#include "provision.h"
+#include "wordimport.h"
+
+namespace kv::setup {
+
+namespace {
+
+bool isLocal(const std::string& host)
+{
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
+} // namespace
+
+// Everything the program needs, reusing what an earlier run stored.
+int runAll(const CommandLine& line, std::ostream& out)
+{
+    const AdminOptions admin = AdminOptions::from(line);
+    const std::string words = line.required("words");
+    const auto path = hiveFrom(line);
+    const auto owner = ownerFrom(line);
+    const std::size_t batch = batchSizeFrom(line);
+
+    // A damaged hive stops everything before the server is touched.
+    const auto existing = loadHive(path, owner);
+    const std::string n = existing ? targetConfiguration(*existing) : "1";
+    StoredConnection c = existing ? readStored(*existing, n) : StoredConnection{};
+    bool reset = line.has("reset-password");
+    if (c.user.empty()) {
+        // No stored account yet: ours, with a new password. An account of
+        // that name from before has a password nobody has stored, so it gets
+        // this one.
+        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser),
+             generatePassword()};
+        reset = true;
+    } else {
+        out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
+            << "); die wordt gebruikt.\n";
+        if (!isLocal(c.host))
+            out << "Let op: die configuratie wijst naar server '" << c.host
+                << "', niet naar deze machine; de lokale database wordt toch ingericht.\n";
+    }
+
+    setUpDatabase(admin, c.user, c.password, reset, out);
+    reportImport(out, words, importWords(admin, words, batch));
+    const bool changed = writeConfiguration(path, n, c, owner);
+    out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
+
+    if (isLocal(c.host) && admin.host.empty()) {
+        // Log in the way the program will, so a mismatch shows up now.
+        Connection check;
+        logInAs(check, admin, c.user, c.password);
+        const std::string count = scalar(check, "SELECT COUNT(*) FROM kv.kvls");
+        out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt "
+            << grouped(std::stoull(count)) << " woorden.\n";
+    }
+    out << "Klaar. " << startHint(path, owner) << "\n";
+    return 0;
+}
+
+} // namespace kv::setup

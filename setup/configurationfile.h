@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <sys/types.h>
+
+#include "hive.h"
+#include "storedconfiguration.h"
+
+namespace kv::setup {
+
+class CommandLine;
+
+// The user a hive is written for (--owner).
+struct Owner {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// The --owner of a command line, checked before anything is written: the
+// user must exist, and only root can write for someone else.
+std::optional<Owner> ownerFrom(const CommandLine& line);
+
+// --hive, else the program's own hive path.
+std::filesystem::path hiveFrom(const CommandLine& line);
+
+// With an owner, root reads and writes the hive as that user (effective
+// user and group ids and groups), so everything created, folders included,
+// is the user's, and a folder or file the user linked elsewhere leads
+// nowhere the user could not write already. Nothing is handed over with
+// chown afterwards.
+std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optional<Owner>& owner);
+
+// Adds configuration n (when it has no user yet) and the empty others in
+// one locked, atomic write. True when the file changed.
+bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
+                        const std::optional<Owner>& owner);
+
+// How to start the program so that it reads this hive, for the last line
+// of a successful run.
+std::string startHint(const std::filesystem::path& hive, const std::optional<Owner>& owner);
+
+} // namespace kv::setup

@@ -1,0 +1,17 @@
+#include "commandline.h"
+#include "commands.h"
+#include "provision.h"
+#include "server.h"
+
+namespace kv::setup {
+
+int runDatabase(const CommandLine& line, std::ostream& out)
+{
+    const AdminOptions admin = AdminOptions::from(line);
+    setUpDatabase(admin, line.required("user"), line.required("password"), line.has("reset-password"), out);
+    out << "Vul de tabel met 'kwisvinder-setup import BESTAND' (bijvoorbeeld /usr/share/dict/dutch) en sla de "
+           "verbinding op met 'kwisvinder-setup registry'.\n";
+    return 0;
+}
+
+} // namespace kv::setup

@@ -1,0 +1,15 @@
+#include "commandline.h"
+#include "commands.h"
+#include "wordimport.h"
+
+namespace kv::setup {
+
+int runImport(const CommandLine& line, std::ostream& out)
+{
+    const AdminOptions admin = AdminOptions::from(line);
+    const std::string path = line.positional().front();
+    reportImport(out, path, importWords(admin, path, batchSizeFrom(line)));
+    return 0;
+}
+
+} // namespace kv::setup

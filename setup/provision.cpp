@@ -1,0 +1,104 @@
+#include "provision.h"
+
+#include <fstream>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include "schema.h"
+#include "setuperror.h"
+
+namespace kv::setup {
+
+std::string nativePasswordHash(const std::string& password)
+{
+    if (password.empty())
+        return std::string();
+    const QByteArray once = QCryptographicHash::hash(QByteArray::fromStdString(password), QCryptographicHash::Sha1);
+    const QByteArray twice = QCryptographicHash::hash(once, QCryptographicHash::Sha1);
+    return "*" + twice.toHex().toUpper().toStdString();
+}
+
+std::string generatePassword()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    if (!random)
+        throw SetupError("/dev/urandom kan niet worden gelezen; er kan geen wachtwoord worden gemaakt.");
+    std::string password;
+    while (password.size() < 20) {
+        const int c = random.get();
+        if (c == EOF)
+            throw SetupError("/dev/urandom kan niet worden gelezen; er kan geen wachtwoord worden gemaakt.");
+        // 248 = 4 * 62: dropping the rest keeps every character equally likely.
+        if (c < 248)
+            password += alphabet[c % 62];
+    }
+    return password;
+}
+
+void checkAccountText(const std::string& text, const char* what, bool mayBeEmpty)
+{
+    if (!mayBeEmpty && text.empty())
+        throw UsageError(std::string(what) + " mag niet leeg zijn.");
+    if (text.size() > 80)
+        throw UsageError(std::string(what) + " is te lang (meer dan 80 tekens).");
+    if (text.find('\0') != std::string::npos)
+        throw UsageError(std::string(what) + " bevat een NUL-teken.");
+}
+
+void checkTableLayout(Connection& connection)
+{
+    const auto columns = rows(connection,
+                              "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='kv' AND "
+                              "TABLE_NAME='kvls' ORDER BY ORDINAL_POSITION");
+    if (columns.empty())
+        throw SetupError("Tabel kv.kvls bestaat niet; voer eerst 'kwisvinder-setup database' uit.");
+    if (columns.size() != 7 || columns[0].empty() || columns[0][0] != "woord")
+        throw SetupError("Tabel kv.kvls bestaat al maar heeft een andere opbouw (verwacht: 7 kolommen, 'woord' "
+                         "eerst). Ik laat hem ongemoeid.");
+}
+
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password,
+                   bool resetPassword, std::ostream& out)
+{
+    checkAccountText(user, "De gebruikersnaam", false);
+    checkAccountText(password, "Het wachtwoord", true);
+    Connection s;
+    logInAsAdmin(s, admin);
+
+    execute(s, std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName
+                   + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
+
+    const std::string account = quoted(s, user) + "@" + quoted(s, AccountHost);
+    const bool exists = scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user)
+                                      + " AND Host=" + quoted(s, AccountHost))
+                        != "0";
+    // The hash, not the password: the general and slow logs write the
+    // statement as it arrives.
+    const std::string identified = " IDENTIFIED BY PASSWORD " + quoted(s, nativePasswordHash(password));
+    if (!exists) {
+        execute(s, "CREATE USER " + account + identified);
+        out << "Gebruiker " << user << "@" << AccountHost << " aangemaakt.\n";
+    } else if (resetPassword) {
+        execute(s, "ALTER USER " + account + identified);
+        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
+    } else {
+        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
+    }
+    execute(s, std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO " + account);
+
+    const bool haveTable = scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' "
+                                     "AND TABLE_NAME='kvls'")
+                           != "0";
+    if (!haveTable) {
+        execute(s, std::string("USE ") + DatabaseName);
+        execute(s, kv::WordTableSchema);
+        out << "Database kv en tabel kvls aangemaakt.\n";
+    } else {
+        checkTableLayout(s);
+        out << "Database kv en tabel kvls waren er al.\n";
+    }
+}
+
+} // namespace kv::setup

@@ -1,0 +1,25 @@
+#include "commandline.h"
+#include "commands.h"
+#include "configurationfile.h"
+#include "provision.h"
+
+namespace kv::setup {
+
+int runRegistry(const CommandLine& line, std::ostream& out)
+{
+    const StoredConnection c{line.get("name").value_or("Lokale server"), line.required("host"),
+                             line.required("user"), line.required("password")};
+    checkAccountText(c.user, "De gebruikersnaam", false);
+    const auto path = hiveFrom(line);
+    const auto owner = ownerFrom(line);
+
+    // Which configuration is filled depends on what is there already.
+    const auto existing = loadHive(path, owner);
+    const std::string n = existing ? targetConfiguration(*existing) : "1";
+    const bool changed = writeConfiguration(path, n, c, owner);
+    out << (changed ? "Configuratie geschreven in " : "Configuratie was al volledig in ") << path.string() << ".\n"
+        << startHint(path, owner) << "\n";
+    return 0;
+}
+
+} // namespace kv::setup

@@ -1,0 +1,127 @@
+#include "server.h"
+
+#include <cstdlib>
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include "commandline.h"
+#include "setuperror.h"
+
+namespace kv::setup {
+
+namespace {
+
+void logIn(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password,
+           bool asAdmin)
+{
+    ConnectParams params;
+    params.host = admin.host.empty() ? "localhost" : admin.host;
+    params.forceTcp = !admin.host.empty();
+    params.port = admin.port;
+    params.unixSocket = admin.socket;
+    params.user = user;
+    params.password = password;
+    if (connection.connect(params))
+        return;
+
+    const unsigned err = connection.errorNumber();
+    std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user
+                          + "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
+    if (err == CR_CONNECTION_ERROR || err == CR_CONN_HOST_ERROR || err == CR_SERVER_LOST)
+        message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer "
+                   + std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
+                                                    : "host en poort (--admin-host, --admin-port) en de firewall.");
+    else if (err == CR_UNKNOWN_HOST)
+        message += "\nControleer de hostnaam bij --admin-host.";
+    else if ((err == ER_ACCESS_DENIED_ERROR || err == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) && asAdmin)
+        message += "\nVoer dit uit als root, of geef --admin-user en --admin-password-file op.";
+    else if (err == ER_ACCESS_DENIED_ERROR)
+        message += "\nHet opgeslagen wachtwoord past niet bij de server; '--reset-password' stelt het opnieuw in.";
+    throw SetupError(message);
+}
+
+[[noreturn]] void fail(Connection& connection, std::string_view sql)
+{
+    std::string shown(sql.size() > 120 ? std::string(sql.substr(0, 120)) + "…" : std::string(sql));
+    // The statements that carry a password (hash) must not show it.
+    if (const auto at = sql.find("IDENTIFIED"); at != std::string_view::npos)
+        shown = std::string(sql.substr(0, at)) + "IDENTIFIED …";
+    const unsigned err = connection.errorNumber();
+    std::string message = "Opdracht aan de server mislukt: " + connection.errorText() + "\n  (" + shown + ")";
+    if (err == ER_DBACCESS_DENIED_ERROR || err == ER_TABLEACCESS_DENIED_ERROR || err == ER_SPECIFIC_ACCESS_DENIED_ERROR
+        || err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
+        message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
+                   "accounts en rechten mag beheren (--admin-user).";
+    else if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST)
+        message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
+                   "opnieuw.";
+    throw SetupError(message);
+}
+
+} // namespace
+
+AdminOptions AdminOptions::from(const CommandLine& line)
+{
+    AdminOptions o;
+    o.socket = line.get("admin-socket").value_or("");
+    o.host = line.get("admin-host").value_or("");
+    if (!o.socket.empty() && !o.host.empty())
+        throw UsageError("Geef --admin-socket of --admin-host op, niet allebei.");
+    if (const auto p = line.get("admin-port"))
+        o.port = static_cast<unsigned>(parseNumber(*p, "admin-port", 65535));
+    o.user = line.get("admin-user").value_or("root");
+    o.password = line.get("admin-password").value_or("");
+    return o;
+}
+
+std::string AdminOptions::where() const
+{
+    if (!host.empty())
+        return "host " + host + (port ? ":" + std::to_string(port) : std::string());
+    if (!socket.empty())
+        return "socket " + socket;
+    const char* env = std::getenv("MYSQL_UNIX_PORT");
+    return "socket " + std::string(env && *env ? env : MARIADB_UNIX_ADDR);
+}
+
+void logInAsAdmin(Connection& connection, const AdminOptions& admin)
+{
+    logIn(connection, admin, admin.user, admin.password, true);
+}
+
+void logInAs(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password)
+{
+    logIn(connection, admin, user, password, false);
+}
+
+void execute(Connection& connection, std::string_view sql)
+{
+    if (connection.query(sql) != 0)
+        fail(connection, sql);
+    // Frees whatever the statement returned.
+    connection.storeResult();
+    if (connection.errorNumber() != 0)
+        fail(connection, sql);
+}
+
+std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql)
+{
+    auto result = connection.selectRows(sql);
+    if (connection.errorNumber() != 0)
+        fail(connection, sql);
+    return result;
+}
+
+std::string scalar(Connection& connection, std::string_view sql)
+{
+    const auto result = rows(connection, sql);
+    return result.empty() || result.front().empty() ? std::string() : result.front().front();
+}
+
+std::string quoted(Connection& connection, std::string_view text)
+{
+    return "'" + connection.escape(text) + "'";
+}
+
+} // namespace kv::setup
