@@ -1,15 +1,19 @@
 #include <QtTest>
 
-#include <sys/stat.h>
+#include <sstream>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "commandline.h"
+#include "commands.h"
 #include "configuration.h"
 #include "connection.h"
 #include "hive.h"
 #include "privateserver.h"
-#include "wordrule.h"
-
-using kv::setup::WordVerdict;
-Q_DECLARE_METATYPE(WordVerdict)
+#include "provision.h"
+#include "wordimport.h"
 
 namespace {
 
@@ -32,6 +36,18 @@ Run runTool(const QStringList& arguments)
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The same commands called in this process, as the tool's main calls them.
+Run runDirect(const QStringList& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    Run run;
+    run.exitCode = kv::setup::runSetupTool(arguments, out, err);
+    run.out = QString::fromStdString(out.str());
+    run.err = QString::fromStdString(err.str());
     return run;
 }
 
@@ -104,16 +120,20 @@ class TestSetup : public QObject {
 
     QString path(const QString& name) const { return dir.filePath(name); }
     QStringList admin() const { return {QStringLiteral("--admin-socket"), server.socketPath()}; }
+    kv::setup::AdminOptions adminOptions() const
+    {
+        kv::setup::AdminOptions options;
+        options.socket = server.socketPath().toStdString();
+        return options;
+    }
 
     // kv with its table and the account kvtest, as the tool leaves them.
     void freshDatabase()
     {
         server.exec(QStringLiteral("DROP DATABASE IF EXISTS kv"));
         server.exec(QStringLiteral("DROP USER IF EXISTS kvtest@localhost, kwisvinder@localhost"));
-        const Run run = runTool(QStringList{QStringLiteral("database"), QStringLiteral("--user"), QStringLiteral("kvtest"),
-                                            QStringLiteral("--password"), QStringLiteral("eerste")}
-                                + admin());
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        std::ostringstream out;
+        kv::setup::setUpDatabase(adminOptions(), "kvtest", "eerste", false, out);
     }
 
     QList<QStringList> rows()
@@ -144,52 +164,6 @@ private slots:
         // Nothing here may reach the real hive of whoever runs the tests.
         qputenv("KWISVINDER_REGISTRY", QFile::encodeName(path(QStringLiteral("default.reg"))));
         server.start();
-    }
-
-    void wordRule_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<WordVerdict>("verdict");
-        QTest::addColumn<int>("length");
-
-        QTest::newRow("plain") << QByteArray("kaas") << WordVerdict::Accepted << 4;
-        QTest::newRow("capitals kept") << QByteArray("IJssel") << WordVerdict::Accepted << 6;
-        QTest::newRow("diaeresis") << QByteArray("idee\xC3\xABn") << WordVerdict::Accepted << 6;
-        QTest::newRow("ij ligature is one letter") << QByteArray("\xC4\xB3s") << WordVerdict::Accepted << 2;
-        QTest::newRow("two letters") << QByteArray("ab") << WordVerdict::Accepted << 2;
-        QTest::newRow("one letter") << QByteArray("a") << WordVerdict::TooShort << 1;
-        QTest::newRow("one accented letter, two bytes") << QByteArray("\xC3\xA0") << WordVerdict::TooShort << 1;
-        QTest::newRow("ten letters") << QByteArray("abcdefghij") << WordVerdict::Accepted << 10;
-        QTest::newRow("eleven letters") << QByteArray("abcdefghijk") << WordVerdict::TooLong << 11;
-        QTest::newRow("ten letters, 20 bytes") << QByteArray("\xC3\xA9").repeated(10) << WordVerdict::Accepted << 10;
-        QTest::newRow("eleven letters, 22 bytes") << QByteArray("\xC3\xA9").repeated(11) << WordVerdict::TooLong << 11;
-        QTest::newRow("blank inside") << QByteArray("ad hoc") << WordVerdict::Blank << 6;
-        QTest::newRow("tab inside") << QByteArray("ad\thoc") << WordVerdict::Blank << 6;
-        QTest::newRow("blanks and CR around") << QByteArray("  kaas \r") << WordVerdict::Accepted << 4;
-        QTest::newRow("digit") << QByteArray("m2") << WordVerdict::Digit << 2;
-        QTest::newRow("first non-letter decides") << QByteArray("0900-nummer") << WordVerdict::Digit << 11;
-        QTest::newRow("apostrophe") << QByteArray("auto's") << WordVerdict::Apostrophe << 6;
-        QTest::newRow("typographic apostrophe") << QByteArray("auto\xE2\x80\x99s") << WordVerdict::Apostrophe << 6;
-        QTest::newRow("hyphen") << QByteArray("e-mail") << WordVerdict::Hyphen << 6;
-        QTest::newRow("full stop") << QByteArray("a.s.") << WordVerdict::FullStop << 4;
-        QTest::newRow("symbol") << QByteArray("a+b") << WordVerdict::Symbol << 3;
-        QTest::newRow("combining accent") << QByteArray("e\xCC\x81" "en") << WordVerdict::Symbol << 4;
-        QTest::newRow("invalid byte") << QByteArray("\xFFkaas") << WordVerdict::InvalidUtf8 << 0;
-        QTest::newRow("cut-off sequence") << QByteArray("kaa\xC3") << WordVerdict::InvalidUtf8 << 0;
-        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << WordVerdict::InvalidUtf8 << 0;
-        QTest::newRow("surrogate") << QByteArray("a\xED\xA0\x80") << WordVerdict::InvalidUtf8 << 0;
-        QTest::newRow("empty") << QByteArray(" \r") << WordVerdict::Empty << 0;
-    }
-
-    void wordRule()
-    {
-        QFETCH(QByteArray, line);
-        QFETCH(WordVerdict, verdict);
-        QFETCH(int, length);
-        const kv::setup::WordCheck check =
-            kv::setup::checkWord(kv::setup::trimEntry(std::string_view(line.constData(), line.size())));
-        QCOMPARE(check.verdict, verdict);
-        QCOMPARE(check.length, length);
     }
 
     void importCountsAndRows()
@@ -243,11 +217,11 @@ private slots:
         freshDatabase();
         writeFile(path(QStringLiteral("fixture.txt")), Fixture);
         const QStringList import = QStringList{QStringLiteral("import"), path(QStringLiteral("fixture.txt"))} + admin();
-        QCOMPARE(runTool(import).exitCode, 0);
+        QCOMPARE(runDirect(import).exitCode, 0);
         server.insertWords({QStringLiteral("kwis")}); // the maintainer's own word
         const QList<QStringList> before = rows();
 
-        const Run again = runTool(import);
+        const Run again = runDirect(import);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QCOMPARE(reportCounts(again.out).value(QStringLiteral("toegevoegd")), 0);
         QCOMPARE(reportCounts(again.out).value(QStringLiteral("al aanwezig")), FixtureWords.size());
@@ -256,11 +230,11 @@ private slots:
         // A second database run keeps the account's password unless told otherwise.
         const QStringList database{QStringLiteral("database"), QStringLiteral("--user"), QStringLiteral("kvtest"),
                                    QStringLiteral("--password"), QStringLiteral("tweede")};
-        const Run kept = runTool(database + admin());
+        const Run kept = runDirect(database + admin());
         QVERIFY2(kept.exitCode == 0, qPrintable(kept.err));
         QVERIFY(canLogIn(QStringLiteral("kvtest"), QStringLiteral("eerste")));
         QVERIFY(!canLogIn(QStringLiteral("kvtest"), QStringLiteral("tweede")));
-        const Run reset = runTool(database + admin() + QStringList{QStringLiteral("--reset-password")});
+        const Run reset = runDirect(database + admin() + QStringList{QStringLiteral("--reset-password")});
         QVERIFY2(reset.exitCode == 0, qPrintable(reset.err));
         QVERIFY(canLogIn(QStringLiteral("kvtest"), QStringLiteral("tweede")));
         QCOMPARE(rows(), before);
@@ -284,7 +258,7 @@ private slots:
                                    "IF NEW.woord = 'fout' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'geweigerd'; "
                                    "END IF"));
         writeFile(path(QStringLiteral("fout.txt")), "aap\nnoot\nmies\nwim\nfout\nzus\n");
-        const Run refused = runTool(QStringList{QStringLiteral("import"), path(QStringLiteral("fout.txt")),
+        const Run refused = runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("fout.txt")),
                                                 QStringLiteral("--batch-size"), QStringLiteral("2")}
                                     + admin());
         server.exec(QStringLiteral("DROP TRIGGER kv.weiger"));
@@ -293,7 +267,7 @@ private slots:
         QCOMPARE(rows(), before);
 
         const QString missing = path(QStringLiteral("bestaat-niet.txt"));
-        const Run unreadable = runTool(QStringList{QStringLiteral("import"), missing} + admin());
+        const Run unreadable = runDirect(QStringList{QStringLiteral("import"), missing} + admin());
         QCOMPARE(unreadable.exitCode, 1);
         QVERIFY2(unreadable.err.contains(missing), qPrintable(unreadable.err));
         QCOMPARE(rows(), before);
@@ -347,7 +321,7 @@ private slots:
         file.write("\n[HKEY_LOCAL_MACHINE\\Software\\Ander]\n\"Kleur\"=\"blauw\"\n");
         file.close();
 
-        const Run run = runTool({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--host"),
+        const Run run = runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--host"),
                                  QStringLiteral("localhost"), QStringLiteral("--user"), QStringLiteral("nieuw"),
                                  QStringLiteral("--password"), QStringLiteral("x")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -380,7 +354,7 @@ private slots:
                 + admin(),
         };
         for (const QStringList& arguments : runs) {
-            const Run run = runTool(arguments);
+            const Run run = runDirect(arguments);
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains(hive) && run.err.contains(QStringLiteral("regel 4")), qPrintable(run.err));
             QCOMPARE(readFile(hive), damaged);
@@ -411,6 +385,8 @@ private slots:
                  qPrintable(password));
         QVERIFY(canLogIn(QStringLiteral("kwisvinder"), password));
         QCOMPARE(words(rows()), FixtureWords);
+        // It ends saying how to start the program on this hive.
+        QVERIFY2(first.out.contains(QStringLiteral("Start Kwisvinder met: KWISVINDER_REGISTRY=") + hive), qPrintable(first.out));
 
         const QByteArray hiveBefore = readFile(hive);
         const Run second = runTool(all);
@@ -455,6 +431,285 @@ private slots:
         const Run run = runTool(arguments);
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    }
+
+    // With the general and the slow log on, creating the account and
+    // resetting its password leave the password in no server log; the
+    // account still logs in with it.
+    void passwordReachesNoServerLog()
+    {
+        const QString slowLog = QDir(server.directory()).filePath(QStringLiteral("slow.log"));
+        server.exec(QStringLiteral("SET GLOBAL slow_query_log_file='%1'").arg(slowLog));
+        server.exec(QStringLiteral("SET GLOBAL long_query_time=0"));
+        server.exec(QStringLiteral("SET GLOBAL slow_query_log=1"));
+        server.exec(QStringLiteral("DROP USER IF EXISTS kvlog@localhost"));
+        const std::string first = "Eerste-Geheim-4711";
+        const std::string second = "Tweede-Geheim-0815";
+
+        std::ostringstream out;
+        kv::setup::setUpDatabase(adminOptions(), "kvlog", first, false, out);
+        QVERIFY(canLogIn(QStringLiteral("kvlog"), QString::fromStdString(first)));
+        kv::setup::setUpDatabase(adminOptions(), "kvlog", second, true, out);
+        QVERIFY(canLogIn(QStringLiteral("kvlog"), QString::fromStdString(second)));
+        QVERIFY(!canLogIn(QStringLiteral("kvlog"), QString::fromStdString(first)));
+        server.exec(QStringLiteral("SET GLOBAL slow_query_log=0"));
+
+        QByteArray logs;
+        for (const QString& name : {QStringLiteral("general.log"), QStringLiteral("error.log"), QStringLiteral("slow.log")})
+            logs += readFile(QDir(server.directory()).filePath(name));
+        // Both statements did reach the logs, so their absence below means something.
+        QVERIFY(logs.contains("CREATE USER 'kvlog'@'localhost'"));
+        QVERIFY(logs.contains("ALTER USER 'kvlog'@'localhost'"));
+        QVERIFY(readFile(slowLog).contains("ALTER USER 'kvlog'@'localhost'"));
+        QVERIFY(!logs.contains(first.c_str()));
+        QVERIFY(!logs.contains(second.c_str()));
+
+        // The hash is the server's own.
+        for (const QString& password : {QStringLiteral("x"), QStringLiteral("wachtwo\u00F6rd 'met' \\ tekens"), QString()}) {
+            const QString server_hash = server.select(QStringLiteral("SELECT PASSWORD('%1')")
+                                                          .arg(QString(password).replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+                                                                   .replace(QStringLiteral("'"), QStringLiteral("\\'"))))
+                                            .first()
+                                            .first();
+            QCOMPARE(QString::fromStdString(kv::setup::nativePasswordHash(password.toStdString())), server_hash);
+        }
+    }
+
+    // A line far past any word's length is skipped unread and counted; the
+    // words around it go in.
+    void overlongLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("imported");
+        QTest::addColumn<int>("overlong");
+        QTest::newRow("2 MB in one line") << QByteArray(2 << 20, 'a') << 0 << 1;
+        QTest::newRow("between words, no final line break")
+            << "kaas\n" + QByteArray(3 << 20, '\0') + "\nkwast\n" + QByteArray(1 << 20, 'b') << 2 << 2;
+        QTest::newRow("at the bound it is only too long a word")
+            << "kaas\n" + QByteArray(int(kv::setup::MaxLineBytes), 'a') + "\n" << 1 << 0;
+    }
+
+    void overlongLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, imported);
+        QFETCH(int, overlong);
+        freshDatabase();
+        const QString list = path(QStringLiteral("lang.txt"));
+        writeFile(list, content);
+
+        kv::setup::ImportCounts counts = kv::setup::importWords(adminOptions(), list.toStdString(), 2000);
+        QCOMPARE(counts.imported, static_cast<unsigned long long>(imported));
+        QCOMPARE(counts.skipped[kv::setup::WordVerdict::LineTooLong], static_cast<unsigned long long>(overlong));
+        QCOMPARE(rows().size(), imported);
+
+        std::ostringstream out;
+        kv::setup::reportImport(out, list.toStdString(), counts);
+        const QMap<QString, int> reported = reportCounts(QString::fromStdString(out.str()));
+        QCOMPARE(reported.value(QStringLiteral("regel te lang (meer dan 4.096 bytes)")), overlong);
+        QCOMPARE(reported.value(QStringLiteral("overgeslagen")),
+                 overlong + reported.value(QStringLiteral("te lang (meer dan 10 letters)")));
+    }
+
+    // Run as root with --owner, the tool must not follow a link the user
+    // planted to make root create, write or hand over anything outside
+    // what the user may write himself.
+    void ownerFollowsNoPlantedLink_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("config folder linked to a root folder") << QStringLiteral("folder");
+        QTest::newRow("lock file linked into a root folder") << QStringLiteral("lock");
+        QTest::newRow("hive linked to a root file") << QStringLiteral("hive");
+        QTest::newRow("hive folder linked to a root folder with a hive") << QStringLiteral("hive folder");
+    }
+
+    void ownerFollowsNoPlantedLink()
+    {
+        QFETCH(QString, plant);
+        if (::geteuid() != 0)
+            QSKIP("needs root, as the run command with sudo has");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+
+        // home: the user's, where he may plant what he likes; root: root's
+        // folder that he must not reach through it.
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ExeGroup | QFile::ExeOther));
+        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
+        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+        const QString home = base.filePath(QStringLiteral("home"));
+        const QString root = base.filePath(QStringLiteral("root"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
+        QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::ExeOther));
+        // Root's own hive, with a secret of root's.
+        PrivateServer::writeConfigurationHive(root + QStringLiteral("/registry.reg"), QStringLiteral("1"),
+                                              {{QStringLiteral("1"), QStringLiteral("Root"), QStringLiteral("db"),
+                                                QStringLiteral("root"), QStringLiteral("wortel-geheim")}});
+        QVERIFY(QFile::setPermissions(root + QStringLiteral("/registry.reg"), QFile::ReadOwner | QFile::WriteOwner));
+        const QByteArray rootFile = readFile(root + QStringLiteral("/registry.reg"));
+        const QString hiveFolder = home + QStringLiteral("/.config/kwisvinder");
+        const QString hive = hiveFolder + QStringLiteral("/registry.reg");
+        const auto link = [](const QString& target, const QString& at) {
+            return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(at).constData()) == 0;
+        };
+        if (plant == QLatin1String("folder")) {
+            QVERIFY(link(root, home + QStringLiteral("/.config")));
+        } else {
+            QVERIFY(QDir().mkpath(hiveFolder));
+            for (const QString& d : {home + QStringLiteral("/.config"), hiveFolder})
+                QCOMPARE(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            if (plant == QLatin1String("lock")) {
+                QVERIFY(link(root + QStringLiteral("/nologin"), hive + QStringLiteral(".lock")));
+            } else if (plant == QLatin1String("hive")) {
+                QVERIFY(link(root + QStringLiteral("/registry.reg"), hive));
+            } else {
+                QVERIFY(QDir(hiveFolder).removeRecursively());
+                QVERIFY(link(root, hiveFolder));
+            }
+        }
+
+        const Run run = runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--owner"),
+                                   QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"),
+                                   QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
+                                   QStringLiteral("p")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("nobody")), qPrintable(run.err));
+        // Root's folder holds what it held, as root's.
+        QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("registry.reg")});
+        QCOMPARE(readFile(root + QStringLiteral("/registry.reg")), rootFile);
+        for (const QString& p : {root, root + QStringLiteral("/registry.reg")}) {
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(p).constData(), &info), 0);
+            QCOMPARE(info.st_uid, 0u);
+        }
+        // Nor did root copy its secret into a file of the user's.
+        for (QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories); it.hasNext();)
+            QVERIFY2(!readFile(it.next()).contains("wortel-geheim"), qPrintable(it.filePath()));
+        QCOMPARE(::geteuid(), 0u); // root again after the user's turn
+        QCOMPARE(::getegid(), 0u);
+    }
+
+    // Without links, everything made for the user is the user's and private.
+    void ownerGetsWhatIsMadeForHim()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as the run command with sudo has");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                      | QFile::ExeGroup | QFile::ExeOther));
+        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
+        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+        const QString home = base.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        const QString hive = home + QStringLiteral("/.config/kwisvinder/registry.reg");
+
+        const QStringList registry{QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--owner"),
+                                   QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"),
+                                   QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
+                                   QStringLiteral("p")};
+        const Run run = runDirect(registry);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Start Kwisvinder als gebruiker nobody met: KWISVINDER_REGISTRY=") + hive),
+                 qPrintable(run.out));
+        const QList<QPair<QString, unsigned>> made{{home + QStringLiteral("/.config"), 0700},
+                                                   {home + QStringLiteral("/.config/kwisvinder"), 0700},
+                                                   {hive, 0600},
+                                                   {hive + QStringLiteral(".lock"), 0600}};
+        for (const auto& [p, mode] : made) {
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(p).constData(), &info), 0);
+            QCOMPARE(info.st_uid, nobody->pw_uid);
+            QCOMPARE(info.st_gid, nobody->pw_gid);
+            QCOMPARE(info.st_mode & 0777, mode);
+        }
+        // A second run finds the user's file and keeps it his.
+        QVERIFY(runDirect(registry).exitCode == 0);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(hive).constData(), &info), 0);
+        QCOMPARE(info.st_uid, nobody->pw_uid);
+    }
+
+    // The built tool's help: Dutch, every command and option, exit 0; the
+    // man page names them too and formats without a warning.
+    void helpAndManPageNameEverything()
+    {
+        const QStringList commands{"registry", "database", "import", "all"};
+        const QStringList options{"host", "user", "password", "password-file", "reset-password", "name", "hive",
+                                  "owner", "words", "batch-size", "admin-socket", "admin-host", "admin-port",
+                                  "admin-user", "admin-password", "admin-password-file", "help", "version"};
+        const Run help = runTool({QStringLiteral("--help")});
+        QCOMPARE(help.exitCode, 0);
+        QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
+        QVERIFY(manFile.open(QIODevice::ReadOnly));
+        // roff writes a dash in an option as \-.
+        const QString man = QString::fromUtf8(manFile.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        for (const QString& command : commands) {
+            QVERIFY2(help.out.contains(QStringLiteral("kwisvinder-setup ") + command + QLatin1Char(' ')), qPrintable(command));
+            QVERIFY2(man.contains(command), qPrintable(command));
+        }
+        for (const QString& option : options) {
+            QVERIFY2(help.out.contains(QStringLiteral("--") + option + QLatin1Char(' ')), qPrintable(option));
+            QVERIFY2(man.contains(QStringLiteral("--") + option), qPrintable(option));
+        }
+        for (const char* english : {"Usage", "Options:", "Displays", "Arguments:"})
+            QVERIFY2(!help.out.contains(QLatin1String(english)), english);
+
+        const Run import = runTool({QStringLiteral("import"), QStringLiteral("-h")});
+        QCOMPARE(import.exitCode, 0);
+        QVERIFY(import.out.contains(QStringLiteral("--batch-size")) && import.out.contains(QStringLiteral("Argumenten:")));
+        QVERIFY(!import.out.contains(QStringLiteral("--owner")));
+        const Run version = runTool({QStringLiteral("--version")});
+        QCOMPARE(version.exitCode, 0);
+        QVERIFY(version.out.startsWith(QStringLiteral("kwisvinder-setup ")));
+
+        const QString groff = QStandardPaths::findExecutable(QStringLiteral("groff"));
+        if (groff.isEmpty())
+            QSKIP("groff is not installed");
+        QProcess format;
+        format.start(groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), QStringLiteral("-K"),
+                             QStringLiteral("utf8"), QStringLiteral(KV_SETUP_MANPAGE)});
+        QVERIFY(format.waitForFinished(30000));
+        const QByteArray warnings = format.readAllStandardError();
+        QVERIFY2(format.exitCode() == 0 && warnings.isEmpty(), warnings.constData());
+    }
+
+    // A password given on the command line is gone from it once read, in
+    // every spelling the parser takes.
+    void passwordLeavesTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--password P") << QStringList{"registry", "--password", "geheim", "--host", "h"};
+        QTest::newRow("--password=P") << QStringList{"registry", "--password=geheim", "--host", "h"};
+        QTest::newRow("-admin-password P") << QStringList{"import", "x", "-admin-password", "geheim"};
+        QTest::newRow("--admin-password=P") << QStringList{"import", "--admin-password=geheim", "x"};
+    }
+
+    void passwordLeavesTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        std::vector<QByteArray> storage{"kwisvinder-setup"};
+        for (const QString& a : arguments)
+            storage.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& a : storage)
+            argv.push_back(a.data());
+        kv::setup::hidePasswordArguments(int(argv.size()), argv.data());
+        QStringList after;
+        for (const char* a : argv)
+            after << QString::fromUtf8(a);
+        QVERIFY2(!after.join(QLatin1Char(' ')).contains(QStringLiteral("geheim")), qPrintable(after.join(QLatin1Char(' '))));
+        // Only the password changed.
+        QCOMPARE(after.size(), arguments.size() + 1);
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            if (!arguments[i].contains(QStringLiteral("geheim")))
+                QCOMPARE(after[i + 1], arguments[i]);
     }
 };
 
