@@ -23,6 +23,8 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto path = hiveFrom(line);
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
+    // A list that is not there stops everything before the server is touched.
+    checkWordListReadable(words);
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);

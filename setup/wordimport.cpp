@@ -164,6 +164,11 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
     }
 }
 
+void checkWordListReadable(const std::string& path)
+{
+    const ListFile list(path);
+}
+
 ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize)
 {
     // A list that cannot be opened stops the import before the server is touched.

@@ -48,6 +48,10 @@ private:
     unsigned long long bytesRead_ = 0;
 };
 
+// SetupError when the list ("-": the standard input) cannot be opened for
+// reading, so a command can stop before it changes anything.
+void checkWordListReadable(const std::string& path);
+
 // Imports a word list ("-": the standard input) into kv.kvls in one
 // transaction, batchSize rows per INSERT: either every new word goes in or
 // the table stays as it was. Words already in the table, compared byte for

@@ -397,6 +397,23 @@ private slots:
         QCOMPARE(words(rows()), FixtureWords);
     }
 
+    // A list that is not there stops "all" before the server or the hive
+    // is touched.
+    void allChecksTheListFirst()
+    {
+        server.exec(QStringLiteral("DROP USER IF EXISTS nooit@localhost"));
+        const QString missing = path(QStringLiteral("geen-lijst.txt"));
+        const QString hive = path(QStringLiteral("nooit/registry.reg"));
+        const Run run = runDirect(QStringList{QStringLiteral("all"), QStringLiteral("--words"), missing,
+                                              QStringLiteral("--hive"), hive, QStringLiteral("--user"),
+                                              QStringLiteral("nooit")}
+                                  + admin());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(missing), qPrintable(run.err));
+        QVERIFY(server.select(QStringLiteral("SELECT 1 FROM mysql.user WHERE User='nooit'")).isEmpty());
+        QVERIFY(!QFileInfo::exists(hive));
+    }
+
     void badInputAndUnreachableServer_data()
     {
         QTest::addColumn<QStringList>("arguments");
