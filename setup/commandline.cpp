@@ -80,8 +80,8 @@ const std::vector<CommandSpec>& commands()
          "in een transactie: mislukt er iets, dan blijft de tabel zoals hij was.",
          {"batch-size"}, true},
         {Command::All, "all",
-         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--reset-password] "
-         "[BEHEERDER]",
+         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
+         "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
          {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"}, true},
