@@ -241,7 +241,6 @@ CommandLine CommandLine::parse(Command command, const QStringList& arguments)
         parser.addOption(makeOption(optionSpec(name)));
 
     // parse() takes the program's name first.
-    const QString commandWord = QString::fromLatin1(spec.name);
     if (!parser.parse(QStringList{QStringLiteral("kwisvinder-setup")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
