@@ -53,6 +53,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
         || err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
                    "accounts en rechten mag beheren (--admin-user).";
+    else if (err == ER_LOCK_WAIT_TIMEOUT)
+        message += "\nEen andere sessie houdt de woordentabel bezet (een andere import?); probeer het opnieuw als "
+                   "die klaar is.";
     else if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST)
         message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
                    "opnieuw.";

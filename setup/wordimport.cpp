@@ -179,6 +179,9 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
     checkTableLayout(s);
     // Strict mode: a value that does not fit must fail the import, not be cut.
     execute(s, "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'");
+    // A table another session holds must give the server's own answer
+    // before the connection's 15 s read timeout reports a lost server.
+    execute(s, "SET SESSION innodb_lock_wait_timeout=10, lock_wait_timeout=10");
     execute(s, "START TRANSACTION");
     ImportCounts counts;
     try {

@@ -414,6 +414,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(hive));
     }
 
+    // Another session holding the table makes the import fail with the
+    // server's lock timeout and a word on what to do, not a "lost server"
+    // from the client's read timeout; the table is left as it was.
+    void busyTableIsNamed()
+    {
+        freshDatabase();
+        kv::Connection holder;
+        kv::ConnectParams params;
+        params.unixSocket = server.socketPath().toStdString();
+        params.user = "root";
+        QVERIFY(holder.connect(params));
+        QCOMPARE(holder.query("START TRANSACTION"), 0);
+        QCOMPARE(holder.query("INSERT INTO kv.kvls VALUES ('bezet','5','null','null','null','null','null')"), 0);
+
+        writeFile(path(QStringLiteral("fixture.txt")), Fixture);
+        const Run run = runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("fixture.txt"))} + admin());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("bezet")) && run.err.contains(QStringLiteral("Lock wait timeout")),
+                 qPrintable(run.err));
+        QCOMPARE(holder.query("ROLLBACK"), 0);
+        QVERIFY(rows().isEmpty());
+    }
+
     void badInputAndUnreachableServer_data()
     {
         QTest::addColumn<QStringList>("arguments");
