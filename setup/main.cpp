@@ -26,6 +26,7 @@
 
 #include "configuration.h"
 #include "hive.h"
+#include "meaningsimport.h"
 #include "schema.h"
 #include "storedconfiguration.h"
 #include "wordrule.h"
@@ -61,6 +62,7 @@ const char* const Usage =
     "  kwisvinder-setup import BESTAND [--batch-size N] [BEHEERDER]\n"
     "  kwisvinder-setup all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user U] [--name NAAM]\n"
     "                       [--reset-password] [BEHEERDER]\n"
+    "  kwisvinder-setup betekenissen [--dir MAP] [BEHEERDER]\n"
     "BEHEERDER (standaard root via de standaardsocket):\n"
     "  --admin-socket PAD | --admin-host HOST [--admin-port POORT]  [--admin-user U] [--admin-password-file PAD]\n"
     "Een wachtwoordbestand: de eerste regel is het wachtwoord; PAD '-' leest die van de standaardinvoer.\n"
@@ -123,6 +125,7 @@ Arguments parse(int argc, char** argv)
             {"database", {{"user", "password", "password-file"}, {"reset-password"}}},
             {"import", {{"batch-size"}, {}}},
             {"all", {{"words", "hive", "owner", "user", "name", "batch-size"}, {"reset-password"}}},
+            {"betekenissen", {{"dir"}, {}}},
         };
     if (argc < 2)
         throw UsageError("Geef een opdracht op.");
@@ -647,6 +650,68 @@ bool isLocal(const std::string& host)
     return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
 }
 
+// The meanings and translations of the dict-freedict-nld-* packages, beside
+// the word table. Without the packages `all` says so and goes on.
+class AdminSql : public kv::setup::SqlSession {
+public:
+    explicit AdminSql(Session& s) : s_(s) {}
+    void exec(const std::string& sql) override { s_.exec(sql); }
+    std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (const Row& row : s_.select(sql)) {
+            std::vector<std::string> values;
+            for (std::size_t i = 0; i < columns && i < row.size(); ++i)
+                values.push_back(row[i].value_or(std::string()));
+            rows.push_back(std::move(values));
+        }
+        return rows;
+    }
+    std::string escape(const std::string& text) override
+    {
+        const std::string quoted = s_.quote(text);
+        return quoted.substr(1, quoted.size() - 2);
+    }
+
+private:
+    Session& s_;
+};
+
+void importMeanings(const AdminOptions& admin, const std::string& dir, bool required)
+{
+    const auto sources = kv::setup::installedDictionaries(dir);
+    if (sources.empty()) {
+        const std::string why = "Geen Nederlandse woordenboeken in " + dir + " (pakketten dict-freedict-nld-*)";
+        if (required)
+            throw SetupError(why + ".");
+        std::cout << why << "; betekenissen overgeslagen.\n";
+        return;
+    }
+    Session s(admin);
+    s.exec(std::string("USE ") + Database);
+    AdminSql sql(s);
+    std::unique_ptr<Progress> progress;
+    std::string current;
+    const auto counts = kv::setup::importMeanings(sql, sources, [&](const std::string& name, std::size_t done,
+                                                                    std::size_t total) {
+        if (name != current) {
+            progress.reset();
+            current = name;
+            progress = std::make_unique<Progress>(current.c_str());
+        }
+        progress->at(done, total);
+    });
+    progress.reset();
+    for (const auto& c : counts)
+        std::cout << kv::setup::describe(c) << "\n";
+}
+
+int runMeanings(const Arguments& args)
+{
+    importMeanings(AdminOptions::from(args), args.get("dir").value_or("/usr/share/dictd"), true);
+    return 0;
+}
+
 // Everything the program needs, reusing what an earlier run stored.
 int runAll(const Arguments& args)
 {
@@ -678,6 +743,7 @@ int runAll(const Arguments& args)
 
     setUpDatabase(admin, c.user, c.password, reset);
     report(words, importWords(admin, words, batch));
+    importMeanings(admin, "/usr/share/dictd", false);
     const bool changed = writeRegistry(path, n, c, owner);
     std::cout << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
 
@@ -707,6 +773,8 @@ int main(int argc, char** argv)
             return runDatabase(args);
         if (args.command == "import")
             return runImport(args);
+        if (args.command == "betekenissen")
+            return runMeanings(args);
         return runAll(args);
     } catch (const UsageError& e) {
         std::cerr << "kwisvinder-setup: " << e.what() << "\n" << Usage;
