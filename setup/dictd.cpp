@@ -71,6 +71,10 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
 DictdEntry parseDictdEntry(std::string_view text)
 {
     static const QRegularExpression numberedLine(QStringLiteral("^\\s*\\d+\\.\\s*(.*)$"));
+    static const QRegularExpression bracketedLine(
+        QStringLiteral("^(?:\\d+\\.)?\\s*\\[(?:\\d+\\.)?\\s*([^\\[\\]]*)\\]\\s*(.*)$"));
+    // Wiki links "[[target|shown]]" and "[[shown]]" keep what they show.
+    static const QRegularExpression wikiLink(QStringLiteral("\\[\\[(?:[^|\\]]*\\|)?([^\\]]*)\\]\\]"));
     DictdEntry entry;
     const QStringList lines = foldLigatures(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
                                   .split(u'\n');
@@ -84,9 +88,19 @@ DictdEntry parseDictdEntry(std::string_view text)
     }
     entry.headword = head.trimmed();
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
+        const QString line = QString(lines.at(i)).replace(wikiLink, QStringLiteral("\\1")).trimmed();
         if (line.isEmpty())
             continue;
+        // One dictionary puts the sense in brackets before its translations:
+        // "[1. definition] translation, translation", sometimes without the number.
+        const QRegularExpressionMatch b = bracketedLine.match(line);
+        if (b.hasMatch()) {
+            if (!b.captured(1).trimmed().isEmpty())
+                entry.numbered << b.captured(1).simplified();
+            if (!b.captured(2).trimmed().isEmpty())
+                entry.plain << b.captured(2).trimmed();
+            continue;
+        }
         const QRegularExpressionMatch m = numberedLine.match(line);
         if (m.hasMatch()) {
             // A number alone ("3.") is a left-over of the source, not a sense.

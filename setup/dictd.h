@@ -28,7 +28,8 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
 
 // One entry of a dictionary: its first line without the pronunciation
 // ("/…/") and part-of-speech mark ("<n>"), then its other lines, sorted into
-// numbered ("1. text", the number taken off) and plain ones. Ligatures are
+// numbered ("1. text", the number taken off; also "[1. text] rest", whose
+// rest is a plain line) and plain ones. Ligatures are
 // folded throughout.
 struct DictdEntry {
     QString headword;
