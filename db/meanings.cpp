@@ -84,6 +84,9 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     const std::string limit = " LIMIT " + std::to_string(MaxHits);
     std::unordered_set<std::string> listed;
 
+    // Runs a statement whose first column is a word; its meaning is the
+    // second column for meaning matches, the note for translations, and is
+    // looked up afterwards for shared translations.
     auto collect = [&](MeaningHit::Kind kind, const std::string& statement, const std::string& note) {
         if (!run(statement, outcome))
             return false;
@@ -103,7 +106,10 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
             hit.word = field(row, lengths, 0);
             if (!listed.insert(key(hit.word)).second)
                 continue;
-            hit.meaning = note.empty() ? field(row, lengths, 1) : note;
+            if (kind == MeaningHit::Kind::Meaning)
+                hit.meaning = field(row, lengths, 1);
+            else if (kind == MeaningHit::Kind::Translation)
+                hit.meaning = note;
             if (kind == MeaningHit::Kind::Meaning)
                 cache_.emplace(key(hit.word), hit.meaning);
             outcome.hits.push_back(std::move(hit));
@@ -153,7 +159,7 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
             "WHERE v1.woord = '" + word + "' AND v2.woord <> v1.woord" + fits("v2.woord")
             + " GROUP BY v2.woord ORDER BY gedeeld DESC, v2.woord" + limit;
         const std::size_t first = outcome.hits.size();
-        if (!collect(MeaningHit::Kind::SharedTranslation, sharedStatement, " "))
+        if (!collect(MeaningHit::Kind::SharedTranslation, sharedStatement, {}))
             return outcome;
         if (outcome.hits.size() > static_cast<std::size_t>(MaxHits))
             outcome.hits.resize(MaxHits);
