@@ -130,7 +130,8 @@ QStringList splitTranslations(const QString& line)
 
 bool isPuzzleWord(const QString& word)
 {
-    if (word.size() < 2)
+    // Marks and surrogate pairs take room of their own in the column.
+    if (word.size() < 2 || word.size() > 40)
         return false;
     int letters = 0;
     for (qsizetype i = 0; i < word.size(); ++i) {

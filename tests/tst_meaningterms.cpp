@@ -205,6 +205,9 @@ private slots:
         QTest::newRow("digits") << "00databaseinfo" << false;
         QTest::newRow("40 letters") << QString(40, u'a') << true;
         QTest::newRow("41 letters") << QString(41, u'a') << false;
+        // The column counts the combining mark as a character of its own.
+        QTest::newRow("40 letters and a mark") << QString(40, u'a') + QChar(0x0308) << false;
+        QTest::newRow("39 letters and a mark") << QString(39, u'a') + QChar(0x0308) << true;
     }
     void puzzleWords()
     {
