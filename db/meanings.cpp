@@ -110,8 +110,6 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
                 hit.meaning = field(row, lengths, 1);
             else if (kind == MeaningHit::Kind::Translation)
                 hit.meaning = note;
-            if (kind == MeaningHit::Kind::Meaning)
-                cache_.emplace(key(hit.word), hit.meaning);
             outcome.hits.push_back(std::move(hit));
         }
         return true;
@@ -133,7 +131,7 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
 
     // Each clue word is a range read of the token index, tagged with its bit;
     // a line's mask says which clue words it holds, a word's masks together
-    // must hold them all.
+    // must hold them all. The line holding the most is the one shown.
     std::string union_;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (i > 0)
@@ -143,8 +141,9 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     }
     const unsigned all = (1u << tokens.size()) - 1;
     const std::string meaningStatement =
-        "SELECT m.woord, (SELECT b.tekst FROM betekenis b WHERE b.woord = m.woord ORDER BY b.nr LIMIT 1) "
-        "FROM (SELECT woord, MAX(BIT_COUNT(lijn)) AS best FROM "
+        "SELECT m.woord, (SELECT b.tekst FROM betekenis b WHERE b.woord = m.woord AND b.nr = m.regel LIMIT 1) "
+        "FROM (SELECT woord, MAX(BIT_COUNT(lijn)) AS best, "
+        "SUBSTRING_INDEX(GROUP_CONCAT(nr ORDER BY BIT_COUNT(lijn) DESC, nr), ',', 1) AS regel FROM "
         "(SELECT woord, nr, BIT_OR(bit) AS lijn FROM (" + union_ + ") h GROUP BY woord, nr) l "
         "GROUP BY woord HAVING BIT_OR(lijn) = " + std::to_string(all) + ") m "
         "ORDER BY m.best DESC, m.woord" + limit;

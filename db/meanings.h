@@ -45,7 +45,9 @@ inline constexpr const char* MeaningTableSchemas[] = {
 struct MeaningHit {
     enum class Kind { Pattern, Meaning, SharedTranslation, Translation };
     std::string word;
-    std::string meaning; // first meaning line, or what the translation is of; may be empty
+    // The meaning line holding the most clue words, else the first line, or
+    // what a translation is of; may be empty.
+    std::string meaning;
     Kind kind = Kind::Pattern;
 };
 

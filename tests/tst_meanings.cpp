@@ -299,6 +299,10 @@ private slots:
         QCOMPARE(wordsOf(found), QStringList{QStringLiteral("krant")});
         QCOMPARE(found.hits[0].kind, MeaningHit::Kind::SharedTranslation);
         QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("klassiek massamedium")));
+        // The line that holds the clue words is the one shown.
+        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("gewei")));
+        QCOMPARE(wordsOf(found), QStringList{QStringLiteral("hert")});
+        QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("herkauwend zoogdier, het")));
         found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Duits voor hond")));
         QVERIFY(found.hits.empty());
         found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Engels voor hond")));
