@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
 
@@ -378,6 +379,16 @@ private slots:
         QCOMPARE(pattern->text(), QStringLiteral("kraa.%"));
         QCOMPARE(list->model()->rowCount(), 0);
 
+        // Enter searches at once and goes to the list; Escape closes the window.
+        pattern->setFocus();
+        QTest::keyClick(pattern, Qt::Key_Backspace);
+        QTest::keyClick(pattern, Qt::Key_Return);
+        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        w.show();
+
         // Nothing found is a line, not an error.
         pattern->clear();
         QTest::keyClicks(clue, QStringLiteral("nergensvoorkomend"));
@@ -454,6 +465,17 @@ private slots:
         QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
         QVERIFY(model->index(3, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("klassiek massamedium")));
         QVERIFY(model->index(2, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("toestel")));
+
+        // Selecting with the keys shows it too; a word without one shows none.
+        auto* list = child<QListView>(w, QStringLiteral("Gevonden"));
+        QApplication::setActiveWindow(&w);
+        list->setFocus();
+        list->setCurrentIndex(model->index(2, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().startsWith(QStringLiteral("klassiek massamedium")));
+        QTest::keyClick(list, Qt::Key_Home);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 
