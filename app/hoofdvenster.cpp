@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QAbstractListModel>
 #include <QTabBar>
+#include <QToolTip>
 #include <QValidator>
 
 #include "help.h"
@@ -57,6 +58,9 @@ public:
     }
     void clear() { setWords(WordList()); }
 
+    // The meaning of a word, for its tool tip; empty when none is known.
+    std::function<QString(std::string_view)> meaningOf;
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(words_.size());
@@ -73,9 +77,15 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid() || index.row() >= rowCount())
             return {};
         const std::string_view word = words_.at(static_cast<std::size_t>(index.row()));
+        if (role == Qt::ToolTipRole && meaningOf) {
+            const QString meaning = meaningOf(word);
+            return meaning.isEmpty() ? QVariant() : QVariant(meaning);
+        }
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
         return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
     }
 
@@ -224,6 +234,19 @@ void THoofdVenster::buildOutputPage()
     // it does not need to spread that over many passes of the event loop.
     Gevonden->setUniformItemSizes(true);
     Gevonden->setLayoutMode(QListView::SinglePass);
+
+    // Hovering a word shows its meaning; so does selecting it with the keys.
+    gevondenModel_->meaningOf = [this](std::string_view word) {
+        return database_.connected ? shortened(QString::fromStdString(meanings_.meaningOf(word)), 300) : QString();
+    };
+    connect(Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        const QString meaning = current.data(Qt::ToolTipRole).toString();
+        if (meaning.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(Gevonden->viewport()->mapToGlobal(Gevonden->visualRect(current).bottomLeft()), meaning,
+                               Gevonden);
+    });
 }
 
 void THoofdVenster::buildMenus()
@@ -247,6 +270,8 @@ void THoofdVenster::buildMenus()
     N2->setObjectName(QStringLiteral("N2"));
     Opties1 = Extra1->addAction(QStringLiteral("&Opties"));
     Opties1->setObjectName(QStringLiteral("Opties1"));
+    UitgebreidZoeken1 = Extra1->addAction(QStringLiteral("&Uitgebreid zoeken"));
+    UitgebreidZoeken1->setObjectName(QStringLiteral("UitgebreidZoeken1"));
 
     Help1 = HoofdMenu->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
@@ -261,6 +286,7 @@ void THoofdVenster::buildMenus()
     connectGuarded(Extra1, &QMenu::aboutToShow, this, [this] { Extra1Click(); });
     connectGuarded(Toevoegenindatabase1, &QAction::triggered, this, [this] { Toevoegenindatabase1Click(); });
     connectGuarded(Opties1, &QAction::triggered, this, [this] { Opties1Click(); });
+    connectGuarded(UitgebreidZoeken1, &QAction::triggered, this, [this] { UitgebreidZoeken1Click(); });
     connectGuarded(HelpOnderwerpen1, &QAction::triggered, this, [this] { HelpOnderwerpen1Click(); });
     connectGuarded(Info1, &QAction::triggered, this, [this] { Info1Click(); });
 }
@@ -270,6 +296,22 @@ void THoofdVenster::setWindows(QWidget* optiesForm, QWidget* add2db, QDialog* ab
     optiesForm_ = optiesForm;
     add2db_ = add2db;
     AboutBox_ = aboutBox;
+}
+
+void THoofdVenster::setExtendedSearch(std::function<QWidget*()> window)
+{
+    extendedSearch_ = std::move(window);
+}
+
+void THoofdVenster::UitgebreidZoeken1Click()
+{
+    if (!extendedSearchWindow_ && extendedSearch_)
+        extendedSearchWindow_ = extendedSearch_();
+    if (extendedSearchWindow_) {
+        extendedSearchWindow_->show();
+        extendedSearchWindow_->raise();
+        extendedSearchWindow_->activateWindow();
+    }
 }
 
 void THoofdVenster::showEvent(QShowEvent* event)
@@ -284,10 +326,14 @@ void THoofdVenster::showEvent(QShowEvent* event)
 void THoofdVenster::closeEvent(QCloseEvent* event)
 {
     // While a dialog has the main window disabled, it cannot be closed.
-    if (!isEnabled())
+    if (!isEnabled()) {
         event->ignore();
-    else
+    } else {
+        // The program ends with the main window, so the search window goes too.
+        if (extendedSearchWindow_)
+            extendedSearchWindow_->close();
         QMainWindow::closeEvent(event);
+    }
 }
 
 void THoofdVenster::showPage(bool input)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include "meanings.h"
 #include "worddatabase.h"
 
 class QAction;
@@ -35,6 +37,8 @@ public:
 
     // The secondary windows the menus open; set once at start-up.
     void setWindows(QWidget* optiesForm, QWidget* add2db, QDialog* aboutBox);
+    // Makes (on first use) the "Uitgebreid zoeken" window that the Extra menu opens.
+    void setExtendedSearch(std::function<QWidget*()> window);
 
     // The connection settings (host, user, password, databaseName), the
     // connected flag and the connection, shared with the dialogs.
@@ -56,6 +60,7 @@ public:
     void Toevoegenindatabase1Click();
     void HelpOnderwerpen1Click();
     void Info1Click();
+    void UitgebreidZoeken1Click();
     void ZoekKnopClick();
     void AantalLettersChange();
     void UpDown1Click();
@@ -74,12 +79,15 @@ private:
 
     QStringList arguments_;
     WordDatabase database_;
+    Meanings meanings_{database_}; // the tool tips of the words found
     int letterCount_ = 2;
     bool shownBefore_ = false;
 
     QWidget* optiesForm_ = nullptr;
     QWidget* add2db_ = nullptr;
     QDialog* AboutBox_ = nullptr;
+    std::function<QWidget*()> extendedSearch_;
+    QWidget* extendedSearchWindow_ = nullptr;
 
     TabControl* HoofdTab;
     QGroupBox* GroupBox1;
@@ -99,6 +107,7 @@ private:
     QAction* Toevoegenindatabase1;
     QAction* N2;
     QAction* Opties1;
+    QAction* UitgebreidZoeken1;
     QMenu* Help1;
     QAction* HelpOnderwerpen1;
     QAction* N1;

@@ -5,6 +5,7 @@
 #include "hoofdvenster.h"
 #include "info.h"
 #include "kvopties.h"
+#include "uitgebreidzoeken.h"
 
 namespace kv {
 
@@ -18,11 +19,17 @@ Kwisvinder::Kwisvinder(const QStringList& arguments)
     optiesForm = std::make_unique<ToptiesForm>(*HoofdVenster);
     add2db = std::make_unique<Tadd2db>(*HoofdVenster);
     HoofdVenster->setWindows(optiesForm.get(), add2db.get(), AboutBox.get());
+    HoofdVenster->setExtendedSearch([this]() -> QWidget* {
+        if (!UitgebreidZoeken)
+            UitgebreidZoeken = std::make_unique<TUitgebreidZoeken>(HoofdVenster->database());
+        return UitgebreidZoeken.get();
+    });
 }
 
 // The dialogs refer to the main window, so they go first.
 Kwisvinder::~Kwisvinder()
 {
+    UitgebreidZoeken.reset();
     add2db.reset();
     optiesForm.reset();
     AboutBox.reset();

@@ -11,6 +11,7 @@ class TStartFoto;
 class TAboutBox;
 class ToptiesForm;
 class Tadd2db;
+class TUitgebreidZoeken;
 
 // The program's five windows, created once in a fixed order and kept until
 // the end: the main window first (closing it ends the program), then the
@@ -25,6 +26,8 @@ public:
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<ToptiesForm> optiesForm;
     std::unique_ptr<Tadd2db> add2db;
+    // Made when first opened from the Extra menu.
+    std::unique_ptr<TUitgebreidZoeken> UitgebreidZoeken;
 };
 
 // The application title: the name on the task bar and the caption of message boxes.

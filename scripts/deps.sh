@@ -8,6 +8,11 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libmariadb-dev
   # the server, its client and the Dutch word list
   mariadb-server mariadb-client wdutch
+  # meanings and translations for "Uitgebreid zoeken" (dictd files), and zlib to read them
+  dict-freedict-nld-bul dict-freedict-nld-ell dict-freedict-nld-fin dict-freedict-nld-ind
+  dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol
+  dict-freedict-nld-por dict-freedict-nld-rus dict-freedict-nld-spa dict-freedict-nld-swe
+  dict-freedict-nld-eng dict-freedict-nld-fra dict-freedict-nld-deu zlib1g-dev
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
   # checks: desktop entry, Windows resource script, sanitizers and fuzzing

@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "commands.h"
 #include "configurationfile.h"
+#include "meaningscommand.h"
 #include "provision.h"
 #include "wordimport.h"
 
@@ -48,6 +49,7 @@ int runAll(const CommandLine& line, std::ostream& out)
 
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
+    importDictionaries(admin, DictionaryDir, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
 

@@ -40,6 +40,7 @@ const OptionSpec Options[] = {
      "Schrijf het registerbestand en zijn mappen als deze gebruiker, zodat ze van hem zijn (alleen als root)."},
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
+    {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
     {"admin-socket", "PAD", "Beheerder via deze Unix-socket (standaard de socket van de clientbibliotheek)."},
     {"admin-host", "HOST", "Beheerder via TCP op deze host, in plaats van via een socket."},
     {"admin-port", "POORT", "TCP-poort bij --admin-host (standaard 3306)."},
@@ -79,11 +80,15 @@ const std::vector<CommandSpec>& commands()
          "Zet de woorden van een woordenlijst (UTF-8, een woord per regel; '-' is de standaardinvoer) in de tabel, "
          "in een transactie: mislukt er iets, dan blijft de tabel zoals hij was.",
          {"batch-size"}, true},
+        {Command::Meanings, "betekenissen", "betekenissen [--dir MAP] [BEHEERDER]",
+         "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-*) in "
+         "tabellen naast de woordentabel, per woordenboek in een transactie. Wat er al staat blijft staan.",
+         {"dir"}, true},
         {Command::All, "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
+         "betekenissen (als de woordenboeken er zijn), configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
          {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"}, true},
     };
     return list;

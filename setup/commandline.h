@@ -10,7 +10,7 @@
 
 namespace kv::setup {
 
-enum class Command { Registry, Database, Import, All };
+enum class Command { Registry, Database, Import, Meanings, All };
 
 // The command a word names, or nullopt.
 std::optional<Command> commandNamed(const QString& word);

@@ -37,6 +37,7 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         case Command::Registry: return runRegistry(line, out);
         case Command::Database: return runDatabase(line, out);
         case Command::Import: return runImport(line, out);
+        case Command::Meanings: return runMeanings(line, out);
         case Command::All: return runAll(line, out);
         }
         return ExitError;

@@ -1,0 +1,182 @@
+// kv_meanings_bench: the figures of the README's "Uitgebreid zoeken" section.
+// On a private server: the Dutch word table and the meanings as the setup
+// tool imports them, then each search of the extended search window, client
+// round trip and server time, and the window listing the whole table.
+//   kv_meanings_bench [--runs N] [--words FILE] [--dictd DIR]
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "meanings.h"
+#include "privateserver.h"
+#include "uitgebreidzoeken.h"
+#include "worddatabase.h"
+
+using namespace kv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = Clock::now();
+    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
+        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    const double ms = msSince(start);
+    std::fputs(tool.readAllStandardOutput().constData(), stdout);
+    return ms;
+}
+
+// The server's own time for the last statement of this connection.
+double serverMs(Connection& c)
+{
+    c.query("SHOW PROFILES");
+    QueryResult r = c.storeResult();
+    double last = 0;
+    while (MYSQL_ROW row = r.fetchRow())
+        last = row[1] ? std::atof(row[1]) * 1000 : 0;
+    return last;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    int runs = 15;
+    QString words = QStringLiteral("/usr/share/dict/dutch");
+    QString dictd = QStringLiteral("/usr/share/dictd");
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--words"))
+            words = args[i + 1];
+        else if (args[i] == QLatin1String("--dictd"))
+            dictd = args[i + 1];
+    }
+
+    PrivateServer::Options options;
+    options.bufferPoolSize = QStringLiteral("128M");
+    options.generalLog = false;
+    PrivateServer server(options);
+    server.start();
+    server.createWordTable();
+    server.createUser(QStringLiteral("bench"), QStringLiteral("bench"));
+    QTemporaryDir home;
+    const QString hive = home.filePath(QStringLiteral("registry.reg"));
+    qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
+    PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+        {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"), QStringLiteral("bench"),
+          QStringLiteral("bench")}});
+
+    const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
+    runTool(QStringList{QStringLiteral("import"), words} + admin);
+    const double firstImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
+    const double secondImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
+    std::printf("\nimport of the meanings: first run %.1f s, second run %.1f s\n\n", firstImport / 1000,
+                secondImport / 1000);
+
+    WordDatabase db;
+    if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
+        qFatal("cannot connect");
+    db.connection().query("SET profiling = 1");
+    db.connection().storeResult();
+
+    struct Case {
+        const char* name;
+        QString pattern;
+        QString clue;
+    };
+    const std::vector<Case> cases{
+        {"pattern alone", QStringLiteral("K?A??"), {}},
+        {"pattern alone, whole table", QStringLiteral("*"), {}},
+        {"pattern + meaning word", QStringLiteral("K?A??"), QStringLiteral("nieuws")},
+        {"pattern + shared translation", QStringLiteral("K?A??"), QStringLiteral("dagblad")},
+        {"pattern + two clue words", QStringLiteral("*"), QStringLiteral("herkauwend zoogdier")},
+        {"pattern + Engels voor", QStringLiteral("H????"), QStringLiteral("Engels voor huis")},
+        {"vague clue, no pattern", {}, QStringLiteral("ge")},
+    };
+    std::printf("| search | rows | round trip ms | server ms (last statement) |\n|---|---:|---:|---:|\n");
+    for (const Case& c : cases) {
+        std::vector<double> times, server;
+        std::size_t rows = 0;
+        for (int r = 0; r < runs; ++r) {
+            Meanings meanings(db); // no cache carried over
+            const WordPattern pattern = parseWordPattern(c.pattern);
+            const Clue clue = parseClue(c.clue);
+            const auto start = Clock::now();
+            if (clue.empty()) {
+                WordList list;
+                db.search(pattern.like, list);
+                rows = list.size();
+            } else {
+                rows = meanings.search(pattern, clue).hits.size();
+            }
+            times.push_back(msSince(start));
+            server.push_back(serverMs(db.connection()));
+        }
+        std::printf("| %s | %zu | %.2f | %.2f |\n", c.name, rows, median(times), median(server));
+    }
+    {
+        std::vector<double> times;
+        WordList list;
+        db.search("K%", list);
+        for (int r = 0; r < runs; ++r) {
+            Meanings meanings(db);
+            std::vector<std::string_view> batch;
+            for (std::size_t i = 0; i < std::min<std::size_t>(100, list.size()); ++i)
+                batch.push_back(list.at(i));
+            const auto start = Clock::now();
+            meanings.prefetch(batch);
+            times.push_back(msSince(start));
+        }
+        std::printf("| meanings of 100 listed words | 100 | %.2f | %.2f |\n", median(times), serverMs(db.connection()));
+    }
+
+    // The window: a key typed while a search is pending, and the whole table
+    // listed, laid out and painted.
+    TUitgebreidZoeken window(db);
+    window.show();
+    auto* pattern = window.findChild<QLineEdit*>(QStringLiteral("Patroon"));
+    std::vector<double> keys, whole;
+    for (int r = 0; r < runs; ++r) {
+        pattern->clear();
+        const auto keyStart = Clock::now();
+        pattern->insert(QStringLiteral("*"));
+        QApplication::processEvents();
+        keys.push_back(msSince(keyStart));
+        const auto start = Clock::now();
+        window.search();
+        window.repaint();
+        QApplication::processEvents();
+        whole.push_back(msSince(start));
+    }
+    std::printf("\nwindow: a typed key %.2f ms; whole table (%d rows) listed and painted %.1f ms (medians of %d)\n",
+                median(keys), window.findChild<QTreeView*>(QStringLiteral("Resultaten"))->model()->rowCount(),
+                median(whole), runs);
+    return 0;
+}

@@ -1,0 +1,141 @@
+#include "meaningterms.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace kv {
+
+namespace {
+
+// Words so common in Dutch clues and definitions that requiring them would
+// only narrow nothing or slow the search down.
+const QSet<QString>& stopWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("de"),   QStringLiteral("het"),  QStringLiteral("een"),   QStringLiteral("en"),
+        QStringLiteral("van"),  QStringLiteral("in"),   QStringLiteral("op"),    QStringLiteral("of"),
+        QStringLiteral("te"),   QStringLiteral("die"),  QStringLiteral("dat"),   QStringLiteral("met"),
+        QStringLiteral("aan"),  QStringLiteral("is"),   QStringLiteral("er"),    QStringLiteral("als"),
+        QStringLiteral("om"),   QStringLiteral("bij"),  QStringLiteral("uit"),   QStringLiteral("tot"),
+        QStringLiteral("door"), QStringLiteral("naar"), QStringLiteral("ook"),   QStringLiteral("wordt"),
+        QStringLiteral("worden"), QStringLiteral("zijn"), QStringLiteral("voor"), QStringLiteral("iets"),
+        QStringLiteral("iemand"), QStringLiteral("men"), QStringLiteral("zich"), QStringLiteral("waar"),
+    };
+    return words;
+}
+
+} // namespace
+
+QString foldLigatures(QString text)
+{
+    text.replace(QChar(0x0133), QStringLiteral("ij"));
+    text.replace(QChar(0x0132), QStringLiteral("IJ"));
+    return text;
+}
+
+QStringList searchTokens(const QString& text)
+{
+    const QString folded = foldLigatures(text).toLower();
+    QStringList tokens;
+    QSet<QString> seen;
+    QString current;
+    auto flush = [&] {
+        if (current.size() > 1 && !stopWords().contains(current) && !seen.contains(current)) {
+            seen.insert(current);
+            tokens << current;
+        }
+        current.clear();
+    };
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
+        if (c.isLetter() || c.isMark()) {
+            current += c;
+        } else if (c.isHighSurrogate() && i + 1 < folded.size()) {
+            const char32_t code = QChar::surrogateToUcs4(c, folded.at(i + 1));
+            if (QChar::isLetter(code)) {
+                current += c;
+                current += folded.at(++i);
+            } else {
+                flush();
+            }
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return tokens;
+}
+
+WordPattern parseWordPattern(const QString& text)
+{
+    WordPattern p;
+    const QString trimmed = foldLigatures(text.trimmed());
+    p.empty = trimmed.isEmpty();
+    QString like;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c == u'?' || c == u'.') {
+            like += u'_';
+        } else if (c == u'*') {
+            if (!like.endsWith(u'%')) // "**" means no more than "*"
+                like += u'%';
+        } else if (c.isLetter() || (c.isMark() && !like.isEmpty())) {
+            like += c;
+        } else if (c.isHighSurrogate() && i + 1 < trimmed.size()
+                   && QChar::isLetter(QChar::surrogateToUcs4(c, trimmed.at(i + 1)))) {
+            like += c;
+            like += trimmed.at(++i);
+        } else {
+            p.ok = false;
+            const QString shown = c.isSpace() ? QStringLiteral("spatie") : QStringLiteral("'%1'").arg(c);
+            p.error = QStringLiteral("Het patroon mag alleen letters, ? of . (één letter) en * (een reeks "
+                                     "letters) bevatten, geen %1.").arg(shown);
+            return p;
+        }
+    }
+    p.like = like.toStdString();
+    return p;
+}
+
+Clue parseClue(const QString& text)
+{
+    static const QRegularExpression foreign(
+        QStringLiteral("^\\s*(engels|frans|duits)\\s+voor\\s+(\\S.*?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    Clue clue;
+    const QRegularExpressionMatch m = foreign.match(text);
+    if (m.hasMatch()) {
+        const QString language = m.captured(1).toLower();
+        clue.language = language == QLatin1String("engels") ? QStringLiteral("eng")
+                        : language == QLatin1String("frans") ? QStringLiteral("fra")
+                                                             : QStringLiteral("deu");
+        clue.word = foldLigatures(m.captured(2)).toLower().simplified();
+        return clue;
+    }
+    clue.tokens = searchTokens(text);
+    return clue;
+}
+
+std::string likePrefix(const QString& token)
+{
+    std::string out;
+    for (char c : token.toStdString()) {
+        if (c == '\\' || c == '%' || c == '_')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+QString shortened(const QString& text, int max)
+{
+    QString s = text.simplified();
+    if (s.size() <= max)
+        return s;
+    qsizetype cut = s.lastIndexOf(u' ', max - 1);
+    if (cut < max / 2)
+        cut = max - 1;
+    return s.left(cut).trimmed() + QChar(0x2026);
+}
+
+} // namespace kv

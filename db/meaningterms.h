@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// The ligatures "ĳ" and "Ĳ" become "ij" and "IJ": the dictionaries write
+// them in some words, the word table and the user's keyboard never do.
+QString foldLigatures(QString text);
+
+// The words of a text as the meaning search knows them: lower case, ligatures
+// folded, split at every character that is not a letter, in order of first
+// appearance, each once. Words of one letter and the small words every clue
+// and definition carries ("de", "een", "van", ...) are left out: they would
+// match nearly every meaning and tell nothing.
+QStringList searchTokens(const QString& text);
+
+// The pattern field of the extended search: letters, "?" or "." for one
+// unknown letter, "*" for any run of letters.
+struct WordPattern {
+    bool ok = true;
+    bool empty = true;  // nothing typed (blanks only)
+    std::string like;   // the LIKE pattern, UTF-8: "?"/"." -> "_", "*" -> "%"
+    QString error;      // why the text is not a pattern, in Dutch
+};
+WordPattern parseWordPattern(const QString& text);
+
+// The "Omschrijving" field: either "Engels/Frans/Duits voor X" (language is
+// "eng", "fra" or "deu" and word is X, lower case) or plain clue words.
+struct Clue {
+    QString language;
+    QString word;
+    QStringList tokens; // searchTokens of the whole text when no language was named
+    bool empty() const { return language.isEmpty() && tokens.isEmpty(); }
+};
+Clue parseClue(const QString& text);
+
+// A token made safe for "token LIKE '<here>%'" after SQL escaping: "\", "%"
+// and "_" stand for themselves.
+std::string likePrefix(const QString& token);
+
+// Text cut to at most max characters on a word boundary where one is near,
+// with "…" when something was cut; line breaks become blanks.
+QString shortened(const QString& text, int max);
+
+} // namespace kv

@@ -1,0 +1,285 @@
+#include "meaningsimport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "connection.h"
+#include "dictd.h"
+#include "meanings.h"
+#include "meaningterms.h"
+
+namespace kv::setup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat",
+                                            "lit", "pol", "por", "rus", "spa", "swe"};
+constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
+constexpr std::size_t BatchRows = 1000;
+// The column widths of the tables, in characters.
+constexpr qsizetype MaxMeaning = 1000;
+constexpr qsizetype MaxTranslation = 100;
+constexpr qsizetype MaxToken = 40;
+
+std::string readPlainFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+    std::ostringstream content;
+    content << in.rdbuf();
+    return std::move(content).str();
+}
+
+std::string lower(const QString& word)
+{
+    return word.toLower().toStdString();
+}
+
+// Rows for one table, sent as multi-row INSERTs of BatchRows.
+class Inserter {
+public:
+    Inserter(SqlSession& session, std::string head) : session_(session), head_(std::move(head)) {}
+    void add(const std::string& values)
+    {
+        sql_ += sql_.empty() ? head_ : ",";
+        sql_ += "(" + values + ")";
+        if (++rows_ == BatchRows)
+            flush();
+    }
+    void flush()
+    {
+        if (rows_ == 0)
+            return;
+        session_.exec(sql_);
+        sql_.clear();
+        rows_ = 0;
+    }
+
+private:
+    SqlSession& session_;
+    std::string head_;
+    std::string sql_;
+    std::size_t rows_ = 0;
+};
+
+// What is in the tables already, so a second run adds nothing.
+struct Present {
+    std::unordered_set<std::string> meanings;          // woord \x1f tekst
+    std::unordered_map<std::string, unsigned> lastNr;  // lower-case woord -> highest nr
+    std::unordered_set<std::string> translations;      // woord \x1f taal \x1f vertaling
+};
+
+std::string meaningKey(const std::string& word, const std::string& text)
+{
+    return word + '\x1f' + text;
+}
+
+std::string translationKey(const std::string& word, const std::string& language, const std::string& translation)
+{
+    return word + '\x1f' + language + '\x1f' + translation;
+}
+
+Present readPresent(SqlSession& s)
+{
+    Present p;
+    for (const auto& row : s.select("SELECT woord, nr, tekst FROM betekenis", 3)) {
+        p.meanings.insert(meaningKey(row[0], row[2]));
+        unsigned& last = p.lastNr[lower(QString::fromStdString(row[0]))];
+        last = std::max(last, static_cast<unsigned>(std::stoul(row[1])));
+    }
+    for (const auto& row : s.select("SELECT woord, taal, vertaling FROM vertaling", 3))
+        p.translations.insert(translationKey(row[0], row[1], row[2]));
+    return p;
+}
+
+SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present& present,
+                          const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
+{
+    SourceCounts counts;
+    counts.name = source.name;
+    const std::string dict = readGzipFile(source.dictPath);
+    std::vector<DictdIndexLine> index = parseDictdIndex(readPlainFile(source.indexPath), counts.badIndexLines);
+    // An entry may be indexed under several forms; it counts once.
+    std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
+                index.end());
+
+    Inserter meanings(s, "INSERT INTO betekenis (woord, nr, tekst) VALUES ");
+    Inserter tokens(s, "INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
+    Inserter translations(s, "INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
+    const std::string language = s.escape(source.language);
+
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (progress && (i % 500 == 0 || i + 1 == index.size()))
+            progress(source.name, i + 1, index.size());
+        const DictdIndexLine& line = index[i];
+        if (line.offset > dict.size() || line.length > dict.size() - line.offset) {
+            ++counts.badIndexLines;
+            continue;
+        }
+        const DictdEntry entry = parseDictdEntry(std::string_view(dict).substr(line.offset, line.length));
+        if (!isPuzzleWord(entry.headword)) {
+            ++counts.otherHeadwords;
+            continue;
+        }
+        ++counts.headwords;
+        const std::string word = entry.headword.toStdString();
+        const std::string quotedWord = "'" + s.escape(word) + "'";
+
+        QStringList translated;
+        for (const QString& l : entry.plain)
+            translated << splitTranslations(l);
+        if (source.kind == DictionarySource::Kind::Translations) {
+            for (const QString& l : entry.numbered)
+                translated << splitTranslations(l);
+        } else {
+            for (const QString& definition : entry.numbered) {
+                const std::string text = shortened(definition, MaxMeaning).toStdString();
+                if (!present.meanings.insert(meaningKey(word, text)).second) {
+                    ++counts.meaningsPresent;
+                    continue;
+                }
+                const unsigned nr = ++present.lastNr[lower(entry.headword)];
+                meanings.add(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(text) + "'");
+                ++counts.meanings;
+                for (const QString& token : searchTokens(definition)) {
+                    if (token.size() > MaxToken)
+                        continue;
+                    tokens.add("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
+                    ++counts.tokens;
+                }
+            }
+        }
+        translated.removeDuplicates();
+        for (const QString& t : translated) {
+            if (t.size() > MaxTranslation)
+                continue;
+            const std::string text = t.toStdString();
+            if (!present.translations.insert(translationKey(word, source.language, text)).second) {
+                ++counts.translationsPresent;
+                continue;
+            }
+            translations.add(quotedWord + ",'" + language + "','" + s.escape(text) + "'");
+            ++counts.translations;
+        }
+    }
+    meanings.flush();
+    tokens.flush();
+    translations.flush();
+    return counts;
+}
+
+std::string grouped(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
+} // namespace
+
+void ConnectionSession::exec(const std::string& sql)
+{
+    if (connection_.query(sql) != 0)
+        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
+    connection_.storeResult();
+}
+
+std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
+{
+    if (connection_.query(sql) != 0)
+        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
+    QueryResult result = connection_.storeResult();
+    if (result.isNull())
+        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
+    std::vector<std::vector<std::string>> rows;
+    while (MYSQL_ROW row = result.fetchRow()) {
+        const unsigned long* lengths = result.fetchLengths();
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < columns; ++i)
+            values.push_back(row[i] ? std::string(row[i], lengths[i]) : std::string());
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+std::string ConnectionSession::escape(const std::string& text)
+{
+    return connection_.escape(text);
+}
+
+std::vector<DictionarySource> installedDictionaries(const std::string& dir)
+{
+    std::vector<DictionarySource> sources;
+    auto add = [&](const char* language, DictionarySource::Kind kind) {
+        const std::string name = std::string("nld-") + language;
+        const fs::path base = fs::path(dir) / ("freedict-" + name);
+        std::error_code ec;
+        if (fs::is_regular_file(base.string() + ".index", ec) && fs::is_regular_file(base.string() + ".dict.dz", ec))
+            sources.push_back({name, language, base.string() + ".index", base.string() + ".dict.dz", kind});
+    };
+    for (const char* l : MeaningLanguages)
+        add(l, DictionarySource::Kind::Meanings);
+    for (const char* l : TranslationLanguages)
+        add(l, DictionarySource::Kind::Translations);
+    return sources;
+}
+
+std::vector<SourceCounts> importMeanings(
+    SqlSession& session, const std::vector<DictionarySource>& sources,
+    const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
+{
+    for (const char* schema : MeaningTableSchemas)
+        session.exec(schema);
+    // A value that does not fit must fail the import, not be cut.
+    session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+    Present present = readPresent(session);
+    std::vector<SourceCounts> all;
+    for (const DictionarySource& source : sources) {
+        session.exec("START TRANSACTION");
+        try {
+            all.push_back(importSource(session, source, present, progress));
+            session.exec("COMMIT");
+        } catch (...) {
+            try {
+                session.exec("ROLLBACK");
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+    return all;
+}
+
+std::string describe(const SourceCounts& c)
+{
+    std::string line = c.name + ": " + grouped(c.headwords) + " woorden";
+    if (c.meanings || c.meaningsPresent)
+        line += ", " + grouped(c.meanings) + " betekenissen toegevoegd (" + grouped(c.meaningsPresent)
+                + " al aanwezig, " + grouped(c.tokens) + " zoekwoorden)";
+    line += ", " + grouped(c.translations) + " vertalingen toegevoegd (" + grouped(c.translationsPresent)
+            + " al aanwezig)";
+    if (c.otherHeadwords)
+        line += "; " + grouped(c.otherHeadwords) + " overgeslagen (geen los woord)";
+    if (c.badIndexLines)
+        line += "; " + grouped(c.badIndexLines) + " onleesbare indexregels";
+    return line + ".";
+}
+
+} // namespace kv::setup

@@ -1,0 +1,483 @@
+// Meanings and translations on a private server: the import from small dictd
+// files this test writes, the extended search's statements and ranking, the
+// "Uitgebreid zoeken" window driven with keys, and the main window's tool tips.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QToolTip>
+#include <QTreeView>
+#include <QtTest>
+
+#include <zlib.h>
+
+#include "hoofdvenster.h"
+#include "meanings.h"
+#include "meaningsimport.h"
+#include "privateserver.h"
+#include "startup.h"
+#include "uitgebreidzoeken.h"
+#include "widgettest.h"
+#include "worddatabase.h"
+
+using namespace kv;
+using kvtest::child;
+
+namespace {
+
+// One dictionary as dictd stores it: entries end to end in a gzip file and an
+// index of "headword<TAB>offset<TAB>length" with base-64 numbers.
+struct Dictionary {
+    QString name; // "nld-spa"
+    QList<QPair<QString, QString>> entries; // index headword, entry text
+};
+
+QByteArray base64Number(qint64 n)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    QByteArray out;
+    do {
+        out.prepend(digits[n % 64]);
+        n /= 64;
+    } while (n > 0);
+    return out;
+}
+
+void writeGzip(const QString& path, const QByteArray& data)
+{
+    gzFile f = gzopen(QFile::encodeName(path).constData(), "wb");
+    QVERIFY(f);
+    QCOMPARE(gzwrite(f, data.constData(), static_cast<unsigned>(data.size())), static_cast<int>(data.size()));
+    QCOMPARE(gzclose(f), Z_OK);
+}
+
+void writeDictionary(const QString& dir, const Dictionary& d)
+{
+    QByteArray dict = "00-database-info\nA test dictionary\n";
+    QByteArray index = "00databaseinfo\tA\t" + base64Number(dict.size()) + "\n";
+    for (const auto& [headword, text] : d.entries) {
+        const QByteArray entry = text.toUtf8();
+        index += headword.toUtf8() + '\t' + base64Number(dict.size()) + '\t' + base64Number(entry.size()) + '\n';
+        dict += entry;
+    }
+    QFile file(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".index"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(index);
+    file.close();
+    writeGzip(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".dict.dz"), dict);
+}
+
+// Meanings with Spanish translations, as the WikDict dictionaries write them.
+const Dictionary Spanish{
+    QStringLiteral("nld-spa"),
+    {
+        {"krant", "krant /kr\u02c8\u0251nt/ <n>\nperi\u00f3dico, diario\n"
+                  "1. klassiek massamedium, gedrukt op papier en gericht op het verspreiden van nieuws\n"},
+        {"dagblad", "dagblad /d/ <n>\ndiario, peri\u00f3dico\n"},
+        {"hert", "hert /h\u025brt/ <n>\nciervo\n1. benaming voor herkauwende zoogdieren uit de familie Cervidae\n"
+                 "2. herkauwend zoogdier, het mannetje draagt een gewei\n"},
+        {"rund", "rund /r/ <n>\nres\n1. holhoornig herkauwend zoogdier\n"},
+        {"geit", "geit /g/ <n>\ncabra\n1. herkauwend dier met hoorns\n2. zoogdier dat melk geeft\n"},
+        {"kraan", "kraan /k/ <n>\ngr\u00faa, grifo\n1. toestel om een vloeistof te laten stromen\n"},
+        {"blij", "bl\u0133 /b/ <adj>\nfeliz\n1. vrol\u0133k gestemd, van d'r zorgen af\n"},
+        {"huis van plezier", "huis van plezier /x/ <n>\nburdel\n1. bordeel\n"},
+    }};
+
+// Translations only, as the older nld-eng dictionary writes them.
+const Dictionary English{
+    QStringLiteral("nld-eng"),
+    {
+        {"huis", "huis /h\u0259\u028fs/\n1. house\n2. family\n"},
+        {"krant", "krant /kr\u0251nt/\n1. gazette, newspaper\n2. dailypaper\n"},
+        {"dagblad", "dagblad /d/\ndailypaper, newspaper\n"},
+        {"hond", "hond /h/\ndog\n"},
+    }};
+
+const QStringList TableWords{
+    QStringLiteral("krant"), QStringLiteral("kraan"), QStringLiteral("kraai"), QStringLiteral("klaar"),
+    QStringLiteral("hert"),  QStringLiteral("rund"),  QStringLiteral("geit"),  QStringLiteral("dagblad"),
+    QStringLiteral("blij"),  QStringLiteral("huis"),
+};
+
+QStringList wordsOf(const MeaningSearch& found)
+{
+    QStringList words;
+    for (const MeaningHit& hit : found.hits)
+        words << QString::fromStdString(hit.word);
+    return words;
+}
+
+QStringList column(QAbstractItemModel* model, int c)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, c).data().toString();
+    return out;
+}
+
+} // namespace
+
+class TestMeanings : public QObject {
+    Q_OBJECT
+
+    PrivateServer server;
+    QTemporaryDir home;
+    QString hive;
+    QString dictionaries;
+
+    std::vector<setup::DictionarySource> sources() const
+    {
+        return setup::installedDictionaries(dictionaries.toStdString());
+    }
+
+    std::vector<setup::SourceCounts> import(WordDatabase& db)
+    {
+        setup::ConnectionSession session(db.connection());
+        return setup::importMeanings(session, sources());
+    }
+
+    void open(WordDatabase& db)
+    {
+        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
+    }
+
+    void dropMeaningTables()
+    {
+        server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.betekenis, kv.betekenis_woord, kv.vertaling"));
+    }
+
+    // Fresh word table and meanings imported from the two test dictionaries.
+    void importFixture()
+    {
+        dropMeaningTables();
+        WordDatabase db;
+        open(db);
+        import(db);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server.start();
+        server.createWordTable();
+        server.insertWords(TableWords);
+        server.createUser(QStringLiteral("puzzelaar"), QStringLiteral("geheim"));
+        hive = home.filePath(QStringLiteral("registry.reg"));
+        qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"),
+              QStringLiteral("geheim")}});
+        dictionaries = home.filePath(QStringLiteral("dictd"));
+        QVERIFY(QDir().mkpath(dictionaries));
+        writeDictionary(dictionaries, Spanish);
+        writeDictionary(dictionaries, English);
+        MessageBox::setRecorder([](MessageBox::Kind, const QString& text) { QFAIL(qPrintable(text)); });
+    }
+
+    void init()
+    {
+        importFixture();
+        server.clearGeneralLog();
+    }
+
+    void importCountsAndRunsTwiceWithoutAdding()
+    {
+        dropMeaningTables();
+        WordDatabase db;
+        open(db);
+        const auto first = import(db);
+        QCOMPARE(first.size(), std::size_t(2));
+        QCOMPARE(first[0].name, std::string("nld-spa"));
+        QCOMPARE(first[0].headwords, std::size_t(7));
+        QCOMPARE(first[0].otherHeadwords, std::size_t(2)); // the database info and "huis van plezier"
+        QCOMPARE(first[0].meanings, std::size_t(8));
+        QCOMPARE(first[1].name, std::string("nld-eng"));
+        QCOMPARE(first[1].meanings, std::size_t(0));
+        QCOMPARE(first[1].translations, std::size_t(8));
+
+        const auto second = import(db);
+        QCOMPARE(second[0].meanings, std::size_t(0));
+        QCOMPARE(second[0].meaningsPresent, std::size_t(8));
+        QCOMPARE(second[1].translations, std::size_t(0));
+        QCOMPARE(second[1].translationsPresent, std::size_t(8));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("8"));
+
+        // Stored as shown: ligature folded, pronunciation and marks gone, quote kept.
+        QCOMPARE(server.select(QStringLiteral("SELECT woord, tekst FROM kv.betekenis WHERE woord = 'blij'")),
+                 (QList<QStringList>{{QStringLiteral("blij"), QStringLiteral("vrolijk gestemd, van d'r zorgen af")}}));
+        QCOMPARE(server.select(QStringLiteral("SELECT vertaling FROM kv.vertaling WHERE woord = 'krant' AND taal = 'spa' "
+                                              "ORDER BY vertaling")),
+                 (QList<QStringList>{{QStringLiteral("diario")}, {QString::fromUtf8("periódico")}}));
+    }
+
+    void aDamagedSourceAddsNothingOfItsOwn()
+    {
+        dropMeaningTables();
+        QTemporaryDir broken;
+        writeDictionary(broken.path(), Spanish);
+        writeDictionary(broken.path(), English);
+        const QString dz = broken.filePath(QStringLiteral("freedict-nld-eng.dict.dz"));
+        QFile file(dz);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(file.size() - 12)); // the gzip trailer and some data cut off
+        file.close();
+
+        WordDatabase db;
+        open(db);
+        setup::ConnectionSession session(db.connection());
+        try {
+            setup::importMeanings(session, setup::installedDictionaries(broken.path().toStdString()));
+            QFAIL("a cut-off dictionary was imported");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("beschadigd")), e.what());
+        }
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.vertaling WHERE taal = 'eng'")).at(0).at(0),
+                 QStringLiteral("0"));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("8"));
+    }
+
+    void setupToolCommand()
+    {
+        dropMeaningTables();
+        QProcess tool;
+        const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
+        tool.start(QStringLiteral(KV_SETUP_TOOL),
+                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(out));
+
+        QTemporaryDir empty;
+        tool.start(QStringLiteral(KV_SETUP_TOOL),
+                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), empty.path()} + admin);
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("Geen Nederlandse woordenboeken")));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("meaning word and pattern") << "K?A??" << "nieuws" << QStringList{"krant"};
+        QTest::newRow("shared translation finds a synonym") << "K?A??" << "dagblad" << QStringList{"krant"};
+        QTest::newRow("start of a longer word") << "" << "zoogdier" << QStringList{"geit", "hert", "rund"};
+        QTest::newRow("one line with both ranks first")
+            << "" << "herkauwend zoogdier" << QStringList{"hert", "rund", "geit"};
+        QTest::newRow("every clue word must occur") << "" << "herkauwend gewei" << QStringList{"hert"};
+        QTest::newRow("pattern narrows") << "R*" << "herkauwend zoogdier" << QStringList{"rund"};
+        QTest::newRow("English for") << "H????" << "Engels voor huis" << QStringList{"house"};
+        QTest::newRow("English for, any length") << "" << "engels voor HUIS" << QStringList{"family", "house"};
+        QTest::newRow("no translations in that language") << "" << "Frans voor huis" << QStringList{};
+        QTest::newRow("matches nothing") << "" << "nergensvoorkomend" << QStringList{};
+        QTest::newRow("folded ligature") << "" << QString::fromUtf8("vrolĳk") << QStringList{"blij"};
+        QTest::newRow("quotes and wildcards are plain text")
+            << "" << "d'r zorgen\" % _ * \\" << QStringList{"blij"};
+        QTest::newRow("a quote cannot end the literal") << "" << "krant' OR '1'='1" << QStringList{};
+    }
+    void search()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, clue);
+        QFETCH(QStringList, words);
+        WordDatabase db;
+        open(db);
+        Meanings meanings(db);
+        const MeaningSearch found = meanings.search(parseWordPattern(pattern), parseClue(clue));
+        QCOMPARE(found.status, MeaningSearch::Status::Ok);
+        QCOMPARE(wordsOf(found), words);
+    }
+
+    void searchShowsTheMeaningOrWhatItTranslates()
+    {
+        WordDatabase db;
+        open(db);
+        Meanings meanings(db);
+        MeaningSearch found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("dagblad")));
+        QCOMPARE(wordsOf(found), QStringList{QStringLiteral("krant")});
+        QCOMPARE(found.hits[0].kind, MeaningHit::Kind::SharedTranslation);
+        QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("klassiek massamedium")));
+        // The line that holds the clue words is the one shown.
+        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("gewei")));
+        QCOMPARE(wordsOf(found), QStringList{QStringLiteral("hert")});
+        QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("herkauwend zoogdier, het")));
+        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Duits voor hond")));
+        QVERIFY(found.hits.empty());
+        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Engels voor hond")));
+        QCOMPARE(found.hits.at(0).meaning, std::string("Engels voor hond"));
+    }
+
+    void meaningsAreReadOnceAndMatchTheSpelling()
+    {
+        WordDatabase db;
+        open(db);
+        Meanings meanings(db);
+        meanings.prefetch({"KRANT", "kraan", "KLAAR"});
+        QCOMPARE(meanings.meaningOf("krant").substr(0, 8), std::string("klassiek"));
+        QCOMPARE(meanings.meaningOf("KRAAN").substr(0, 7), std::string("toestel"));
+        QCOMPARE(meanings.meaningOf("klaar"), std::string());
+        QCOMPARE(meanings.meaningOf("klaar"), std::string());
+        QStringList selects;
+        for (const QString& s : server.generalLog())
+            if (s.contains(QLatin1String("betekenis")))
+                selects << s;
+        QCOMPARE(selects.size(), 1);
+    }
+
+    void tablesMissing()
+    {
+        dropMeaningTables();
+        WordDatabase db;
+        open(db);
+        Meanings meanings(db);
+        const MeaningSearch found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("nieuws")));
+        QCOMPARE(found.status, MeaningSearch::Status::TablesMissing);
+        QCOMPARE(meanings.meaningOf("krant"), std::string());
+        QVERIFY(meanings.tablesMissing());
+    }
+
+    void windowSearchesAsYouType()
+    {
+        WordDatabase db;
+        TUitgebreidZoeken w(db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* pattern = child<QLineEdit>(w, QStringLiteral("Patroon"));
+        auto* clue = child<QLineEdit>(w, QStringLiteral("Omschrijving"));
+        auto* list = child<QTreeView>(w, QStringLiteral("Resultaten"));
+        auto* result = child<QLabel>(w, QStringLiteral("Uitkomst"));
+        QApplication::setActiveWindow(&w);
+        pattern->setFocus();
+
+        QTest::keyClicks(pattern, QStringLiteral("K?A??"));
+        QTest::keyClick(pattern, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), clue);
+        QTest::keyClicks(clue, QStringLiteral("nieuws"));
+        QTRY_COMPARE(column(list->model(), 0), QStringList{QStringLiteral("KRANT")});
+        QCOMPARE(result->text(), QStringLiteral("1 woord gevonden."));
+        QVERIFY(column(list->model(), 1).at(0).startsWith(QStringLiteral("klassiek massamedium")));
+        // Down goes to the list, onto the first word.
+        QTest::keyClick(clue, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().row(), 0);
+
+        // Only a pattern: the main window's words, with meanings where known.
+        clue->clear();
+        pattern->clear();
+        QTest::keyClicks(pattern, QStringLiteral("kraa."));
+        QTRY_COMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QCOMPARE(column(list->model(), 1).at(0), QString());
+        QVERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
+        QCOMPARE(result->text(), QStringLiteral("2 woorden gevonden."));
+
+        // A bad pattern says why and keeps what was typed.
+        QTest::keyClicks(pattern, QStringLiteral("%"));
+        QTRY_VERIFY(result->text().startsWith(QStringLiteral("Het patroon mag alleen letters")));
+        QCOMPARE(pattern->text(), QStringLiteral("kraa.%"));
+        QCOMPARE(list->model()->rowCount(), 0);
+
+        // Enter searches at once and goes to the list; Escape closes the window.
+        pattern->setFocus();
+        QTest::keyClick(pattern, Qt::Key_Backspace);
+        QTest::keyClick(pattern, Qt::Key_Return);
+        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        w.show();
+
+        // Nothing found is a line, not an error.
+        pattern->clear();
+        QTest::keyClicks(clue, QStringLiteral("nergensvoorkomend"));
+        QTRY_COMPARE(result->text(), QStringLiteral("Geen woorden gevonden."));
+        clue->clear();
+        QTest::keyClicks(clue, QStringLiteral("% _ * '"));
+        QTRY_COMPARE(result->text(), QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
+    }
+
+    void windowSaysWhenTheTablesAreMissing()
+    {
+        dropMeaningTables();
+        WordDatabase db;
+        TUitgebreidZoeken w(db);
+        w.show();
+        auto* clue = child<QLineEdit>(w, QStringLiteral("Omschrijving"));
+        auto* result = child<QLabel>(w, QStringLiteral("Uitkomst"));
+        QTest::keyClicks(clue, QStringLiteral("nieuws"));
+        QTRY_VERIFY(result->text().startsWith(QStringLiteral("De betekenissen staan niet in de database")));
+        // The pattern alone still lists the words, and says meanings are missing.
+        clue->clear();
+        QTest::keyClicks(child<QLineEdit>(w, QStringLiteral("Patroon")), QStringLiteral("K?A??"));
+        QTRY_VERIFY(result->text().startsWith(QStringLiteral("4 woorden gevonden. De betekenissen")));
+    }
+
+    void windowWithoutAServerSaysSo()
+    {
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+            {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("127.0.0.1:1"), QStringLiteral("x"),
+              QStringLiteral("y")}});
+        WordDatabase db;
+        TUitgebreidZoeken w(db);
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(w, QStringLiteral("Patroon")), QStringLiteral("K?A??"));
+        QTRY_COMPARE(child<QLabel>(w, QStringLiteral("Uitkomst"))->text(), QStringLiteral("Kan de mySQL server niet vinden!"));
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"),
+              QStringLiteral("geheim")}});
+    }
+
+    void menuOpensTheWindowBesideTheMainWindow()
+    {
+        Kwisvinder windows({QStringLiteral("kwisvinder")});
+        QVERIFY(!windows.UitgebreidZoeken);
+        auto* entry = windows.HoofdVenster->findChild<QAction*>(QStringLiteral("UitgebreidZoeken1"));
+        QCOMPARE(entry->text(), QStringLiteral("&Uitgebreid zoeken"));
+        entry->trigger();
+        QVERIFY(windows.UitgebreidZoeken);
+        QVERIFY(windows.UitgebreidZoeken->isVisible());
+        QVERIFY(!windows.UitgebreidZoeken->isModal());
+        QVERIFY(windows.HoofdVenster->isEnabled());
+        QCOMPARE(windows.UitgebreidZoeken->windowTitle(), QStringLiteral("Uitgebreid zoeken"));
+        // The same window each time; closing the main window closes it too.
+        TUitgebreidZoeken* first = windows.UitgebreidZoeken.get();
+        entry->trigger();
+        QCOMPARE(windows.UitgebreidZoeken.get(), first);
+        windows.HoofdVenster->close();
+        QVERIFY(!first->isVisible());
+    }
+
+    void mainWindowShowsMeaningsAsToolTips()
+    {
+        THoofdVenster w({});
+        w.show();
+        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("5"));
+        const QStringList letters{QStringLiteral("K"), QString(), QStringLiteral("A")};
+        for (int i = 0; i < letters.size(); ++i)
+            child<QLineEdit>(w, QStringLiteral("Letter%1").arg(i + 1))->setText(letters.at(i));
+        w.ZoekKnopClick();
+        QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
+        // The list itself is as the main search makes it.
+        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("KLAAR"), QStringLiteral("KRAAI"),
+                                                QStringLiteral("KRAAN"), QStringLiteral("KRANT")}));
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
+        QVERIFY(model->index(3, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("klassiek massamedium")));
+        QVERIFY(model->index(2, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("toestel")));
+
+        // Selecting with the keys shows it too; a word without one shows none.
+        auto* list = child<QListView>(w, QStringLiteral("Gevonden"));
+        QApplication::setActiveWindow(&w);
+        list->setFocus();
+        list->setCurrentIndex(model->index(2, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().startsWith(QStringLiteral("klassiek massamedium")));
+        QTest::keyClick(list, Qt::Key_Home);
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+};
+
+QTEST_MAIN(TestMeanings)
+#include "tst_meanings.moc"
