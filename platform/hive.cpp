@@ -794,15 +794,23 @@ std::size_t Hive::appendChunk(std::string text)
 
 std::size_t Hive::insertAfter(std::size_t after, std::string text)
 {
-    // The line before must end, or the new one would join it.
-    if (!endsWithLineEnd(chunks_[after].text))
-        chunks_[after].text += newline_;
+    endLine(after);
     const std::size_t index = chunks_.size();
     chunks_.push_back(Chunk{std::move(text), chunks_[after].next});
     chunks_[after].next = index;
     if (last_ == after)
         last_ = index;
     return index;
+}
+
+// A chunk a new line goes after must end its last line, or the new one
+// would join it. A bare CR at its end becomes part of a CRLF.
+void Hive::endLine(std::size_t chunk)
+{
+    std::string& t = chunks_[chunk].text;
+    if (endsWithLineEnd(t))
+        return;
+    t += t.ends_with('\r') ? std::string("\n") : newline_;
 }
 
 void Hive::ensureHeader()
@@ -859,8 +867,7 @@ void Hive::addKey(std::string_view path)
         if (added) {
             keys_.push_back(HiveKey{std::string(prefix), {}});
             places_.emplace_back();
-            if (!endsWithLineEnd(chunks_[last_].text))
-                chunks_[last_].text += newline_;
+            endLine(last_);
             // A blank line before each new key, as an export has it.
             places_.back().anchor = appendChunk(newline_ + keyLine(prefix) + newline_);
         }

@@ -119,6 +119,7 @@ private:
     std::size_t insertAfter(std::size_t after, std::string text);
     std::size_t appendChunk(std::string text);
     void ensureHeader();
+    void endLine(std::size_t chunk);
     std::string lineEndOf(std::size_t chunk) const;
 
     std::vector<HiveKey> keys_;

@@ -128,6 +128,8 @@ private slots:
     void badFileIsNeverRewritten();
     void concurrentWritersLoseNothing();
 
+    void editAtTheEnd_data();
+    void editAtTheEnd();
     void keepsTheEditorsText_data();
     void keepsTheEditorsText();
     void symlinkKeepsItsLink_data();
@@ -613,6 +615,31 @@ void TestHive::concurrentWritersLoseNothing()
         }
     QCOMPARE(h->value(ConfigKey, "Naam1")->text, std::string("Lokale server"));
     QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+void TestHive::editAtTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray header = "Windows Registry Editor Version 5.00";
+    QTest::newRow("header only, no line end") << header;
+    QTest::newRow("bare CR at the end") << header + "\r\n\r"; // found by fuzz_hive
+    QTest::newRow("value without line end") << header + "\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"a\"";
+    QTest::newRow("utf-16, no line end") << utf16File(QString::fromUtf8(header));
+}
+
+// A new key and value after a last line without a proper line end start
+// lines of their own, and the result reads back.
+void TestHive::editAtTheEnd()
+{
+    QFETCH(QByteArray, text);
+    Hive hive = Hive::parse(text.toStdString(), "x.reg");
+    hive.addKey("K");
+    QVERIFY(hive.setString("K", "B", "b"));
+    const std::string out = hive.serialize();
+    QVERIFY(out.starts_with(text.toStdString()));
+    const Hive again = Hive::parse(out, "x.reg");
+    QVERIFY(again == hive);
+    QCOMPARE(again.value("K", "B")->text, std::string("b"));
 }
 
 void TestHive::keepsTheEditorsText_data()
