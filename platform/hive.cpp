@@ -951,6 +951,12 @@ LockedHive::~LockedHive()
         ::close(dirFd_); // drops the lock
 }
 
+// Written by hand rather than with QSaveFile, which would follow the link
+// and rename as this does, but ignores a failed fsync (reporting success for
+// a file that may not be on disk), does not keep the owner when root writes
+// and does not sync the folder. QLockFile was no better a lock: it leaves a
+// file, calls a lock older than 30 s stale even while its holder lives, and
+// both would bring Qt into this plain C++ code that the fuzzer compiles.
 void LockedHive::store(const Hive& hive)
 {
     if (dirFd_ < 0 || (!exists_ && !create_))
