@@ -1,7 +1,9 @@
 // Any bytes as a hive file: parse either succeeds or names a line; what it
-// accepts serializes to text that parses back to the same hive, and that
-// text is stable. The tail of the input also drives the editing calls the
-// program makes (addKey, setString), whose result must round-trip too.
+// accepts serializes back to exactly the bytes it read (comments, line ends,
+// encoding and byte-order mark included), parses back to the same hive, and
+// that text is stable. The tail of the input also drives the editing calls
+// the program makes (addKey, setString): the edit reads back, round-trips,
+// and leaves every other value as it was.
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -35,15 +37,30 @@ void roundTrip(const kv::Hive& hive)
     check(again.serialize() == text, "serialize is stable");
 }
 
+// Every value of before is in after unchanged, except the one edited.
+void othersKept(const kv::Hive& before, const kv::Hive& after, std::string_view path, std::string_view name)
+{
+    const kv::Hive edited = kv::Hive::parse(after.serialize(), "fuzz.reg");
+    const kv::HiveValue* target = edited.value(path, name);
+    for (const kv::HiveKey& key : before.keys())
+        for (const kv::HiveValue& v : key.values) {
+            const kv::HiveValue* now = edited.value(key.path, v.name);
+            if (now != target)
+                check(now && *now == v, "a value the edit did not touch is kept");
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    // "\xff\xfe" splits the file from the edits; without it the whole input is the file.
-    const std::size_t split = input.find("\xff\xfe");
+    // "\x01EDIT\x01" splits the file from the edits; without it the whole input is the file.
+    constexpr std::string_view Split = "\x01" "EDIT\x01";
+    const std::size_t split = input.find(Split);
     const std::string_view file = input.substr(0, split);
-    const std::string_view edits = split == std::string_view::npos ? std::string_view() : input.substr(split + 2);
+    const std::string_view edits =
+        split == std::string_view::npos ? std::string_view() : input.substr(split + Split.size());
 
     kv::Hive hive;
     try {
@@ -53,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(std::string_view(e.what()).find("fuzz.reg") != std::string_view::npos, "a parse error names the file");
         return 0;
     }
+    check(hive.serialize() == file, "an unchanged hive keeps its bytes");
     roundTrip(hive);
     if (edits.empty())
         return 0;
@@ -65,15 +83,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view path = edits.substr(0, a);
     const std::string_view name = edits.substr(a + 1, b - a - 1);
     const std::string_view text = edits.substr(b + 1);
+    const kv::Hive before = hive;
     try {
         hive.addKey(path);
     } catch (const std::invalid_argument&) {
         return 0;
     }
     check(hive.hasKey(path), "an added key is there");
+    const kv::HiveValue* old = hive.value(path, name);
+    const bool unchanged = old && old->type == kv::HiveValue::Type::String && old->text == kv::textFromBytes(text);
+    const std::string beforeSet = hive.serialize();
     check(hive.setString(path, name, text), "setString on an existing key");
     const kv::HiveValue* v = hive.value(path, name);
-    check(v && v->type == kv::HiveValue::Type::String && v->text == text, "the stored text reads back");
+    check(v && v->type == kv::HiveValue::Type::String && v->text == kv::textFromBytes(text),
+          "the stored text reads back");
+    if (unchanged)
+        check(hive.serialize() == beforeSet, "setting the same text keeps the bytes");
     roundTrip(hive);
+    othersKept(before, hive, path, name);
     return 0;
 }

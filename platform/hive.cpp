@@ -1,10 +1,14 @@
 #include "hive.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,10 +24,22 @@ namespace {
 constexpr std::string_view Header = "Windows Registry Editor Version 5.00";
 constexpr std::string_view Root = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16Bom = "\xFF\xFE";
+
+std::atomic<std::uint64_t> filesRead{0};
 
 char asciiLower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The form in which names and paths are compared: ASCII case folded.
+std::string folded(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
 }
 
 bool sameText(std::string_view a, std::string_view b)
@@ -85,6 +101,169 @@ bool readHex(std::string_view s, std::size_t maxDigits, std::uint32_t& out)
     out = v;
     return true;
 }
+
+// ---- text encodings ---------------------------------------------------------
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]; false for anything that is not
+// well-formed (overlong forms, surrogates, beyond U+10FFFF, cut off).
+bool nextUtf8(std::string_view s, std::size_t& i, char32_t& out)
+{
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = b(i);
+    if (lead < 0x80) {
+        out = lead;
+        ++i;
+        return true;
+    }
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t min = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, min = 0x10000;
+    } else {
+        return false;
+    }
+    if (i + length > s.size())
+        return false;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return false;
+        c = c << 6 | (b(i + k) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    out = c;
+    i += length;
+    return true;
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        if (!nextUtf8(s, i, c))
+            return false;
+    }
+    return true;
+}
+
+// Windows-1252 bytes 0x80..0x9F; the five the code page leaves undefined map
+// to the C1 controls of the same number, as Windows itself converts them.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+std::string cp1252ToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (char ch : s) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80)
+            out += ch;
+        else if (b < 0xA0)
+            appendUtf8(out, Cp1252High[b - 0x80]);
+        else
+            appendUtf8(out, b);
+    }
+    return out;
+}
+
+// UTF-16LE to UTF-8. Strict: nullopt at the first unpaired surrogate or odd
+// byte, with errorAt the offset in the input. Lenient: those become U+FFFD.
+std::optional<std::string> utf16ToUtf8(std::string_view s, bool strict, std::size_t* errorAt = nullptr)
+{
+    std::string out;
+    out.reserve(s.size());
+    auto unit = [&](std::size_t i) {
+        return static_cast<char16_t>(static_cast<unsigned char>(s[i]) | static_cast<unsigned char>(s[i + 1]) << 8);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < s.size(); i += 2) {
+        const char16_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+            const char16_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (low - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        if (u >= 0xD800 && u <= 0xDFFF) {
+            if (strict) {
+                if (errorAt)
+                    *errorAt = i;
+                return std::nullopt;
+            }
+            appendUtf8(out, 0xFFFD);
+            continue;
+        }
+        appendUtf8(out, u);
+    }
+    if (i < s.size()) {
+        if (strict) {
+            if (errorAt)
+                *errorAt = i;
+            return std::nullopt;
+        }
+        appendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+// Valid UTF-8 to UTF-16LE.
+std::string utf8ToUtf16(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() * 2);
+    auto put = [&](char16_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t c = 0xFFFD;
+        if (!nextUtf8(s, i, c))
+            ++i; // not reached for the text a hive holds
+        if (c >= 0x10000) {
+            put(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+            put(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            put(static_cast<char16_t>(c));
+        }
+    }
+    return out;
+}
+
+// ---- the export syntax ------------------------------------------------------
 
 // A key path without surrounding backslashes; nullopt when a component is
 // empty or holds a control character, which no key line could express.
@@ -152,6 +331,37 @@ void writeQuoted(std::string& out, std::string_view s)
     out += '"';
 }
 
+std::string stringLine(std::string_view name, std::string_view text)
+{
+    std::string line;
+    if (name.empty())
+        line += '@';
+    else
+        writeQuoted(line, name);
+    line += '=';
+    writeQuoted(line, text);
+    return line;
+}
+
+std::string keyLine(std::string_view path)
+{
+    std::string line = "[";
+    line += Root;
+    if (!path.empty()) {
+        line += '\\';
+        line += path;
+    }
+    line += ']';
+    return line;
+}
+
+bool endsWithLineEnd(std::string_view s)
+{
+    return !s.empty() && s.back() == '\n';
+}
+
+// ---- files ------------------------------------------------------------------
+
 std::string quotedPath(const std::filesystem::path& p)
 {
     return "Registerbestand '" + p.string() + "'";
@@ -194,24 +404,26 @@ private:
 };
 
 struct FileContent {
-    std::string text;
+    std::string bytes;
     struct stat info {};
 };
 
-// nullopt when the file does not exist.
-std::optional<FileContent> readFile(const std::filesystem::path& p)
+// nullopt when the file does not exist. Errors name the path the user gave.
+std::optional<FileContent> readFile(const std::filesystem::path& p, const std::filesystem::path& shown)
 {
     Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == ENOENT)
             return std::nullopt;
-        throw readError(p, errno);
+        throw readError(shown, errno);
     }
     FileContent c;
     if (::fstat(fd.get(), &c.info) != 0)
-        throw readError(p, errno);
+        throw readError(shown, errno);
     if (!S_ISREG(c.info.st_mode))
-        throw readError(p, S_ISDIR(c.info.st_mode) ? EISDIR : EINVAL);
+        throw readError(shown, S_ISDIR(c.info.st_mode) ? EISDIR : EINVAL);
+    if (c.info.st_size > 0)
+        c.bytes.reserve(static_cast<std::size_t>(c.info.st_size));
     char buf[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
@@ -220,10 +432,11 @@ std::optional<FileContent> readFile(const std::filesystem::path& p)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw readError(p, errno);
+            throw readError(shown, errno);
         }
-        c.text.append(buf, static_cast<std::size_t>(n));
+        c.bytes.append(buf, static_cast<std::size_t>(n));
     }
+    filesRead.fetch_add(1, std::memory_order_relaxed);
     return c;
 }
 
@@ -257,11 +470,105 @@ std::filesystem::path directoryOf(const std::filesystem::path& file)
     return dir.empty() ? std::filesystem::path(".") : dir;
 }
 
+// The file a write must replace: symbolic links followed to their end, so
+// the link stays and its target gets the new content. Run as root, a link
+// that another user owns is followed only to a file of that same user: a
+// user's link must not make root overwrite or create a file elsewhere.
+std::filesystem::path followLinks(const std::filesystem::path& path, bool forWriting = true)
+{
+    std::filesystem::path current = path;
+    std::vector<uid_t> linkOwners;
+    for (int hops = 0;; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0) {
+            if (errno != ENOENT)
+                throw readError(path, errno);
+            break;
+        }
+        if (!S_ISLNK(st.st_mode))
+            break;
+        if (hops == 40)
+            throw readError(path, ELOOP);
+        if (st.st_uid != 0)
+            linkOwners.push_back(st.st_uid);
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            throw readError(path, errno);
+        target.resize(static_cast<std::size_t>(n));
+        const std::filesystem::path next(target);
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    if (forWriting && ::geteuid() == 0 && !linkOwners.empty()) {
+        struct stat st {};
+        const bool exists = ::stat(current.c_str(), &st) == 0;
+        for (uid_t owner : linkOwners)
+            if (!exists || st.st_uid != owner)
+                throw HiveFileError(quotedPath(path) + " is een koppeling naar '" + current.string()
+                                    + "' van een andere gebruiker; als root volgt het programma die niet.");
+    }
+    return current;
+}
+
+// Takes an flock on fd (LOCK_EX or LOCK_SH), trying until wait has passed.
+// Polled rather than blocking, so a writer that hangs on to the lock makes
+// the others give up instead of freezing the window. False on time-out;
+// errno is set on any other failure.
+bool lockWithin(int fd, int operation, std::chrono::milliseconds wait, bool& timedOut)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto pause = std::chrono::milliseconds(1);
+    timedOut = false;
+    while (::flock(fd, operation | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            timedOut = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The file read under a shared lock, so that the values an accessor is
+// writing are seen all or none. The lock only makes the read tidier: the
+// file on disk is always whole, so when the lock cannot be had soon the
+// file is read without it.
+std::optional<FileContent> readConsistent(const std::filesystem::path& path)
+{
+    Fd dirFd(::open(directoryOf(followLinks(path, false)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bool timedOut = false;
+    if (dirFd.valid())
+        (void)lockWithin(dirFd.get(), LOCK_SH, std::chrono::milliseconds(500), timedOut);
+    return readFile(path, path);
+}
+
 } // namespace
+
+std::string textFromBytes(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
+}
+
+std::optional<std::string> stringData(const HiveValue& value)
+{
+    if (value.type == HiveValue::Type::String)
+        return value.text;
+    if (value.type == HiveValue::Type::Hex && (value.hexKind == 1 || value.hexKind == 2)) {
+        const std::string_view bytes(reinterpret_cast<const char*>(value.bytes.data()), value.bytes.size());
+        return utf16ToUtf8(bytes, false);
+    }
+    return std::nullopt;
+}
 
 // ---- Hive -----------------------------------------------------------------
 
-Hive Hive::parse(std::string_view text, const std::string& fileName)
+Hive Hive::parse(std::string_view bytes, const std::string& fileName)
 {
     Hive hive;
     int lineNo = 0;
@@ -269,33 +576,68 @@ Hive Hive::parse(std::string_view text, const std::string& fileName)
         return HiveFileError(quotedPath(fileName) + " is onleesbaar (regel " + std::to_string(line) + ").",
                              line);
     };
-    // Lines without their line break (LF or CRLF); false at the end.
+
+    // The whole file as UTF-8 (or the bytes as they are in an 8-bit file).
+    std::string converted;
+    std::string_view text = bytes;
+    if (bytes.starts_with(Utf16Bom)) {
+        hive.encoding_ = Encoding::Utf16Le;
+        std::size_t errorAt = 0;
+        auto decoded = utf16ToUtf8(bytes.substr(Utf16Bom.size()), true, &errorAt);
+        if (!decoded) {
+            // The line of the bad unit: one more than the line breaks before it.
+            const auto before = utf16ToUtf8(bytes.substr(Utf16Bom.size(), errorAt), false);
+            int line = 1;
+            for (char c : *before)
+                line += c == '\n';
+            throw fail(line);
+        }
+        converted = std::move(*decoded);
+        text = converted;
+    } else if (bytes.starts_with(Bom)) {
+        hive.encoding_ = Encoding::Utf8Bom;
+        text.remove_prefix(Bom.size());
+    }
+
+    // Lines: raw is the line with its line end, as the file has it; line is
+    // its content without the line end (LF or CRLF), as text. False at the end.
     std::size_t at = 0;
-    auto nextLine = [&](std::string_view& line) {
+    std::string lineBuffer;
+    std::string_view raw;
+    std::string_view line;
+    auto nextLine = [&]() {
         if (at >= text.size())
             return false;
         std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        line = text.substr(at, end - at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        raw = text.substr(at, end - at);
+        line = raw;
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        at = end + 1;
+        if (!isValidUtf8(line)) {
+            lineBuffer = cp1252ToUtf8(line);
+            line = lineBuffer;
+        }
+        at = end;
         ++lineNo;
         return true;
     };
 
-    if (text.starts_with(Bom))
-        text.remove_prefix(Bom.size());
-    std::string_view line;
-    if (!nextLine(line) || trimRight(line) != Header)
+    if (!nextLine() || trimRight(line) != Header)
         throw fail(1);
+    if (raw.ends_with("\r\n") || (!endsWithLineEnd(raw) && hive.encoding_ == Encoding::Utf16Le))
+        hive.newline_ = "\r\n";
+    hive.appendChunk(std::string(raw));
 
-    HiveKey* current = nullptr;
-    while (nextLine(line)) {
+    std::size_t current = None;
+    while (nextLine()) {
         const std::string_view content = trim(line);
-        if (content.empty() || content.front() == ';')
+        if (content.empty() || content.front() == ';') {
+            hive.appendChunk(std::string(raw));
             continue;
+        }
 
         if (content.front() == '[') {
             if (content.size() < 2 || content.back() != ']')
@@ -309,17 +651,20 @@ Hive Hive::parse(std::string_view text, const std::string& fileName)
                                       false);
             if (!path || (slash != std::string_view::npos && path->empty()))
                 throw fail(lineNo);
-            current = hive.find(*path);
-            if (!current) {
+            const auto [found, added] = hive.keyIndex_.try_emplace(folded(*path), hive.keys_.size());
+            if (added) {
                 hive.keys_.push_back(HiveKey{std::string(*path), {}});
-                current = &hive.keys_.back();
+                hive.places_.emplace_back();
             }
+            current = found->second;
+            hive.places_[current].anchor = hive.appendChunk(std::string(raw));
             continue;
         }
 
-        if (!current)
+        if (current == None)
             throw fail(lineNo);
 
+        std::string chunk(raw);
         HiveValue value;
         std::size_t pos = 0;
         if (content.front() == '@') {
@@ -388,132 +733,144 @@ Hive Hive::parse(std::string_view text, const std::string& fileName)
                 }
                 if (!more)
                     break;
-                if (!nextLine(line))
+                if (!nextLine())
                     throw fail(lineNo); // cut off in the middle of the list
+                chunk += raw;
                 rest = line;
             }
         } else {
             throw fail(lineNo);
         }
 
-        // A repeated name replaces the earlier value, as an import would.
-        HiveValue* existing = nullptr;
-        for (HiveValue& v : current->values)
-            if (sameText(v.name, value.name))
-                existing = &v;
-        if (existing)
-            *existing = std::move(value);
-        else
-            current->values.push_back(std::move(value));
+        // A repeated name replaces the earlier value, as an import would; its
+        // line is the one a later change rewrites.
+        const std::size_t chunkIndex = hive.appendChunk(std::move(chunk));
+        Place& place = hive.places_[current];
+        HiveKey& key = hive.keys_[current];
+        place.anchor = chunkIndex;
+        const auto [found, added] = place.byName.try_emplace(folded(value.name), key.values.size());
+        if (added) {
+            key.values.push_back(std::move(value));
+            place.chunkOf.push_back(chunkIndex);
+        } else {
+            key.values[found->second] = std::move(value);
+            place.chunkOf[found->second] = chunkIndex;
+        }
     }
     return hive;
 }
 
 std::string Hive::serialize() const
 {
-    std::string out;
-    out += Header;
-    out += "\n\n";
-    for (const HiveKey& key : keys_) {
-        out += '[';
-        out += Root;
-        if (!key.path.empty()) {
-            out += '\\';
-            out += key.path;
-        }
-        out += "]\n";
-        for (const HiveValue& v : key.values) {
-            std::string line;
-            if (v.name.empty())
-                line += '@';
-            else
-                writeQuoted(line, v.name);
-            line += '=';
-            switch (v.type) {
-            case HiveValue::Type::String:
-                writeQuoted(line, v.text);
-                break;
-            case HiveValue::Type::Dword: {
-                char buf[9];
-                std::snprintf(buf, sizeof buf, "%08x", static_cast<unsigned>(v.dword));
-                line += "dword:";
-                line += buf;
-                break;
-            }
-            case HiveValue::Type::Hex: {
-                if (v.hexKind == 3) {
-                    line += "hex:";
-                } else {
-                    char buf[16];
-                    std::snprintf(buf, sizeof buf, "hex(%x):", static_cast<unsigned>(v.hexKind));
-                    line += buf;
-                }
-                // Wrapped like an export, so long values stay readable.
-                bool onLine = false;
-                for (std::size_t i = 0; i < v.bytes.size(); ++i) {
-                    char buf[4];
-                    std::snprintf(buf, sizeof buf, "%02x", v.bytes[i]);
-                    std::string token = buf;
-                    if (i + 1 < v.bytes.size())
-                        token += ',';
-                    if (onLine && line.size() + token.size() > 77) {
-                        out += line;
-                        out += "\\\n";
-                        line = "  ";
-                    }
-                    line += token;
-                    onLine = true;
-                }
-                break;
-            }
-            }
-            out += line;
-            out += '\n';
-        }
-        out += '\n';
+    std::string body;
+    if (first_ == None) {
+        body += Header;
+        body += newline_;
     }
-    return out;
+    for (std::size_t c = first_; c != None; c = chunks_[c].next)
+        body += chunks_[c].text;
+    switch (encoding_) {
+    case Encoding::Utf8:
+        return body;
+    case Encoding::Utf8Bom:
+        return std::string(Bom) + body;
+    case Encoding::Utf16Le:
+        return std::string(Utf16Bom) + utf8ToUtf16(body);
+    }
+    return body;
 }
 
-HiveKey* Hive::find(std::string_view path)
+std::size_t Hive::appendChunk(std::string text)
 {
-    const auto p = keyPath(path, true);
+    const std::size_t index = chunks_.size();
+    chunks_.push_back(Chunk{std::move(text), None});
+    if (last_ == None)
+        first_ = index;
+    else
+        chunks_[last_].next = index;
+    last_ = index;
+    return index;
+}
+
+std::size_t Hive::insertAfter(std::size_t after, std::string text)
+{
+    endLine(after);
+    const std::size_t index = chunks_.size();
+    chunks_.push_back(Chunk{std::move(text), chunks_[after].next});
+    chunks_[after].next = index;
+    if (last_ == after)
+        last_ = index;
+    return index;
+}
+
+// A chunk a new line goes after must end its last line, or the new one
+// would join it. A bare CR at its end becomes part of a CRLF.
+void Hive::endLine(std::size_t chunk)
+{
+    std::string& t = chunks_[chunk].text;
+    if (endsWithLineEnd(t))
+        return;
+    t += t.ends_with('\r') ? std::string("\n") : newline_;
+}
+
+void Hive::ensureHeader()
+{
+    if (first_ == None)
+        appendChunk(std::string(Header) + newline_);
+}
+
+std::string Hive::lineEndOf(std::size_t chunk) const
+{
+    const std::string& t = chunks_[chunk].text;
+    if (t.ends_with("\r\n"))
+        return "\r\n";
+    return endsWithLineEnd(t) ? "\n" : "";
+}
+
+std::size_t Hive::findKey(std::string_view path) const
+{
+    const std::string text = textFromBytes(path);
+    const auto p = keyPath(text, true);
     if (!p)
-        return nullptr;
-    for (HiveKey& k : keys_)
-        if (sameText(k.path, *p))
-            return &k;
-    return nullptr;
+        return None;
+    const auto it = keyIndex_.find(folded(*p));
+    return it == keyIndex_.end() ? None : it->second;
 }
 
 bool Hive::hasKey(std::string_view path) const
 {
-    return const_cast<Hive*>(this)->find(path) != nullptr;
+    return findKey(path) != None;
 }
 
 const HiveValue* Hive::value(std::string_view path, std::string_view name) const
 {
-    const HiveKey* key = const_cast<Hive*>(this)->find(path);
-    if (!key)
+    const std::size_t k = findKey(path);
+    if (k == None)
         return nullptr;
-    for (const HiveValue& v : key->values)
-        if (sameText(v.name, name))
-            return &v;
-    return nullptr;
+    const auto it = places_[k].byName.find(folded(textFromBytes(name)));
+    return it == places_[k].byName.end() ? nullptr : &keys_[k].values[it->second];
 }
 
 void Hive::addKey(std::string_view path)
 {
-    const auto p = keyPath(path, true);
+    const std::string text = textFromBytes(path);
+    const auto p = keyPath(text, true);
     if (!p)
         throw std::invalid_argument("invalid registry key path '" + std::string(path) + "'");
+    ensureHeader();
     // Ancestors first, so the file lists a parent before its children.
     std::size_t end = 0;
     for (;;) {
         end = p->find('\\', end);
         const std::string_view prefix = p->substr(0, end);
-        if (!find(prefix))
+        const auto [found, added] = keyIndex_.try_emplace(folded(prefix), keys_.size());
+        if (added) {
             keys_.push_back(HiveKey{std::string(prefix), {}});
+            places_.emplace_back();
+            endLine(last_);
+            // A blank line before each new key, as an export has it.
+            places_.back().anchor = appendChunk(newline_ + keyLine(prefix) + newline_);
+        }
         if (end == std::string_view::npos)
             break;
         ++end;
@@ -522,24 +879,135 @@ void Hive::addKey(std::string_view path)
 
 bool Hive::setString(std::string_view path, std::string_view name, std::string_view text)
 {
-    HiveKey* key = find(path);
-    if (!key)
+    const std::size_t k = findKey(path);
+    if (k == None)
         return false;
-    for (HiveValue& v : key->values) {
-        if (sameText(v.name, name)) {
-            // The stored name keeps its case, as the registry does.
-            HiveValue replaced;
-            replaced.name = std::move(v.name);
-            replaced.text = text;
-            v = std::move(replaced);
+    HiveKey& key = keys_[k];
+    Place& place = places_[k];
+    std::string newText = textFromBytes(text);
+    std::string newName = textFromBytes(name);
+    const auto it = place.byName.find(folded(newName));
+    if (it != place.byName.end()) {
+        HiveValue& v = key.values[it->second];
+        if (v.type == HiveValue::Type::String && v.text == newText)
             return true;
-        }
+        // The stored name keeps its case, as the registry does.
+        HiveValue replaced;
+        replaced.name = std::move(v.name);
+        replaced.text = std::move(newText);
+        v = std::move(replaced);
+        const std::size_t c = place.chunkOf[it->second];
+        chunks_[c].text = stringLine(v.name, v.text) + lineEndOf(c);
+        return true;
     }
     HiveValue added;
-    added.name = name;
-    added.text = text;
-    key->values.push_back(std::move(added));
+    added.name = std::move(newName);
+    added.text = std::move(newText);
+    const std::size_t c = insertAfter(place.anchor, stringLine(added.name, added.text) + newline_);
+    place.anchor = c;
+    place.byName.emplace(folded(added.name), key.values.size());
+    place.chunkOf.push_back(c);
+    key.values.push_back(std::move(added));
     return true;
+}
+
+// ---- LockedHive -------------------------------------------------------------
+
+LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait)
+    : path_(path), target_(followLinks(path)), create_(createIfMissing)
+{
+    const std::filesystem::path dir = directoryOf(target_);
+    if (create_)
+        makeDirectories(dir, path_);
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd.valid()) {
+        // No folder, no file: nothing to lock and nothing to change.
+        if (!create_ && (errno == ENOENT || errno == ENOTDIR))
+            return;
+        throw writeError(path_, errno);
+    }
+
+    bool timedOut = false;
+    if (!lockWithin(dirFd.get(), LOCK_EX, wait, timedOut)) {
+        if (timedOut)
+            throw HiveFileError(quotedPath(path_)
+                                + " is in gebruik: een ander programma schrijft erin. Probeer het straks opnieuw.");
+        throw writeError(path_, errno);
+    }
+
+    // Read under the lock, so a change made meanwhile by another writer is kept.
+    if (auto file = readFile(target_, path_)) {
+        content_ = Hive::parse(file->bytes, path_.string());
+        bytes_ = std::move(file->bytes);
+        info_ = file->info;
+        exists_ = true;
+    }
+    dirFd_ = dirFd.release();
+}
+
+LockedHive::~LockedHive()
+{
+    if (dirFd_ >= 0)
+        ::close(dirFd_); // drops the lock
+}
+
+// Written by hand rather than with QSaveFile, which would follow the link
+// and rename as this does, but ignores a failed fsync (reporting success for
+// a file that may not be on disk), does not keep the owner when root writes
+// and does not sync the folder. QLockFile was no better a lock: it leaves a
+// file, calls a lock older than 30 s stale even while its holder lives, and
+// both would bring Qt into this plain C++ code that the fuzzer compiles.
+void LockedHive::store(const Hive& hive)
+{
+    if (dirFd_ < 0 || (!exists_ && !create_))
+        throw writeError(path_, ENOENT);
+    // access() alone says yes to root, so the owner write bit counts as well.
+    if (exists_ && (::access(target_.c_str(), W_OK) != 0 || !(info_.st_mode & S_IWUSR)))
+        throw HiveFileError(quotedPath(path_) + " is alleen-lezen.");
+    std::string out = hive.serialize();
+    if (exists_ && out == bytes_) {
+        content_ = hive;
+        return;
+    }
+
+    const std::filesystem::path dir = directoryOf(target_);
+    std::string tempName = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
+    Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
+    if (!temp.valid())
+        throw writeError(path_, errno);
+    try {
+        const mode_t mode = exists_ ? info_.st_mode & 07777 : 0600;
+        if (::fchmod(temp.get(), mode) != 0)
+            throw writeError(path_, errno);
+        // Root editing a user's file must not take it away from that user.
+        if (exists_ && ::geteuid() == 0)
+            (void)::fchown(temp.get(), info_.st_uid, info_.st_gid);
+        writeAll(temp.get(), out, path_);
+        if (::fsync(temp.get()) != 0)
+            throw writeError(path_, errno);
+        if (::close(temp.release()) != 0)
+            throw writeError(path_, errno);
+        if (::rename(tempName.c_str(), target_.c_str()) != 0)
+            throw writeError(path_, errno);
+    } catch (...) {
+        temp.reset();
+        ::unlink(tempName.c_str());
+        throw;
+    }
+    // The new content is in place; syncing the directory makes the rename
+    // survive a crash. Some file systems refuse it, which changes nothing
+    // about the write itself.
+    (void)::fsync(dirFd_);
+
+    if (!exists_) {
+        info_ = {};
+        info_.st_mode = S_IFREG | 0600;
+        info_.st_uid = ::geteuid();
+        info_.st_gid = ::getegid();
+        exists_ = true;
+    }
+    bytes_ = std::move(out);
+    content_ = hive;
 }
 
 // ---- HiveFile ---------------------------------------------------------------
@@ -548,78 +1016,27 @@ HiveFile::HiveFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 std::optional<Hive> HiveFile::load() const
 {
-    const auto content = readFile(path_);
+    auto content = readFile(path_, path_);
     if (!content)
         return std::nullopt;
-    return Hive::parse(content->text, path_.string());
+    return Hive::parse(content->bytes, path_.string());
 }
 
 bool HiveFile::update(const std::function<bool(Hive&)>& change, bool createIfMissing) const
 {
-    struct stat info {};
-    if (!createIfMissing && ::stat(path_.c_str(), &info) != 0) {
-        // Nothing to change, and no lock file left beside a file that is not there.
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
-        throw readError(path_, errno);
-    }
-    const std::filesystem::path dir = directoryOf(path_);
-    if (createIfMissing)
-        makeDirectories(dir, path_);
-
-    // The lock file is never removed: a writer holding a lock on an unlinked
-    // file would exclude nobody.
-    const std::string lockName = path_.string() + ".lock";
-    Fd lock(::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (!lock.valid())
-        throw writeError(path_, errno);
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            throw writeError(path_, errno);
-
-    // Re-read under the lock so a change made meanwhile by another writer is kept.
-    const auto content = readFile(path_);
-    if (!content && !createIfMissing)
+    LockedHive locked(path_, createIfMissing);
+    if (!locked.content() && !createIfMissing)
         return false;
-    Hive hive = content ? Hive::parse(content->text, path_.string()) : Hive();
+    Hive hive = locked.content() ? *locked.content() : Hive();
     if (!change(hive))
         return false;
-
-    // access() alone says yes to root, so the owner write bit counts as well.
-    if (content && (::access(path_.c_str(), W_OK) != 0 || !(content->info.st_mode & S_IWUSR)))
-        throw HiveFileError(quotedPath(path_) + " is alleen-lezen.");
-
-    std::string tempName = (dir / ("." + path_.filename().string() + ".XXXXXX")).string();
-    Fd temp(::mkostemp(tempName.data(), O_CLOEXEC));
-    if (!temp.valid())
-        throw writeError(path_, errno);
-    try {
-        const mode_t mode = content ? content->info.st_mode & 07777 : 0600;
-        if (::fchmod(temp.get(), mode) != 0)
-            throw writeError(path_, errno);
-        // Root editing a user's file must not take it away from that user.
-        if (content && ::geteuid() == 0)
-            (void)::fchown(temp.get(), content->info.st_uid, content->info.st_gid);
-        writeAll(temp.get(), hive.serialize(), path_);
-        if (::fsync(temp.get()) != 0)
-            throw writeError(path_, errno);
-        if (::close(temp.release()) != 0)
-            throw writeError(path_, errno);
-        if (::rename(tempName.c_str(), path_.c_str()) != 0)
-            throw writeError(path_, errno);
-    } catch (...) {
-        temp.reset();
-        ::unlink(tempName.c_str());
-        throw;
-    }
-
-    // The new content is in place; syncing the directory makes the rename
-    // survive a crash. Some file systems refuse it, which changes nothing
-    // about the write itself.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.valid())
-        (void)::fsync(dirFd.get());
+    locked.store(hive);
     return true;
+}
+
+std::uint64_t HiveFile::readCount()
+{
+    return filesRead.load(std::memory_order_relaxed);
 }
 
 std::filesystem::path hivePath()
@@ -640,12 +1057,29 @@ std::filesystem::path hivePath()
 
 // ---- HiveRegistry -----------------------------------------------------------
 
-HiveRegistry::HiveRegistry(std::filesystem::path hive) : file_(std::move(hive)) {}
+HiveRegistry::HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait)
+    : file_(std::move(hive)), lockWait_(lockWait)
+{
+}
+
+HiveRegistry::~HiveRegistry() = default;
+
+const std::optional<Hive>& HiveRegistry::content()
+{
+    if (lock_)
+        return lock_->content();
+    if (!loaded_) {
+        if (auto file = readConsistent(file_.path()))
+            read_ = Hive::parse(file->bytes, file_.path().string());
+        loaded_ = true;
+    }
+    return read_;
+}
 
 bool HiveRegistry::openKey(std::string_view path)
 {
     openPath_.reset();
-    const std::optional<Hive> hive = file_.load();
+    const std::optional<Hive>& hive = content();
     if (!hive || !hive->hasKey(path))
         return false;
     openPath_ = std::string(path);
@@ -656,14 +1090,15 @@ std::string HiveRegistry::readString(std::string_view name)
 {
     if (!openPath_)
         return {};
-    // Read afresh each time: another process may have replaced the file.
-    const std::optional<Hive> hive = file_.load();
+    const std::optional<Hive>& hive = content();
     const HiveValue* v = hive ? hive->value(*openPath_, name) : nullptr;
     if (!v)
         return {};
-    if (v->type != HiveValue::Type::String)
+    std::optional<std::string> text = stringData(*v);
+    if (!text)
         throw RegistryError("Invalid data type for '" + std::string(name) + "'");
-    return v->text.substr(0, v->text.find('\0'));
+    text->resize(std::min(text->size(), text->find('\0')));
+    return std::move(*text);
 }
 
 void HiveRegistry::writeString(std::string_view name, std::string_view value)
@@ -671,18 +1106,35 @@ void HiveRegistry::writeString(std::string_view name, std::string_view value)
     const std::string failed = "Failed to set data for '" + std::string(name) + "'";
     if (!openPath_)
         throw RegistryError(failed);
-    bool written = false;
-    try {
-        written = file_.update([&](Hive& hive) { return hive.setString(*openPath_, name, value); });
-    } catch (const HiveFileError& e) {
-        // A damaged file is worth its own message; anything else is the
-        // plain failure the registry would report.
-        if (e.line() > 0)
-            throw;
-        throw RegistryError(failed);
+    // A damaged file is worth its own message; any other trouble with the
+    // file follows the registry's message on a line of its own.
+    if (!lock_) {
+        try {
+            lock_ = std::make_unique<LockedHive>(file_.path(), false, lockWait_);
+        } catch (const HiveFileError& e) {
+            if (e.line() > 0)
+                throw;
+            throw RegistryError(failed + "\n" + e.what());
+        }
     }
-    if (!written)
+    const std::optional<Hive>& now = lock_->content();
+    if (!now || !now->hasKey(*openPath_))
         throw RegistryError(failed);
+
+    Hive changed = *now;
+    // A value that already reads as this text keeps its bytes: what the user
+    // did not change is not rewritten, whatever its encoding or form.
+    const HiveValue* current = changed.value(*openPath_, name);
+    std::optional<std::string> stored = current ? stringData(*current) : std::nullopt;
+    if (stored)
+        stored->resize(std::min(stored->size(), stored->find('\0')));
+    if (!stored || *stored != textFromBytes(value))
+        changed.setString(*openPath_, name, value);
+    try {
+        lock_->store(changed);
+    } catch (const HiveFileError& e) {
+        throw RegistryError(failed + "\n" + e.what());
+    }
 }
 
 void HiveRegistry::closeKey()

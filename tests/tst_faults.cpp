@@ -366,7 +366,9 @@ private slots:
             << QByteArray(head + "\"Configuratie\"=dword:00000001\n" + sub) << false
             << QStringList{"Invalid data type for 'Configuratie'"} << QStringList{"Invalid data type for 'Configuratie'"}
             << QStringList{} << true;
-        QTest::newRow("read-only") << good << true << QStringList{} << QStringList{} << QStringList{notSet} << false;
+        QTest::newRow("read-only") << good << true << QStringList{} << QStringList{}
+                                   << QStringList{notSet + QStringLiteral("\nRegisterbestand '{file}' is alleen-lezen.")}
+                                   << false;
     }
     // Search (LoadActiveConfiguration), the options dialog's showing and its
     // OK, on each kind of damage: the expected message, nothing sent to the
@@ -658,8 +660,9 @@ private slots:
         QFETCH(QStringList, how);
         QFETCH(bool, stdinput);
         QFile::remove(hive);
-        const QByteArray lockName = QFile::encodeName(hive + QStringLiteral(".lock"));
-        const int lock = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Writers lock the folder that holds the hive.
+        const QString folder = QFileInfo(hive).absolutePath();
+        const int lock = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(lock >= 0);
         QVERIFY(::flock(lock, LOCK_EX) == 0);
 
@@ -675,13 +678,13 @@ private slots:
             tool.closeWriteChannel();
         }
         // The tool blanks an argument password as it reads it; look once it
-        // waits for the lock (a "->" line of its own in /proc/locks), long
+        // waits for the lock (it holds the folder open to lock it), long
         // past its argument handling.
-        const QByteArray waiting = " " + QByteArray::number(tool.processId()) + " ";
         QDeadlineTimer guard(20000);
         auto blocked = [&] {
-            for (const QByteArray& line : bytesOf(QStringLiteral("/proc/locks")).split('\n'))
-                if (line.contains("->") && line.contains(waiting))
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(tool.processId()));
+            for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget() == folder)
                     return true;
             return false;
         };

@@ -1,9 +1,12 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +30,12 @@ const char* const Fixture =
     "\"Poort\"=dword:00000cea\n"
     "\"Blob\"=hex:01,02\n"
     "\"Knip\"=\"ab\\0cd\"\n"
+    // REG_SZ and REG_EXPAND_SZ as an export writes them: UTF-16LE bytes.
+    "\"Sz\"=hex(1):49,00,4a,00,20,01,00,00,78,00,00,00\n"
+    "\"Expand\"=hex(2):25,00,48,00,25,00,00,00\n"
+    "\"Oneven\"=hex(1):61,00,62\n"
+    "\"Multi\"=hex(7):61,00,00,00,00,00\n"
+    "\"Ansi\"=\"geh\xe9im \x80\"\n"
     "\n"
     "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
     "\"Host\"=\"localhost\"\n";
@@ -54,17 +63,46 @@ mode_t modeOf(const fs::path& p)
     return st.st_mode & 07777;
 }
 
-// Everything in the directory besides the hive and its lock file: a failed
-// or finished write must not leave temporary files behind.
-QStringList strayFiles(const fs::path& dir)
+// Everything in the directory besides the hive: a failed or finished write
+// must leave neither a temporary file nor a lock file behind.
+QStringList strayFiles(const fs::path& dir, const std::string& keep = "registry.reg")
 {
     QStringList out;
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
-        if (n != "registry.reg" && n != "registry.reg.lock")
+        if (n != keep)
             out << QString::fromStdString(n);
     }
     return out;
+}
+
+// A hive's text (LF line ends, UTF-8) as a file of the given flavour: "lf"
+// as it is, "crlf-bom" with CRLF and a UTF-8 byte-order mark, "utf16" as
+// regedit exports (UTF-16LE, byte-order mark, CRLF). {pw} stands for "é":
+// the Windows-1252 byte in the 8-bit flavours.
+QByteArray asFile(QByteArray text, const QString& flavour)
+{
+    const bool utf16 = flavour == "utf16";
+    text.replace("{pw}", utf16 ? QByteArray("\xc3\xa9") : QByteArray("\xe9"));
+    if (flavour != "lf")
+        text.replace("\n", "\r\n");
+    if (flavour == "crlf-bom")
+        return "\xEF\xBB\xBF" + text;
+    if (!utf16)
+        return text;
+    const QString s = QString::fromUtf8(text);
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+QByteArray utf16File(const QString& text)
+{
+    return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+ino_t inodeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -89,6 +127,18 @@ private slots:
     void newFileIsPrivate();
     void badFileIsNeverRewritten();
     void concurrentWritersLoseNothing();
+
+    void editAtTheEnd_data();
+    void editAtTheEnd();
+    void keepsTheEditorsText_data();
+    void keepsTheEditorsText();
+    void symlinkKeepsItsLink_data();
+    void symlinkKeepsItsLink();
+    void rootFollowsOnlyTheLinkOwnersFile();
+    void oldLockFileIsNoObstacle();
+    void heldLockFailsInBoundedTime();
+    void optionSequencesDoNotInterleave();
+    void largeHiveParsesInLinearTime();
 
     void hivePathFromEnvironment_data();
     void hivePathFromEnvironment();
@@ -151,8 +201,8 @@ void TestHive::parsesExportSyntax()
     QCOMPARE(dword.value("K", "D")->dword, 31u);
 }
 
-// The file on disk, loaded, rewritten through an update and loaded again,
-// holds the same content; a second serialization is identical to the first.
+// An update that changes nothing leaves the file as it was, to the byte and
+// without replacing it; a change rewrites only its own line.
 void TestHive::roundTripOnDisk()
 {
     std::string text = Fixture;
@@ -165,15 +215,24 @@ void TestHive::roundTripOnDisk()
     const HiveFile file(file_);
     const std::optional<Hive> before = file.load();
     QVERIFY(before);
+    QCOMPARE(before->serialize(), text);
+    const ino_t inode = inodeOf(file_);
     QVERIFY(file.update([](Hive&) { return true; }));
-    const std::string written = readFile(file_);
-    QVERIFY(written != text);
+    QCOMPARE(readFile(file_), text);
+    QCOMPARE(inodeOf(file_), inode);
+
+    QVERIFY(file.update([](Hive& h) { return h.setString(ConfigKey, "NAAM1", "Zolder"); }));
+    std::string expected = text;
+    const std::string old = "\"Naam1\"=\"Lokale server\"";
+    expected.replace(expected.find(old), old.size(), "\"Naam1\"=\"Zolder\"");
+    QCOMPARE(readFile(file_), expected);
     const std::optional<Hive> after = file.load();
     QVERIFY(after);
-    QVERIFY(*after == *before);
-    QCOMPARE(after->serialize(), written);
     QCOMPARE(after->value(std::string(ConfigKey) + "\\1", "Lang")->bytes.size(), size_t(100));
     QVERIFY(!after->hasKey("Los"));
+    Hive changed = *before;
+    QVERIFY(changed.setString(ConfigKey, "naam1", "Zolder"));
+    QVERIFY(*after == changed);
 }
 
 void TestHive::roundTripOfStoredText_data()
@@ -237,6 +296,10 @@ void TestHive::malformed_data()
     QTest::newRow("bad continuation") << head + "\"A\"=hex:01,\\\n  02,,03\n" << 5;
     QTest::newRow("truncated continuation") << head + "\"A\"=hex:01,\\" << 4;
     QTest::newRow("bad hex kind") << head + "\"A\"=hex(q):01\n" << 4;
+    const QString head16 = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\K]\r\n";
+    QTest::newRow("utf-16 odd byte") << utf16File(head16) + "A" << 4;
+    QTest::newRow("utf-16 lone surrogate") << utf16File(head16 + "\"A\"=\"" + QChar(0xD800) + "\"\r\n") << 4;
+    QTest::newRow("utf-16 without byte-order mark") << utf16File(head16).mid(2) << 1;
 }
 
 void TestHive::malformed()
@@ -304,7 +367,26 @@ void TestHive::accessor_data()
     QTest::newRow("read-only file read") << "readonly" << key << true << "read" << "Configuratie" << QByteArray("1")
                                          << "";
     QTest::newRow("read-only file write")
-        << "readonly" << key << true << "write" << "Configuratie" << QByteArray() << "Failed to set data for 'Configuratie'";
+        << "readonly" << key << true << "write" << "Configuratie" << QByteArray("2")
+        << "Failed to set data for 'Configuratie'\nRegisterbestand '{file}' is alleen-lezen.";
+    // Writing what is there already still needs a writable file.
+    QTest::newRow("read-only file, same value")
+        << "readonly" << key << true << "write" << "Configuratie" << QByteArray("1")
+        << "Failed to set data for 'Configuratie'\nRegisterbestand '{file}' is alleen-lezen.";
+    QTest::newRow("string as bytes") << "normal" << key << true << "read" << "Sz" << QByteArray("IJ\xc4\xa0") << "";
+    QTest::newRow("expandable string as bytes") << "normal" << key << true << "read" << "Expand"
+                                                << QByteArray("%H%") << "";
+    QTest::newRow("string as odd bytes") << "normal" << key << true << "read" << "Oneven"
+                                         << QByteArray("a\xef\xbf\xbd") << "";
+    QTest::newRow("multi-string") << "normal" << key << true << "read" << "Multi" << QByteArray()
+                                  << "Invalid data type for 'Multi'";
+    QTest::newRow("windows-1252") << "normal" << key << true << "read" << "Ansi"
+                                  << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
+    // What reads as the text given keeps its bytes: the line is not rewritten.
+    QTest::newRow("windows-1252 written unchanged") << "normal" << key << true << "write" << "Ansi"
+                                                    << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
+    QTest::newRow("string as bytes written unchanged") << "normal" << key << true << "write" << "Sz"
+                                                       << QByteArray("IJ\xc4\xa0") << "";
 }
 
 void TestHive::accessor()
@@ -316,12 +398,22 @@ void TestHive::accessor()
     QFETCH(QString, name);
     QFETCH(QByteArray, result);
     QFETCH(QString, error);
+    error.replace("{file}", QString::fromStdString(file_.string()));
 
     if (file != "none")
         writeFile(file_, Fixture);
     if (file == "readonly")
         QVERIFY(::chmod(file_.c_str(), 0444) == 0);
     const std::string before = readFile(file_);
+    std::string was;
+    if (opens) {
+        HiveRegistry earlier(file_);
+        QVERIFY(earlier.openKey(key.toStdString()));
+        try {
+            was = earlier.readString(name.toStdString());
+        } catch (const RegistryError&) {
+        }
+    }
 
     HiveRegistry registry(file_);
     if (!key.isEmpty())
@@ -344,6 +436,8 @@ void TestHive::accessor()
         HiveRegistry again(file_);
         QVERIFY(again.openKey(key.toStdString()));
         QCOMPARE(QByteArray::fromStdString(again.readString(name.toStdString())), result);
+        if (was == result.toStdString())
+            QCOMPARE(readFile(file_), before);
     } else {
         QCOMPARE(readFile(file_), before);
     }
@@ -353,29 +447,61 @@ void TestHive::accessor()
         QVERIFY(!fs::exists(file_));
 }
 
-// Each read goes to the file as it is now, and a write to a key that has
-// since disappeared fails rather than bringing the key back.
+// An accessor reads the file once and answers its reads from that; a new
+// accessor sees a replacement. A write reads the file again under the lock,
+// so it keeps what the replacement holds, and fails for a key that has
+// since disappeared rather than bringing the key back.
 void TestHive::seesReplacedFile()
 {
     writeFile(file_, Fixture);
-    HiveRegistry registry(file_);
-    QVERIFY(registry.openKey(std::string(ConfigKey) + "\\1"));
-    QCOMPARE(registry.readString("Host"), std::string("localhost"));
+    const std::uint64_t reads = HiveFile::readCount();
+    auto registry = std::make_unique<HiveRegistry>(file_);
+    QVERIFY(registry->openKey(std::string(ConfigKey) + "\\1"));
+    QCOMPARE(registry->readString("Host"), std::string("localhost"));
 
     std::string other = Fixture;
     other.replace(other.find("localhost"), 9, "db.example");
     writeFile(file_.string() + ".new", other);
     fs::rename(file_.string() + ".new", file_);
-    QCOMPARE(registry.readString("Host"), std::string("db.example"));
+    QCOMPARE(registry->readString("Host"), std::string("localhost"));
+    QVERIFY(registry->openKey(ConfigKey));
+    QCOMPARE(registry->readString("Naam1"), std::string("Lokale server"));
+    QCOMPARE(HiveFile::readCount() - reads, std::uint64_t(1));
+
+    HiveRegistry fresh(file_);
+    QVERIFY(fresh.openKey(std::string(ConfigKey) + "\\1"));
+    QCOMPARE(fresh.readString("Host"), std::string("db.example"));
+
+    // Three writes: one more read, under the lock, and the replacement's
+    // other values stay.
+    QVERIFY(registry->openKey(std::string(ConfigKey) + "\\1"));
+    registry->writeString("User", "jan");
+    registry->writeString("Password", "geheim");
+    registry->writeString("Extra", "x");
+    QCOMPARE(HiveFile::readCount() - reads, std::uint64_t(3));
+    QCOMPARE(registry->readString("Host"), std::string("db.example"));
+    HiveRegistry after(file_);
+    QVERIFY(after.openKey(std::string(ConfigKey) + "\\1"));
+    QCOMPARE(after.readString("Host"), std::string("db.example"));
+    QCOMPARE(after.readString("Password"), std::string("geheim"));
+
+    registry.reset(); // releases the lock its writes took
 
     const std::string without = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software]\n";
+    HiveRegistry gone(file_);
+    QVERIFY(gone.openKey(std::string(ConfigKey) + "\\1"));
     writeFile(file_, without);
-    QCOMPARE(registry.readString("Host"), std::string());
-    QVERIFY_THROWS_EXCEPTION(RegistryError, registry.writeString("Host", "x"));
+    QCOMPARE(gone.readString("Host"), std::string("db.example"));
+    try {
+        gone.writeString("Host", "x");
+        QFAIL("written");
+    } catch (const RegistryError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QString("Failed to set data for 'Host'"));
+    }
     QCOMPARE(readFile(file_), without);
 
-    registry.closeKey();
-    QCOMPARE(registry.readString("Host"), std::string());
+    gone.closeKey();
+    QCOMPARE(gone.readString("Host"), std::string());
 }
 
 void TestHive::writeKeepsOtherValuesAndMode()
@@ -407,7 +533,7 @@ void TestHive::newFileIsPrivate()
 
     QVERIFY(file.update([](Hive& h) { h.addKey(ConfigKey); return true; }, true));
     QCOMPARE(modeOf(nested), mode_t(0600));
-    QCOMPARE(modeOf(nested.string() + ".lock"), mode_t(0600));
+    QCOMPARE(strayFiles(nested.parent_path()), QStringList());
     QCOMPARE(modeOf(nested.parent_path()), mode_t(0700));
     QCOMPARE(modeOf(nested.parent_path().parent_path()), mode_t(0700));
     const std::optional<Hive> h = file.load();
@@ -418,7 +544,7 @@ void TestHive::badFileIsNeverRewritten()
 {
     const std::string bad = std::string(Fixture) + "\"Host\"=\"half";
     writeFile(file_, bad);
-    const QString expected = QString("Registerbestand '%1' is onleesbaar (regel 12).")
+    const QString expected = QString("Registerbestand '%1' is onleesbaar (regel 17).")
                                  .arg(QString::fromStdString(file_.string()));
 
     HiveRegistry registry(file_);
@@ -489,6 +615,344 @@ void TestHive::concurrentWritersLoseNothing()
         }
     QCOMPARE(h->value(ConfigKey, "Naam1")->text, std::string("Lokale server"));
     QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+void TestHive::editAtTheEnd_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray header = "Windows Registry Editor Version 5.00";
+    QTest::newRow("header only, no line end") << header;
+    QTest::newRow("bare CR at the end") << header + "\r\n\r"; // found by fuzz_hive
+    QTest::newRow("value without line end") << header + "\n[HKEY_LOCAL_MACHINE\\K]\n\"A\"=\"a\"";
+    QTest::newRow("utf-16, no line end") << utf16File(QString::fromUtf8(header));
+}
+
+// A new key and value after a last line without a proper line end start
+// lines of their own, and the result reads back.
+void TestHive::editAtTheEnd()
+{
+    QFETCH(QByteArray, text);
+    Hive hive = Hive::parse(text.toStdString(), "x.reg");
+    hive.addKey("K");
+    QVERIFY(hive.setString("K", "B", "b"));
+    const std::string out = hive.serialize();
+    QVERIFY(out.starts_with(text.toStdString()));
+    const Hive again = Hive::parse(out, "x.reg");
+    QVERIFY(again == hive);
+    QCOMPARE(again.value("K", "B")->text, std::string("b"));
+}
+
+void TestHive::keepsTheEditorsText_data()
+{
+    QTest::addColumn<QString>("flavour");
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray original =
+        "Windows Registry Editor Version 5.00\n"
+        "\n"
+        "; Kwisvinder: met de hand bijgewerkt\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
+        "\"Configuratie\"=\"1\"\n"
+        "; de eerste is de snelste\n"
+        "\"Naam1\"=\"Zolder\"\n"
+        "\"Poort\"=dword:00000cea\n"
+        "\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
+        "\"Host\"=\"oude-host\"\n"
+        "  \"User\" = \"jan\"\n"
+        "\"Password\"=\"geh{pw}im\"\n"
+        "\"Blob\"=hex:01,02,\\\n"
+        "  03\n";
+    QByteArray expected = original;
+    expected.replace("\"Host\"=\"oude-host\"", "\"Host\"=\"nieuwe-host\"");
+    expected.replace("\"Poort\"=dword:00000cea\n", "\"Poort\"=dword:00000cea\n\"Naam2\"=\"Tweede\"\n");
+    expected.replace("  03\n", "  03\n\"Extra\"=\"x\"\n");
+    const QByteArray trailer = "; einde\n";
+    for (const QString flavour : {"lf", "crlf-bom", "utf16"})
+        QTest::newRow(qPrintable(flavour)) << flavour << original + trailer << expected + trailer;
+    QByteArray cut = original;
+    cut.chop(1);
+    QTest::newRow("no line end at the end") << "lf" << cut << expected;
+}
+
+// What a person wrote in the file survives the options dialog's writes:
+// comments, blank lines, layout, line ends, encoding and byte-order mark,
+// and the bytes of every value that was not changed (a Windows-1252
+// password too). Only the changed value's line is new; a new value goes
+// after the last line of its key.
+void TestHive::keepsTheEditorsText()
+{
+    QFETCH(QString, flavour);
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, expected);
+    writeFile(file_, asFile(original, flavour).toStdString());
+    const std::string sub = std::string(ConfigKey) + "\\1";
+
+    auto ok = [&](const std::string& host) {
+        {
+            HiveRegistry active(file_);
+            QVERIFY(active.openKey(ConfigKey));
+            active.writeString("Configuratie", "1");
+            active.writeString("Naam1", "Zolder");
+        }
+        HiveRegistry settings(file_);
+        QVERIFY(settings.openKey(sub));
+        QCOMPARE(settings.readString("Password"), std::string("geh\xc3\xa9im"));
+        settings.writeString("Host", host);
+        settings.writeString("User", settings.readString("User"));
+        settings.writeString("Password", settings.readString("Password"));
+    };
+    ok("oude-host");
+    QCOMPARE(QByteArray::fromStdString(readFile(file_)), asFile(original, flavour));
+
+    ok("nieuwe-host");
+    {
+        HiveRegistry more(file_);
+        QVERIFY(more.openKey(ConfigKey));
+        more.writeString("Naam2", "Tweede");
+        QVERIFY(more.openKey(sub));
+        more.writeString("Extra", "x");
+    }
+    QCOMPARE(QByteArray::fromStdString(readFile(file_)), asFile(expected, flavour));
+
+    // Nothing changed: the file is not even replaced.
+    const ino_t inode = inodeOf(file_);
+    ok("nieuwe-host");
+    QCOMPARE(inodeOf(file_), inode);
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+void TestHive::symlinkKeepsItsLink_data()
+{
+    QTest::addColumn<QString>("link");  // what file_ points at
+    QTest::addColumn<QString>("other"); // a second link in the chain, or empty
+    QTest::newRow("relative") << "elders/echt.reg" << "";
+    QTest::newRow("absolute") << "{dir}/elders/echt.reg" << "";
+    QTest::newRow("chain") << "tussen.reg" << "elders/echt.reg";
+}
+
+// A person keeps the file elsewhere and links to it: writes go to the
+// target, atomically in the target's folder, and the link stays a link.
+void TestHive::symlinkKeepsItsLink()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, other);
+    const fs::path dir = file_.parent_path();
+    link.replace("{dir}", QString::fromStdString(dir.string()));
+    fs::create_directory(dir / "elders");
+    const fs::path target = dir / "elders" / "echt.reg";
+    writeFile(target, Fixture);
+    QVERIFY(::chmod(target.c_str(), 0640) == 0);
+    fs::create_symlink(link.toStdString(), file_);
+    if (!other.isEmpty())
+        fs::create_symlink(other.toStdString(), dir / "tussen.reg");
+
+    {
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(ConfigKey));
+        registry.writeString("Naam2", "via de koppeling");
+    }
+    QVERIFY(HiveFile(file_).update([](Hive& h) { return h.setString(ConfigKey, "Naam3", "door de setup"); }));
+
+    QVERIFY(fs::is_symlink(file_));
+    QCOMPARE(QString::fromStdString(fs::read_symlink(file_).string()), link);
+    const std::optional<Hive> h = HiveFile(target).load();
+    QVERIFY(h);
+    QCOMPARE(h->value(ConfigKey, "Naam2")->text, std::string("via de koppeling"));
+    QCOMPARE(h->value(ConfigKey, "Naam3")->text, std::string("door de setup"));
+    QCOMPARE(modeOf(target), mode_t(0640));
+    QCOMPARE(strayFiles(dir / "elders", "echt.reg"), QStringList());
+    QStringList besides = strayFiles(dir);
+    besides.sort();
+    const QStringList links = other.isEmpty() ? QStringList{"elders"} : QStringList{"elders", "tussen.reg"};
+    QCOMPARE(besides, links);
+}
+
+// Run as root, a link that another user made is followed only to that
+// user's own file: it must not make root overwrite a file of someone else.
+void TestHive::rootFollowsOnlyTheLinkOwnersFile()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to give the link to another user");
+    const uid_t nobody = 65534;
+    const fs::path target = file_.parent_path() / "systeem.reg";
+    writeFile(target, Fixture);
+    fs::create_symlink(target, file_);
+    QVERIFY(::lchown(file_.c_str(), nobody, nobody) == 0);
+
+    HiveRegistry registry(file_);
+    QVERIFY(registry.openKey(ConfigKey));
+    try {
+        registry.writeString("Naam2", "x");
+        QFAIL("written");
+    } catch (const RegistryError& e) {
+        const QString text = QString::fromUtf8(e.what());
+        QVERIFY2(text.startsWith(QString("Failed to set data for 'Naam2'\nRegisterbestand '%1' is een koppeling naar '%2'")
+                                     .arg(QString::fromStdString(file_.string()), QString::fromStdString(target.string()))),
+                 e.what());
+    }
+    QCOMPARE(readFile(target), std::string(Fixture));
+
+    // The link's owner's own file is fine, and keeps its owner.
+    QVERIFY(::chown(target.c_str(), nobody, nobody) == 0);
+    HiveRegistry again(file_);
+    QVERIFY(again.openKey(ConfigKey));
+    again.writeString("Naam2", "y");
+    struct stat st {};
+    QVERIFY(::stat(target.c_str(), &st) == 0);
+    QCOMPARE(st.st_uid, nobody);
+    QVERIFY(fs::is_symlink(file_));
+}
+
+// A lock file from an earlier version (here a link to nowhere, as another
+// user might leave one) neither blocks a write nor gets followed.
+void TestHive::oldLockFileIsNoObstacle()
+{
+    writeFile(file_, Fixture);
+    const fs::path nowhere = file_.parent_path() / "nergens";
+    fs::create_symlink(nowhere, file_.string() + ".lock");
+    HiveRegistry registry(file_);
+    QVERIFY(registry.openKey(ConfigKey));
+    registry.writeString("Naam2", "Tweede");
+    QVERIFY(!fs::exists(nowhere));
+    QVERIFY(fs::is_symlink(file_.string() + ".lock"));
+    QCOMPARE(HiveFile(file_).load()->value(ConfigKey, "Naam2")->text, std::string("Tweede"));
+}
+
+// Another writer that keeps the lock makes a write give up after a few
+// seconds with a message that names the file, and changes nothing.
+void TestHive::heldLockFailsInBoundedTime()
+{
+    writeFile(file_, Fixture);
+    const int held = ::open(file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QVERIFY(::flock(held, LOCK_EX) == 0);
+
+    HiveRegistry registry(file_);
+    QVERIFY(registry.openKey(ConfigKey));
+    const auto start = std::chrono::steady_clock::now();
+    QString thrown;
+    try {
+        registry.writeString("Configuratie", "2");
+    } catch (const RegistryError& e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    qInfo("gave up after %lld ms", static_cast<long long>(waited.count()));
+    ::close(held);
+    QCOMPARE(thrown, QString("Failed to set data for 'Configuratie'\nRegisterbestand '%1' is in gebruik: een ander "
+                             "programma schrijft erin. Probeer het straks opnieuw.")
+                         .arg(QString::fromStdString(file_.string())));
+    QCOMPARE(readFile(file_), std::string(Fixture));
+
+    HiveRegistry later(file_);
+    QVERIFY(later.openKey(ConfigKey));
+    later.writeString("Configuratie", "2");
+    QCOMPARE(HiveFile(file_).load()->value(ConfigKey, "Configuratie")->text, std::string("2"));
+}
+
+// Copies pressing OK at the same time: each stores its choice, then host,
+// user and password with one accessor per key, as the options dialog does.
+// Whoever wins, host, user and password in the file come from one writer.
+void TestHive::optionSequencesDoNotInterleave()
+{
+    const std::string sub = std::string(ConfigKey) + "\\1";
+    writeFile(file_, std::string(Fixture) + "\"User\"=\"user begin\"\n\"Password\"=\"wachtwoord begin\"\n");
+
+    // An accessor that has written keeps the lock until it is gone: another
+    // writer cannot get in between its values.
+    {
+        HiveRegistry first(file_);
+        QVERIFY(first.openKey(sub));
+        first.writeString("Host", "host eerste");
+        HiveRegistry second(file_, std::chrono::milliseconds(100));
+        QVERIFY(second.openKey(sub));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, second.writeString("Host", "host tweede"));
+        first.writeString("User", "user eerste");
+        first.writeString("Password", "wachtwoord eerste");
+    }
+
+    // The tag of a value: what follows its first word.
+    auto tag = [](const std::string& s) { return s.substr(std::min(s.size(), s.find(' '))); };
+    constexpr int trials = 20;
+    constexpr int writers = 4;
+    constexpr int rounds = 3;
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<pid_t> children;
+        for (int w = 0; w < writers; ++w) {
+            const pid_t pid = ::fork();
+            QVERIFY(pid >= 0);
+            if (pid != 0) {
+                children.push_back(pid);
+                continue;
+            }
+            int status = 0;
+            try {
+                for (int i = 0; i < rounds; ++i) {
+                    const std::string t = " " + std::to_string(trial) + "-" + std::to_string(w) + "-" + std::to_string(i);
+                    {
+                        HiveRegistry active(file_);
+                        active.openKey(ConfigKey);
+                        active.writeString("Configuratie", "1");
+                        active.writeString("Naam1", "naam" + t);
+                    }
+                    HiveRegistry settings(file_);
+                    settings.openKey(sub);
+                    settings.writeString("Host", "host" + t);
+                    settings.writeString("User", "user" + t);
+                    settings.writeString("Password", "wachtwoord" + t);
+                }
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "writer %d: %s\n", w, e.what());
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        for (pid_t pid : children) {
+            int status = -1;
+            QCOMPARE(::waitpid(pid, &status, 0), pid);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(sub));
+        const std::string host = registry.readString("Host");
+        QVERIFY(host.starts_with("host " + std::to_string(trial) + "-"));
+        QCOMPARE(registry.readString("User"), "user" + tag(host));
+        QCOMPARE(registry.readString("Password"), "wachtwoord" + tag(host));
+    }
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+// 100,000 values in one key: every value used to be checked against all
+// earlier ones. The figure is printed; the bound only catches that.
+void TestHive::largeHiveParsesInLinearTime()
+{
+    constexpr int count = 100000;
+    std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"Waarde" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    text += "\"waarde7\"=\"later\"\n";
+    writeFile(file_, text);
+
+    const auto start = std::chrono::steady_clock::now();
+    HiveRegistry registry(file_);
+    QVERIFY(registry.openKey("K"));
+    const std::string last = registry.readString("WAARDE99999");
+    const auto parsed = std::chrono::steady_clock::now();
+    registry.writeString("Waarde5", "anders");
+    const auto written = std::chrono::steady_clock::now();
+    using ms = std::chrono::duration<double, std::milli>;
+    qInfo("%d values: read %.1f ms, one value written %.1f ms", count, ms(parsed - start).count(),
+          ms(written - parsed).count());
+
+    QCOMPARE(last, std::string("99999"));
+    QCOMPARE(registry.readString("Waarde7"), std::string("later"));
+    QVERIFY(ms(parsed - start).count() < 30000);
+    const std::optional<Hive> h = HiveFile(file_).load();
+    QCOMPARE(h->keys().front().values.size(), std::size_t(count));
+    QCOMPARE(h->value("K", "Waarde5")->text, std::string("anders"));
 }
 
 void TestHive::hivePathFromEnvironment_data()
