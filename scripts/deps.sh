@@ -6,12 +6,13 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libmariadb-dev
-  # the server, its client and the Dutch word list
-  mariadb-server mariadb-client wdutch
+  # the server, its client, the Dutch word list and Qt's own texts in Dutch
+  mariadb-server mariadb-client wdutch qt6-translations-l10n
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
-  # checks: desktop entry, Windows resource script, sanitizers and fuzzing
-  desktop-file-utils binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
+  # checks: desktop entry, AppStream data, Windows resource script, the
+  # Debian package (dependencies and lint), sanitizers and fuzzing
+  desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
 )
 
 missing=()
