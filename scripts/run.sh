@@ -43,7 +43,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="
 cmake --build "$build" -j"$(nproc)" --target kwisvinder kwisvinder-setup
 
 step "Install into $prefix"
-cmake --install "$build" | grep -v '^-- Up-to-date: ' || true
+cmake --install "$build" >"$build/install.log" 2>&1 \
+  || { cat "$build/install.log" >&2; echo "run.sh: installing into $prefix failed." >&2; exit 1; }
+echo "Installed; the files are listed in $build/install_manifest.txt."
 # Menus and icon themes read these caches where the tools exist.
 if command -v update-desktop-database >/dev/null; then
   update-desktop-database -q "$prefix/share/applications" || true
