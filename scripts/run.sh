@@ -55,7 +55,10 @@ if command -v gtk-update-icon-cache >/dev/null; then
 fi
 program=$prefix/bin/kwisvinder
 setup=$prefix/bin/kwisvinder-setup
-[ -x "$program" ] && [ -x "$setup" ] || { echo "run.sh: the install left no $program or $setup." >&2; exit 1; }
+if [ ! -x "$program" ] || [ ! -x "$setup" ]; then
+  echo "run.sh: the install left no $program or $setup." >&2
+  exit 1
+fi
 
 step "MariaDB server"
 socket=/run/mysqld/mysqld.sock
