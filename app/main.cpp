@@ -2,6 +2,7 @@
 
 #include "kvresources.h"
 #include "startup.h"
+#include "translations.h"
 #include "version.h"
 
 int main(int argc, char* argv[])
@@ -10,6 +11,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(kv::ApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(kv::FileVersion));
     QApplication::setWindowIcon(kv::programIcon());
+    // Before any window exists, so every text Qt shows is Dutch from the start.
+    kv::installQtDutchTexts(application);
     kv::Kwisvinder windows(QApplication::arguments());
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include "exitonexpose.h"
 #include "kvresources.h"
 #include "startup.h"
+#include "translations.h"
 #include "version.h"
 
 int main(int argc, char* argv[])
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromLatin1(kv::ApplicationTitle));
     QApplication::setApplicationVersion(QString::fromLatin1(kv::FileVersion));
     QApplication::setWindowIcon(kv::programIcon());
+    kv::installQtDutchTexts(application);
     kv::Kwisvinder windows(QApplication::arguments());
     return QApplication::exec();
 }

@@ -1,52 +1,44 @@
-# Installation: the program, its help file, the desktop entry, icon and
-# AppStream data, following the freedesktop.org layout.
+# Installation: the program and its setup tool, the help file, the desktop
+# entry, icons and AppStream data in the freedesktop.org layout, and the
+# licence and changelog where Debian looks for them. The Debian package
+# (cmake/Package.cmake) installs exactly these files.
 include(GNUInstallDirs)
 
 set(KV_APP_ID nl.morvek.Kwisvinder)
 set(KV_RESOURCES ${PROJECT_SOURCE_DIR}/resources)
+# The package's name, lower case as Debian wants it; also the doc folder.
+set(KV_PACKAGE_NAME kwisvinder)
 
-install(TARGETS kwisvinder RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kwisvinder kwisvinder-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Where the help layer looks after the current and the program's directory.
 install(FILES ${KV_RESOURCES}/kv.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/kwisvinder)
 install(FILES ${KV_RESOURCES}/${KV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${KV_RESOURCES}/kwisvinder.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-        RENAME ${KV_APP_ID}.png)
 install(FILES ${KV_RESOURCES}/${KV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Checks of what is shipped; here because testing is enabled by now.
-if(KV_BUILD_TESTS)
-  find_program(KV_DESKTOP_FILE_VALIDATE desktop-file-validate)
-  find_program(KV_APPSTREAMCLI appstreamcli)
-
-  if(KV_DESKTOP_FILE_VALIDATE)
-    add_test(NAME desktop_entry
-             COMMAND ${KV_DESKTOP_FILE_VALIDATE} ${KV_RESOURCES}/${KV_APP_ID}.desktop)
-    # The tool warns on stdout and still exits 0.
-    set_tests_properties(desktop_entry PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+# The 16-colour original at 32x32, drawn larger for today's menus, and as SVG.
+set(KV_ICON_SIZES 32 48 64 128 256)
+foreach(size IN LISTS KV_ICON_SIZES)
+  if(size EQUAL 32)
+    set(icon ${KV_RESOURCES}/kwisvinder.png)
   else()
-    add_test(NAME desktop_entry
-             COMMAND ${CMAKE_COMMAND} -E echo "SKIP: desktop-file-validate is not installed")
-    set_tests_properties(desktop_entry PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP:")
+    set(icon ${KV_RESOURCES}/icons/kwisvinder-${size}.png)
   endif()
+  install(FILES ${icon}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${KV_APP_ID}.png)
+endforeach()
+install(FILES ${KV_RESOURCES}/icons/kwisvinder.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${KV_APP_ID}.svg)
 
-  if(KV_APPSTREAMCLI)
-    add_test(NAME metainfo
-             COMMAND ${KV_APPSTREAMCLI} validate --no-net ${KV_RESOURCES}/${KV_APP_ID}.metainfo.xml)
-  endif()
-
-  add_test(NAME install_tree
-           COMMAND ${CMAKE_COMMAND}
-                   -DBUILD_DIR=${PROJECT_BINARY_DIR}
-                   -DPREFIX=${PROJECT_BINARY_DIR}/install-check
-                   -DBINDIR=${CMAKE_INSTALL_BINDIR}
-                   -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                   -P ${KV_RESOURCES}/check-install.cmake)
-
-  add_test(NAME windows_resource
-           COMMAND sh ${KV_RESOURCES}/compile-rc.sh
-                   ${PROJECT_BINARY_DIR}/resources/kwisvinder.rc
-                   ${PROJECT_BINARY_DIR}/resources/kwisvinder.res
-                   ${PROJECT_VERSION})
-  set_tests_properties(windows_resource PROPERTIES SKIP_RETURN_CODE 77)
-endif()
+# Licence and changelog in Debian's forms: a machine-readable copyright file
+# and the changelog compressed without a time stamp, so builds are alike.
+set(KV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${KV_PACKAGE_NAME})
+configure_file(${KV_RESOURCES}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+# Made when configuring, so installing after building only some targets works.
+find_program(KV_GZIP gzip REQUIRED)
+execute_process(COMMAND ${KV_GZIP} -9n -c ${PROJECT_BINARY_DIR}/debian/changelog
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/debian/changelog.gz
+                COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${KV_RESOURCES}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${KV_DOCDIR})

@@ -14,6 +14,9 @@
 #ifndef KV_HELP_DATADIR
 #define KV_HELP_DATADIR "/usr/local/share/kwisvinder"
 #endif
+#ifndef KV_HELP_DATADIR_FROM_BIN
+#define KV_HELP_DATADIR_FROM_BIN "../share/kwisvinder"
+#endif
 
 namespace kv {
 
@@ -153,6 +156,11 @@ QStringList HelpSystem::searchDirectories() const
         directories.append(QCoreApplication::applicationDirPath());
     if (!dataDirectory_.isEmpty())
         directories.append(dataDirectory_);
+    // A package installs under another prefix than the build was configured
+    // for; the data directory beside the program's own is found either way.
+    if (QCoreApplication::instance())
+        directories.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                           + QString::fromUtf8(KV_HELP_DATADIR_FROM_BIN)));
     return directories;
 }
 

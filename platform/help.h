@@ -72,7 +72,8 @@ public:
 
     // A name with a directory is taken as it is. A bare name is looked for in
     // the current directory, then the program's directory, then the installed
-    // data directory. Empty when not found.
+    // data directory, then that directory's place relative to the program
+    // (a package may install under another prefix). Empty when not found.
     QString resolve(const QString& name) const;
     QStringList searchDirectories() const;
 

@@ -6,12 +6,19 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
+set(icons "${DATADIR}/icons/hicolor/scalable/apps/nl.morvek.Kwisvinder.svg")
+foreach(size 32 48 64 128 256)
+  list(APPEND icons "${DATADIR}/icons/hicolor/${size}x${size}/apps/nl.morvek.Kwisvinder.png")
+endforeach()
 foreach(f
     "${BINDIR}/kwisvinder"
+    "${BINDIR}/kwisvinder-setup"
     "${DATADIR}/kwisvinder/kv.hlp"
     "${DATADIR}/applications/nl.morvek.Kwisvinder.desktop"
-    "${DATADIR}/icons/hicolor/32x32/apps/nl.morvek.Kwisvinder.png"
-    "${DATADIR}/metainfo/nl.morvek.Kwisvinder.metainfo.xml")
+    ${icons}
+    "${DATADIR}/metainfo/nl.morvek.Kwisvinder.metainfo.xml"
+    "${DATADIR}/doc/kwisvinder/copyright"
+    "${DATADIR}/doc/kwisvinder/changelog.gz")
   if(NOT EXISTS "${PREFIX}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Compiles the configured Windows resource script with the MinGW resource
 # compiler and reads the version record back, so a broken script shows up on
-# Linux too. Exits 77 (reported as skipped) when that compiler is absent.
+# Linux too. Fails when that compiler is absent, so the check is never lost.
 # Usage: compile-rc.sh kwisvinder.rc output.res file-version
 set -eu
 rc=$1
@@ -9,8 +9,8 @@ res=$2
 version=$3
 windres=x86_64-w64-mingw32-windres
 if ! command -v "$windres" >/dev/null 2>&1; then
-  echo "SKIP: $windres is not installed (Debian: binutils-mingw-w64-x86-64)"
-  exit 77
+  echo "$windres is not installed (Debian: binutils-mingw-w64-x86-64)" >&2
+  exit 1
 fi
 # windres preprocesses with the MinGW gcc; without it the host's one will do,
 # as the script includes no Windows headers.

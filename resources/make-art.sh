@@ -3,6 +3,8 @@
 #   splash.jpg       461x375 photograph-like crossword on paper, with a pencil
 #   kwisvinder.png   32x32 icon in 16 colours: a grid under a magnifier
 #   kwisvinder.ico   the same icon for the Windows resource script
+#   icons/kwisvinder-<size>.png  48, 64, 128 and 256 pixels, from the
+#                    hand-written icons/kwisvinder.svg, for today's menus
 # The results are committed; run this again only to change the pictures.
 # Usage: resources/make-art.sh [output directory, default: this directory]
 set -eu
@@ -139,3 +141,12 @@ convert icon-drawn.png -alpha off +dither -remap palette.png \
   -compose copy_opacity -composite \
   -type PaletteAlpha -define png:bit-depth=4 -strip "$out/kwisvinder.png"
 convert "$out/kwisvinder.png" -type PaletteAlpha "$out/kwisvinder.ico"
+
+# ------------------------------------------------------ larger menu icons
+# The 32x32 original looks blurred when a menu scales it up; these are drawn
+# from the SVG at each size.
+mkdir -p "$out/icons"
+for size in 48 64 128 256; do
+  convert -background none -density 96 "$here/icons/kwisvinder.svg" -resize ${size}x${size} \
+    -depth 8 -strip "$out/icons/kwisvinder-$size.png"
+done

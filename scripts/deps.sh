@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libmariadb-dev
-  # the server, its client and the Dutch word list
-  mariadb-server mariadb-client wdutch
+  # the server, its client, the Dutch word list and Qt's own texts in Dutch
+  mariadb-server mariadb-client wdutch qt6-translations-l10n
   # meanings and translations for "Uitgebreid zoeken" (dictd files), and zlib to read them
   dict-freedict-nld-bul dict-freedict-nld-ell dict-freedict-nld-fin dict-freedict-nld-ind
   dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol
@@ -15,8 +15,9 @@ packages=(
   dict-freedict-nld-eng dict-freedict-nld-fra dict-freedict-nld-deu zlib1g-dev
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
-  # checks: desktop entry, Windows resource script, sanitizers and fuzzing
-  desktop-file-utils binutils-mingw-w64-x86-64 clang libclang-rt-14-dev
+  # checks: desktop entry, AppStream data, Windows resource script, the
+  # Debian package (dependencies and lint), sanitizers and fuzzing
+  desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
 )
 
 missing=()

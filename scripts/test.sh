@@ -41,7 +41,8 @@ suite() {
 }
 
 step "Build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The benchmark is off by default; its smoke run belongs in both suites.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$jobs"
 
 asan_pid=

@@ -175,6 +175,12 @@ void PrivateServer::install()
         QStringLiteral("--no-defaults"),
         QStringLiteral("--datadir=") + dataDir_,
         QStringLiteral("--auth-root-authentication-method=normal"),
+        // No host name lookup: a machine without /etc/hosts or DNS can still
+        // run the tests. --force skips the script's own check that this
+        // host's name resolves; the accounts are made for IP addresses and
+        // "localhost", and the server resolves nothing either.
+        QStringLiteral("--force"),
+        QStringLiteral("--skip-name-resolve"),
         QStringLiteral("--skip-test-db"),
         QStringLiteral("--innodb-buffer-pool-size=") + options_.bufferPoolSize,
         QStringLiteral("--innodb-log-file-size=") + options_.logFileSize,
