@@ -1,0 +1,77 @@
+#include "controls.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace kv {
+
+PushButton::PushButton(QWidget* parent)
+    : QPushButton(parent)
+{
+}
+
+PushButton::PushButton(const QString& text, QWidget* parent)
+    : QPushButton(text, parent)
+{
+}
+
+void PushButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        // A held key presses once, as Space does.
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+AccelLabel::AccelLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QSize AccelLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, QLabel::text());
+    return QSize(text.width() + m.left() + m.right() + 2 * margin(), text.height() + m.top() + m.bottom() + 2 * margin());
+}
+
+QSize AccelLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void AccelLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    int flags = int(alignment()) | Qt::TextShowMnemonic;
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
+        flags |= Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags,
+                          palette(), isEnabled(), text(), foregroundRole());
+}
+
+int captionWidth(const QLabel* label)
+{
+    return label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).width();
+}
+
+void fitLabelsToText(QWidget* window)
+{
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            continue;
+        const QSize needed = label->sizeHint();
+        const QRect place = label->geometry();
+        label->resize(std::max(place.width(), needed.width()), std::max(place.height(), needed.height()));
+    }
+}
+
+} // namespace kv
