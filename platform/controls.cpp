@@ -1,7 +1,10 @@
 #include "controls.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 
 namespace kv {
@@ -60,7 +63,15 @@ void AccelLabel::paintEvent(QPaintEvent*)
 
 int captionWidth(const QLabel* label)
 {
-    return label->fontMetrics().size(Qt::TextShowMnemonic, label->text()).width();
+    const QFontMetrics metrics = label->fontMetrics();
+    const bool mnemonic = label->buddy() || qobject_cast<const AccelLabel*>(label);
+    QString shown = label->text();
+    if (mnemonic)
+        shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+    // Some glyphs reach past their advance; the caption is whole only when
+    // those pixels are inside the label too.
+    return std::max(metrics.size(mnemonic ? Qt::TextShowMnemonic : 0, label->text()).width(),
+                    metrics.boundingRect(shown).width());
 }
 
 void fitLabelsToText(QWidget* window)
@@ -68,9 +79,12 @@ void fitLabelsToText(QWidget* window)
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
             continue;
+        const QMargins m = label->contentsMargins();
+        const int frame = m.left() + m.right() + 2 * label->margin();
         const QSize needed = label->sizeHint();
         const QRect place = label->geometry();
-        label->resize(std::max(place.width(), needed.width()), std::max(place.height(), needed.height()));
+        label->resize(std::max({place.width(), needed.width(), captionWidth(label) + frame}),
+                      std::max(place.height(), needed.height()));
     }
 }
 

@@ -245,6 +245,7 @@ private slots:
         QCOMPARE(secret, ::configuration(3).password);
         QCOMPARE(password(o)->displayText().size(), secret.size());
         QVERIFY(!password(o)->displayText().contains(QLatin1Char('g')));
+        QCOMPARE(password(o)->displayText(), QString(secret.size(), QLatin1Char('*')));
 
         const QList<std::pair<Qt::Key, QWidget*>> accelerators{
             {Qt::Key_G, user(o)}, {Qt::Key_W, password(o)}, {Qt::Key_C, combo(o)}};
