@@ -91,7 +91,8 @@ private:
 // True when the command line's first argument is the maintenance switch.
 bool isMaintenanceSwitch(const QStringList& arguments);
 
-// The font every window of the program uses.
+// The font every window of the program uses. Each window sets it after its
+// layout: a pixel height with fallback families, which a layout file cannot hold.
 QFont windowFont();
 
 } // namespace kv

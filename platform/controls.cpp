@@ -61,13 +61,30 @@ void AccelLabel::paintEvent(QPaintEvent*)
                           palette(), isEnabled(), text(), foregroundRole());
 }
 
+namespace {
+
+// The caption as drawn with its accelerator: "&&" is one "&", a single "&" goes.
+QString withoutMarks(const QString& caption)
+{
+    QString shown = caption;
+    shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+    return shown;
+}
+
+} // namespace
+
+void AccelLabel::showEvent(QShowEvent* event)
+{
+    // A label tied to a control is read without its marks; this one is too.
+    setAccessibleName(withoutMarks(text()));
+    QLabel::showEvent(event);
+}
+
 int captionWidth(const QLabel* label)
 {
     const QFontMetrics metrics = label->fontMetrics();
     const bool mnemonic = label->buddy() || qobject_cast<const AccelLabel*>(label);
-    QString shown = label->text();
-    if (mnemonic)
-        shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+    const QString shown = mnemonic ? withoutMarks(label->text()) : label->text();
     // Some glyphs reach past their advance; the caption is whole only when
     // those pixels are inside the label too.
     return std::max(metrics.size(mnemonic ? Qt::TextShowMnemonic : 0, label->text()).width(),

@@ -19,8 +19,8 @@ protected:
 };
 
 // A label whose caption marks an accelerator although no control is tied to
-// it: the letter is drawn underlined and the "&" is not drawn, and the key
-// itself does nothing.
+// it: the letter is drawn underlined and the "&" is neither drawn nor read
+// out by a screen reader, and the key itself does nothing.
 class AccelLabel : public QLabel {
     Q_OBJECT
 public:
@@ -31,6 +31,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };
 
 // The width a label's caption needs in its font, accelerator marks left out.

@@ -1,5 +1,6 @@
 // The program's shell around the search: the splash window, the about box,
 // the icon, the help layer and the start-up order of the windows.
+#include <QAccessible>
 #include <QDialog>
 #include <QFile>
 #include <QFrame>
@@ -414,6 +415,10 @@ private slots:
             const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
             QCOMPARE(shown, drawn(tied));
             QVERIFY(shown != drawn(raw));
+            program.add2db->show();
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                     label->text().mid(1));
+            program.add2db->hide();
         }
     }
 
