@@ -9,20 +9,11 @@
 #include "ui_hoofdvenster.h"
 #include "worddatabase.h"
 
-class QAction;
 class QDialog;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
 
 namespace kv {
 
 class FoundWordsModel;
-class TabControl;
-class UpDown;
 
 // The main window: the count and the letter boxes on "&Invoer", the words
 // found on "&Uitvoer", and the menus that open the other windows. Its
