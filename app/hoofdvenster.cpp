@@ -16,12 +16,14 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include "controls.h"
 #include "help.h"
 #include "messagebox.h"
 #include "numbers.h"
 #include "statements.h"
 #include "tabcontrol.h"
 #include "updown.h"
+#include "windowplacement.h"
 
 namespace kv {
 
@@ -129,111 +131,18 @@ bool isMaintenanceSwitch(const QStringList& arguments)
 THoofdVenster::THoofdVenster(const QStringList& arguments)
     : arguments_(arguments)
 {
-    setObjectName(QStringLiteral("HoofdVenster"));
-    setWindowTitle(QStringLiteral("Kwisvinder"));
+    setupUi(this);
     setFont(windowFont());
+    fitLabelsToText(this);
+    resize(client->minimumWidth(), client->minimumHeight() + menuBar()->sizeHint().height());
+    // Centred on the screen it starts on, frame included.
+    new WindowPlacement(this, WindowPlacement::screenOf(this));
 
-    auto* client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    setCentralWidget(client);
-
-    HoofdTab = new TabControl({QStringLiteral("&Invoer"), QStringLiteral("&Uitvoer")}, client);
-    HoofdTab->setObjectName(QStringLiteral("HoofdTab"));
-    HoofdTab->setGeometry(8, 0, 361, 217);
     connectGuarded(HoofdTab, &TabControl::changed, this, [this] { HoofdTabChange(); });
-
-    buildInputPage();
-    buildOutputPage();
-    buildMenus();
-
-    client->setMinimumSize(377, 225);
-    resize(377, 225 + menuBar()->sizeHint().height());
-}
-
-void THoofdVenster::buildInputPage()
-{
-    GroupBox1 = new QGroupBox(QStringLiteral(" Te zoeken woord "), HoofdTab);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 48, 329, 153);
-
-    AantalLetters = new QLineEdit(QStringLiteral("2"), GroupBox1);
-    AantalLetters->setObjectName(QStringLiteral("AantalLetters"));
-    AantalLetters->setGeometry(80, 24, 41, 21);
-    QFont bold = AantalLetters->font();
-    bold.setBold(true);
-    AantalLetters->setFont(bold);
-    AantalLetters->setToolTip(QStringLiteral("Geef hier het aantal gewenste letters aan."));
-
-    Label1 = new QLabel(QStringLiteral("&Aantal letters:"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(8, 24, 70, 13);
-    Label1->setBuddy(AantalLetters);
-
-    UpDown1 = new UpDown(AantalLetters, 2, MaxLetters, 2, GroupBox1);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setGeometry(121, 24, 12, 21);
-
-    auto* validator = new UpperCaseValidator(this);
-    for (int i = 0; i < MaxLetters; ++i) {
-        const int box = i + 1;
-        auto* edit = new QLineEdit(GroupBox1);
-        edit->setObjectName(QStringLiteral("Letter%1").arg(box));
-        edit->setGeometry(8 + 32 * i, 80, 25, 21);
-        edit->setMaxLength(1);
-        edit->setValidator(validator);
-        Letter[i] = edit;
-
-        const QString caption = box < 10 ? QStringLiteral("&%1").arg(box) : QStringLiteral("1&0");
-        auto* label = new QLabel(caption, GroupBox1);
-        label->setObjectName(QStringLiteral("Tel%1").arg(box));
-        label->setGeometry(16 + 32 * i, 64, box < 10 ? 8 : 14, 13);
-        label->setBuddy(edit);
-        Tel[i] = label;
-
-        if (box > 2) {
-            edit->hide();
-            label->hide();
-        }
-        connectGuarded(edit, &QLineEdit::textChanged, this, [this, box] { LetterChange(box); });
-    }
-
-    ZoekKnop = new QPushButton(QStringLiteral("&Zoeken"), GroupBox1);
-    ZoekKnop->setObjectName(QStringLiteral("ZoekKnop"));
-    ZoekKnop->setGeometry(248, 120, 75, 25);
-    ZoekKnop->setAutoDefault(false);
-    ZoekKnop->setDefault(false);
-
-    setTabOrder(HoofdTab->tabBar(), AantalLetters);
-    setTabOrder(AantalLetters, UpDown1);
-    setTabOrder(UpDown1, Letter[0]);
-    for (int i = 1; i < MaxLetters; ++i)
-        setTabOrder(Letter[i - 1], Letter[i]);
-    setTabOrder(Letter[MaxLetters - 1], ZoekKnop);
-
-    connectGuarded(AantalLetters, &QLineEdit::textChanged, this, [this] { AantalLettersChange(); });
-    connectGuarded(UpDown1, &UpDown::clicked, this, [this] { UpDown1Click(); });
-    connectGuarded(ZoekKnop, &QPushButton::clicked, this, [this] { ZoekKnopClick(); });
-}
-
-void THoofdVenster::buildOutputPage()
-{
-    GroupBox2 = new QGroupBox(QStringLiteral(" Gevonden woorden "), HoofdTab);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 48, 329, 153);
-    GroupBox2->hide();
+    wireInputPage();
 
     gevondenModel_ = new FoundWordsModel(this);
-    Gevonden = new QListView(GroupBox2);
-    Gevonden->setObjectName(QStringLiteral("Gevonden"));
-    Gevonden->setGeometry(16, 32, 297, 113);
     Gevonden->setModel(gevondenModel_);
-    Gevonden->setSelectionMode(QAbstractItemView::SingleSelection);
-    Gevonden->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every line is one word in one font: with uniform sizes the view lays
-    // out even a whole table at once without asking for a single word, so
-    // it does not need to spread that over many passes of the event loop.
-    Gevonden->setUniformItemSizes(true);
-    Gevonden->setLayoutMode(QListView::SinglePass);
 
     // Hovering a word shows its meaning; so does selecting it with the keys.
     gevondenModel_->meaningOf = [this](std::string_view word) {
@@ -247,41 +156,31 @@ void THoofdVenster::buildOutputPage()
             QToolTip::showText(Gevonden->viewport()->mapToGlobal(Gevonden->visualRect(current).bottomLeft()), meaning,
                                Gevonden);
     });
+
+    wireMenus();
 }
 
-void THoofdVenster::buildMenus()
+void THoofdVenster::wireInputPage()
 {
-    QMenuBar* HoofdMenu = menuBar();
-    HoofdMenu->setObjectName(QStringLiteral("HoofdMenu"));
+    Tel = {Tel1, Tel2, Tel3, Tel4, Tel5, Tel6, Tel7, Tel8, Tel9, Tel10};
+    Letter = {Letter1, Letter2, Letter3, Letter4, Letter5, Letter6, Letter7, Letter8, Letter9, Letter10};
+    UpDown1->setAssociate(AantalLetters);
 
-    Bestand1 = HoofdMenu->addMenu(QStringLiteral("&Bestand"));
-    Bestand1->setObjectName(QStringLiteral("Bestand1"));
-    Afsluiten1 = Bestand1->addAction(QStringLiteral("&Afsluiten"));
-    Afsluiten1->setObjectName(QStringLiteral("Afsluiten1"));
+    auto* validator = new UpperCaseValidator(this);
+    for (int i = 0; i < MaxLetters; ++i) {
+        const int box = i + 1;
+        Letter[i]->setValidator(validator);
+        connectGuarded(Letter[i], &QLineEdit::textChanged, this, [this, box] { LetterChange(box); });
+    }
+    setTabOrder(HoofdTab->tabBar(), AantalLetters);
 
-    Extra1 = HoofdMenu->addMenu(QStringLiteral("&Extra"));
-    Extra1->setObjectName(QStringLiteral("Extra1"));
-    // A separator with nothing visible above it is not drawn.
-    Extra1->setSeparatorsCollapsible(true);
-    Toevoegenindatabase1 = Extra1->addAction(QStringLiteral("&Toevoegen in database"));
-    Toevoegenindatabase1->setObjectName(QStringLiteral("Toevoegenindatabase1"));
-    Toevoegenindatabase1->setVisible(false);
-    N2 = Extra1->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    Opties1 = Extra1->addAction(QStringLiteral("&Opties"));
-    Opties1->setObjectName(QStringLiteral("Opties1"));
-    UitgebreidZoeken1 = Extra1->addAction(QStringLiteral("&Uitgebreid zoeken"));
-    UitgebreidZoeken1->setObjectName(QStringLiteral("UitgebreidZoeken1"));
+    connectGuarded(AantalLetters, &QLineEdit::textChanged, this, [this] { AantalLettersChange(); });
+    connectGuarded(UpDown1, &UpDown::clicked, this, [this] { UpDown1Click(); });
+    connectGuarded(ZoekKnop, &QPushButton::clicked, this, [this] { ZoekKnopClick(); });
+}
 
-    Help1 = HoofdMenu->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-    HelpOnderwerpen1 = Help1->addAction(QStringLiteral("&Help Onderwerpen"));
-    HelpOnderwerpen1->setObjectName(QStringLiteral("HelpOnderwerpen1"));
-    N1 = Help1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    Info1 = Help1->addAction(QStringLiteral("&Info"));
-    Info1->setObjectName(QStringLiteral("Info1"));
-
+void THoofdVenster::wireMenus()
+{
     connectGuarded(Afsluiten1, &QAction::triggered, this, [this] { Afsluiten1Click(); });
     connectGuarded(Extra1, &QMenu::aboutToShow, this, [this] { Extra1Click(); });
     connectGuarded(Toevoegenindatabase1, &QAction::triggered, this, [this] { Toevoegenindatabase1Click(); });

@@ -7,27 +7,20 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "ui_hoofdvenster.h"
 #include "meanings.h"
 #include "worddatabase.h"
 
-class QAction;
 class QDialog;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QMenu;
-class QPushButton;
 
 namespace kv {
 
 class FoundWordsModel;
-class TabControl;
-class UpDown;
 
 // The main window: the count and the letter boxes on "&Invoer", the words
-// found on "&Uitvoer", and the menus that open the other windows.
-class THoofdVenster : public QMainWindow {
+// found on "&Uitvoer", and the menus that open the other windows. Its
+// controls come from its layout (hoofdvenster.ui).
+class THoofdVenster : public QMainWindow, private Ui::HoofdVenster {
     Q_OBJECT
 public:
     static constexpr int MaxLetters = 10;
@@ -72,9 +65,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void buildInputPage();
-    void buildOutputPage();
-    void buildMenus();
+    void wireInputPage();
+    void wireMenus();
     void showPage(bool input);
 
     QStringList arguments_;
@@ -89,35 +81,17 @@ private:
     std::function<QWidget*()> extendedSearch_;
     QWidget* extendedSearchWindow_ = nullptr;
 
-    TabControl* HoofdTab;
-    QGroupBox* GroupBox1;
-    QLabel* Label1;
-    QLineEdit* AantalLetters;
-    UpDown* UpDown1;
+    // Tel1 .. Tel10 and Letter1 .. Letter10, by number less one.
     std::array<QLabel*, MaxLetters> Tel{};
     std::array<QLineEdit*, MaxLetters> Letter{};
-    QPushButton* ZoekKnop;
-    QGroupBox* GroupBox2;
-    QListView* Gevonden;
     FoundWordsModel* gevondenModel_;
-
-    QMenu* Bestand1;
-    QAction* Afsluiten1;
-    QMenu* Extra1;
-    QAction* Toevoegenindatabase1;
-    QAction* N2;
-    QAction* Opties1;
-    QAction* UitgebreidZoeken1;
-    QMenu* Help1;
-    QAction* HelpOnderwerpen1;
-    QAction* N1;
-    QAction* Info1;
 };
 
 // True when the command line's first argument is the maintenance switch.
 bool isMaintenanceSwitch(const QStringList& arguments);
 
-// The font every window of the program uses.
+// The font every window of the program uses. Each window sets it after its
+// layout: a pixel height with fallback families, which a layout file cannot hold.
 QFont windowFont();
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QTabBar;
@@ -10,10 +11,14 @@ namespace kv {
 // shows on it; selecting a tab only tells the owner, which swaps them.
 class TabControl : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QStringList tabs READ tabs WRITE setTabs)
 public:
+    explicit TabControl(QWidget* parent = nullptr);
     explicit TabControl(const QStringList& tabs, QWidget* parent = nullptr);
 
     QTabBar* tabBar() const { return bar_; }
+    QStringList tabs() const;
+    void setTabs(const QStringList& tabs);
     int tabIndex() const;
     // Selecting from code does not raise changed().
     void setTabIndex(int index);
@@ -23,6 +28,7 @@ signals:
     void changed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

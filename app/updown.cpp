@@ -7,13 +7,18 @@
 namespace kv {
 
 UpDown::UpDown(QLineEdit* associate, int minimum, int maximum, int position, QWidget* parent)
+    : UpDown(parent)
+{
+    minimum_ = minimum;
+    maximum_ = maximum;
+    position_ = position;
+    setAssociate(associate);
+}
+
+UpDown::UpDown(QWidget* parent)
     : QWidget(parent)
-    , associate_(associate)
     , up_(new QToolButton(this))
     , down_(new QToolButton(this))
-    , minimum_(minimum)
-    , maximum_(maximum)
-    , position_(position)
 {
     setFocusPolicy(Qt::TabFocus);
     for (QToolButton* arrow : {up_, down_}) {
@@ -26,8 +31,16 @@ UpDown::UpDown(QLineEdit* associate, int minimum, int maximum, int position, QWi
     down_->setArrowType(Qt::DownArrow);
     connect(up_, &QToolButton::clicked, this, [this] { press(Button::Up); });
     connect(down_, &QToolButton::clicked, this, [this] { press(Button::Down); });
+}
+
+void UpDown::setAssociate(QLineEdit* associate)
+{
+    if (associate_)
+        associate_->removeEventFilter(this);
+    associate_ = associate;
     // The arrow keys in the edit work the arrows too.
-    associate_->installEventFilter(this);
+    if (associate_)
+        associate_->installEventFilter(this);
 }
 
 void UpDown::press(Button button)
@@ -36,7 +49,8 @@ void UpDown::press(Button button)
     if (next < minimum_ || next > maximum_)
         return;
     position_ = next;
-    associate_->setText(QString::number(position_));
+    if (associate_)
+        associate_->setText(QString::number(position_));
     emit clicked(button);
 }
 

@@ -2,11 +2,9 @@
 
 #include <QDialog>
 
+#include "ui_addtodb.h"
+
 class QCloseEvent;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QShowEvent;
 
 namespace kv {
@@ -17,7 +15,8 @@ class THoofdVenster;
 // with its length in characters. The main window stays disabled while it is
 // open, so it is a window of its own rather than a child of the main window
 // (a disabled parent would disable it too).
-class Tadd2db : public QDialog {
+// Its controls come from its layout (addtodb.ui).
+class Tadd2db : public QDialog, private Ui::Tadd2db {
     Q_OBJECT
 public:
     static constexpr int OuterWidth = 278;
@@ -40,15 +39,6 @@ protected:
 
 private:
     THoofdVenster& HoofdVenster;
-    bool shownBefore_ = false;
-
-    QGroupBox* GroupBox1;
-    QLabel* addWoordLb;
-    QLineEdit* addWoordEb;
-    QLabel* addLengteLb;
-    QLineEdit* addLengteEb;
-    QPushButton* VoegToeBt;
-    QPushButton* AfsluitenBt;
 };
 
 } // namespace kv

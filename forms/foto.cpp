@@ -11,29 +11,20 @@ namespace kv {
 
 TStartFoto::TStartFoto()
 {
-    setObjectName(QStringLiteral("StartFoto"));
+    setupUi(this);
     // No frame, no title bar; shown without taking the focus from the main
     // window, which is usable from the start.
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(461, 374);
+    setFixedSize(size());
 
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    setAutoFillBackground(true);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 465, 377);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Image1->setPixmap(splashPicture());
 
-    Label1 = new QLabel(QStringLiteral("Kwisvinder"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(0, 344, 465, 31);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A pixel height: the layout file knows only point sizes.
     QFont font;
     font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     font.setPixelSize(27);
@@ -43,7 +34,6 @@ TStartFoto::TStartFoto()
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::WindowText, QColor(128, 255, 255));
     Label1->setPalette(colours);
-    Label1->setAutoFillBackground(true);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();

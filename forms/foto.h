@@ -2,14 +2,16 @@
 
 #include <QWidget>
 
-class QLabel;
+#include "ui_foto.h"
+
 class QTimer;
 
 namespace kv {
 
 // The splash window: a picture with the program's name, shown for three
 // seconds at start, beside a main window that already takes input.
-class TStartFoto : public QWidget {
+// Its controls come from its layout (foto.ui).
+class TStartFoto : public QWidget, private Ui::TStartFoto {
     Q_OBJECT
 public:
     TStartFoto();
@@ -18,8 +20,6 @@ public:
     void Timer1Timer();
 
 private:
-    QLabel* Image1;
-    QLabel* Label1;
     QTimer* Timer1;
 };
 

@@ -2,34 +2,20 @@
 
 #include <QDialog>
 
-class QFrame;
-class QLabel;
-class QPushButton;
+#include "ui_info.h"
 
 namespace kv {
 
 // The about box: the program's icon, name, version and copyright; opened
 // modally from the Help menu, the same each time.
-class TAboutBox : public QDialog {
+// Its controls come from its layout (info.ui).
+class TAboutBox : public QDialog, private Ui::TAboutBox {
     Q_OBJECT
 public:
     TAboutBox();
 
-    void setVisible(bool visible) override;
-
     // "Versie major.minor", from the project version.
     static QString versionText();
-
-private:
-    bool placed_ = false;
-
-    QFrame* Panel1;
-    QLabel* ProgramIcon;
-    QLabel* ProductName;
-    QLabel* Version;
-    QLabel* Copyright;
-    QLabel* Comments;
-    QPushButton* OKButton;
 };
 
 } // namespace kv

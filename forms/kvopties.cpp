@@ -8,17 +8,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcutEvent>
-#include <QTimer>
 #include <QWindow>
 
 #include "configuration.h"
-#include "formwidgets.h"
+#include "controls.h"
 #include "hoofdvenster.h"
 #include "messagebox.h"
 #include "numbers.h"
+#include "windowplacement.h"
 
 namespace kv {
 
@@ -27,23 +27,6 @@ namespace {
 // The window's size, frame and title bar included.
 constexpr int OuterWidth = 280;
 constexpr int OuterHeight = 234;
-
-QLabel* label(const QString& name, const QString& caption, QWidget* buddy, const QRect& geometry, QWidget* parent)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(geometry);
-    l->setBuddy(buddy);
-    return l;
-}
-
-QLineEdit* edit(const QString& name, const QRect& geometry, QWidget* parent)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(geometry);
-    return e;
-}
 
 // The combo's edit part. When it loses the focus, Qt's combo selects the
 // item whose text was typed and reports that as the user's pick; here only
@@ -73,6 +56,23 @@ private:
     bool leaving_ = false;
 };
 
+// The password edit's style: the base style with "*" as the echo character.
+class PasswordStyle : public QProxyStyle {
+public:
+    // owner: outlives the edit that uses the style.
+    explicit PasswordStyle(QObject* owner)
+    {
+        setParent(owner);
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 std::string text(const QLineEdit* e)
 {
     return e->text().toStdString();
@@ -84,46 +84,20 @@ ToptiesForm::ToptiesForm(THoofdVenster& hoofdVenster)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , HoofdVenster(hoofdVenster)
 {
-    setObjectName(QStringLiteral("optiesForm"));
-    setWindowTitle(QStringLiteral("Opties"));
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(windowFont());
-    resize(OuterWidth, OuterHeight);
+    fitLabelsToText(this);
+    // Centred on the main window the first time, at its outer size.
+    new WindowPlacement(this, WindowPlacement::frameOf(&HoofdVenster), QSize(OuterWidth, OuterHeight));
 
-    mysqlGroupBox = new QGroupBox(QStringLiteral("mySQL opties"), this);
-    mysqlGroupBox->setObjectName(QStringLiteral("mysqlGroupBox"));
-    mysqlGroupBox->setGeometry(16, 8, 241, 145);
-
-    configComboBox = new QComboBox(mysqlGroupBox);
-    configComboBox->setObjectName(QStringLiteral("configComboBox"));
-    configComboBox->setGeometry(104, 16, 129, 21);
     auto* nameEdit = new NameEdit(configComboBox);
     configComboBox->setLineEdit(nameEdit);
     // A typed name is only ever a new name: never completed, never added by Enter.
     configComboBox->setCompleter(nullptr);
     configComboBox->setInsertPolicy(QComboBox::NoInsert);
-
-    hostEditBox = edit(QStringLiteral("hostEditBox"), {104, 48, 129, 21}, mysqlGroupBox);
-    userEditBox = edit(QStringLiteral("userEditBox"), {104, 80, 129, 21}, mysqlGroupBox);
-    passwordEditBox = edit(QStringLiteral("passwordEditBox"), {104, 112, 129, 21}, mysqlGroupBox);
-    passwordEditBox->setEchoMode(QLineEdit::Password);
-
-    configuratieLabel = label(QStringLiteral("configuratieLabel"), QStringLiteral("&Configuratie:"),
-                              configComboBox, {16, 24, 59, 13}, mysqlGroupBox);
-    hostLabel = label(QStringLiteral("hostLabel"), QStringLiteral("H&ost:"), hostEditBox, {16, 56, 25, 13}, mysqlGroupBox);
-    userLabel = label(QStringLiteral("userLabel"), QStringLiteral("&Gebruikersnaam:"), userEditBox,
-                      {16, 88, 80, 13}, mysqlGroupBox);
-    passwordLabel = label(QStringLiteral("passwordLabel"), QStringLiteral("&Wachtwoord:"), passwordEditBox,
-                          {16, 120, 64, 13}, mysqlGroupBox);
-
-    annulerenButton = plainButton(QStringLiteral("annulerenButton"), QStringLiteral("&Annuleren"), {96, 168, 75, 25}, this);
-    okButton = plainButton(QStringLiteral("okButton"), QStringLiteral("&OK"), {184, 168, 75, 25}, this);
-
-    setTabOrder(configComboBox, hostEditBox);
-    setTabOrder(hostEditBox, userEditBox);
-    setTabOrder(userEditBox, passwordEditBox);
-    setTabOrder(passwordEditBox, annulerenButton);
-    setTabOrder(annulerenButton, okButton);
+    // Every character of the password is drawn as "*".
+    passwordEditBox->setStyle(new PasswordStyle(this));
 
     configComboBox->installEventFilter(this);
     hostLabel->installEventFilter(this);
@@ -165,38 +139,10 @@ void ToptiesForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (!shownBefore_) {
-        shownBefore_ = true;
-        placeOverMainWindow();
-        // The frame is known only once the window system has shown the window.
-        QTimer::singleShot(0, this, [this] { fitOuterSize(); });
-    }
     // Not a child of the main window (see the class), but kept above it.
     if (QWindow* handle = windowHandle())
         handle->setTransientParent(HoofdVenster.windowHandle());
     guarded([this] { FormShow(); });
-}
-
-void ToptiesForm::placeOverMainWindow()
-{
-    QRect frame(0, 0, OuterWidth, OuterHeight);
-    frame.moveCenter(HoofdVenster.frameGeometry().center());
-    if (QScreen* screen = HoofdVenster.screen()) {
-        const QRect available = screen->availableGeometry();
-        frame.moveLeft(std::max(available.left(), std::min(frame.left(), available.right() + 1 - frame.width())));
-        frame.moveTop(std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - frame.height())));
-    }
-    move(frame.topLeft());
-}
-
-void ToptiesForm::fitOuterSize()
-{
-    const QWindow* handle = windowHandle();
-    if (!handle)
-        return;
-    const QMargins frame = handle->frameMargins();
-    if (!frame.isNull())
-        resize(OuterWidth - frame.left() - frame.right(), OuterHeight - frame.top() - frame.bottom());
 }
 
 void ToptiesForm::reject()

@@ -2,11 +2,8 @@
 
 #include <QDialog>
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "ui_kvopties.h"
+
 
 namespace kv {
 
@@ -15,7 +12,8 @@ class THoofdVenster;
 // The options dialog: five named server configurations, one of them active.
 // It is a window of its own, not a child of the main window: the main window
 // is disabled while the dialog is open, and that would disable the dialog too.
-class ToptiesForm : public QDialog {
+// Its controls come from its layout (kvopties.ui).
+class ToptiesForm : public QDialog, private Ui::ToptiesForm {
     Q_OBJECT
 public:
     explicit ToptiesForm(THoofdVenster& hoofdVenster);
@@ -41,23 +39,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void placeOverMainWindow();
-    void fitOuterSize();
-
     THoofdVenster& HoofdVenster;
-    bool shownBefore_ = false;
-
-    QGroupBox* mysqlGroupBox;
-    QLabel* configuratieLabel;
-    QComboBox* configComboBox;
-    QLabel* hostLabel;
-    QLineEdit* hostEditBox;
-    QLabel* userLabel;
-    QLineEdit* userEditBox;
-    QLabel* passwordLabel;
-    QLineEdit* passwordEditBox;
-    QPushButton* annulerenButton;
-    QPushButton* okButton;
 };
 
 } // namespace kv

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
+
+#include "windowplacement.h"
 
 namespace kv {
 
@@ -15,13 +16,8 @@ void showBox(QMessageBox::Icon icon, const QString& text)
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    // Centred on the screen, not on whichever window happens to be active.
-    box.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = box.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        box.move(frame.topLeft());
-    }
+    // Centred on the screen, frame included, not on whichever window happens to be active.
+    new WindowPlacement(&box, WindowPlacement::screenOf(&box));
     box.exec();
 }
 

@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks every file lands.
-# cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -P check-install.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -DMANDIR=share/man -P check-install.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
@@ -13,6 +13,7 @@ endforeach()
 foreach(f
     "${BINDIR}/kwisvinder"
     "${BINDIR}/kwisvinder-setup"
+    "${MANDIR}/man1/kwisvinder-setup.1.gz"
     "${DATADIR}/kwisvinder/kv.hlp"
     "${DATADIR}/applications/nl.morvek.Kwisvinder.desktop"
     ${icons}

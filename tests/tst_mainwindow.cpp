@@ -227,6 +227,81 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), child(w, QStringLiteral("ZoekKnop")));
     }
 
+    // The window is placed by its frame on the screen it starts on; a window
+    // moved by code before it is shown stays where it was put.
+    void centredOnItsScreen()
+    {
+        THoofdVenster w({});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QPoint off = w.frameGeometry().center() - w.screen()->availableGeometry().center();
+        QVERIFY2(off.manhattanLength() <= 1, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+
+        THoofdVenster moved({});
+        moved.move(20, 30);
+        moved.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&moved));
+        QCOMPARE(moved.pos(), QPoint(20, 30));
+    }
+
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages wherever the focus is, as a
+    // click on the other tab does.
+    void ctrlTabTurnsThePages()
+    {
+        THoofdVenster w({});
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tabs = child<QTabBar>(w, QStringLiteral("tabBar"));
+        auto* input = child(w, QStringLiteral("GroupBox1"));
+        auto* output = child(w, QStringLiteral("GroupBox2"));
+
+        letter(w, 1)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(letter(w, 1), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QVERIFY(!input->isVisible() && output->isVisible());
+
+        auto* list = child(w, QStringLiteral("Gevonden"));
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(input->isVisible() && !output->isVisible());
+
+        // From the tab strip itself too, and round past the last tab.
+        tabs->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(input->isVisible() && !output->isVisible());
+    }
+
+    // After the tenth letter the focus is on Zoeken, and Enter searches; Enter
+    // in a box does not, as Zoeken is not a default button.
+    void enterPressesTheFocusedSearchButton()
+    {
+        QStringList shown;
+        MessageBox::setRecorder([&](MessageBox::Kind, const QString& text) { shown << text; });
+        THoofdVenster w({});
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* zoek = child<QPushButton>(w, QStringLiteral("ZoekKnop"));
+        QSignalSpy clicks(zoek, &QPushButton::clicked);
+        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("10"));
+        letter(w, 1)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(letter(w, 1), Qt::Key_Return);
+        QTest::keyClick(letter(w, 1), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(clicks.count(), 0);
+
+        for (int i = 1; i <= 10; ++i)
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+        QCOMPARE(QApplication::focusWidget(), zoek);
+        QTest::keyClick(zoek, Qt::Key_Return);
+        MessageBox::setRecorder({});
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(child(w, QStringLiteral("GroupBox2"))->isVisible());
+    }
+
     void hiddenBoxesKeepTheirLetters()
     {
         THoofdVenster w({});

@@ -236,6 +236,10 @@ private slots:
         host(o)->setFocus(Qt::OtherFocusReason);
         QTest::keyClicks(host(o), QStringLiteral("db.example"));
         QCOMPARE(host(o)->text(), QStringLiteral("db.example"));
+        // Neither button is a default one: Enter in a field leaves nothing.
+        QTest::keyClick(host(o), Qt::Key_Return);
+        QVERIFY(o.isVisible());
+        QVERIFY(!w.isEnabled());
         auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
         QTest::keyClicks(count, QStringLiteral("5"));
         QCOMPARE(count->text(), QStringLiteral("2"));
@@ -245,6 +249,7 @@ private slots:
         QCOMPARE(secret, ::configuration(3).password);
         QCOMPARE(password(o)->displayText().size(), secret.size());
         QVERIFY(!password(o)->displayText().contains(QLatin1Char('g')));
+        QCOMPARE(password(o)->displayText(), QString(secret.size(), QLatin1Char('*')));
 
         const QList<std::pair<Qt::Key, QWidget*>> accelerators{
             {Qt::Key_G, user(o)}, {Qt::Key_W, password(o)}, {Qt::Key_C, combo(o)}};

@@ -615,8 +615,13 @@ private slots:
                                    QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"),
                                    QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
                                    QStringLiteral("p")});
-        QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.err.contains(QStringLiteral("nobody")), qPrintable(run.err));
+        if (plant == QLatin1String("lock")) {
+            // The hive is locked through its folder: a file of that name is never opened, so the link leads nowhere.
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains(QStringLiteral("nobody")), qPrintable(run.err));
+        }
         // Root's folder holds what it held, as root's.
         QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("registry.reg")});
@@ -660,8 +665,7 @@ private slots:
                  qPrintable(run.out));
         const QList<QPair<QString, unsigned>> made{{home + QStringLiteral("/.config"), 0700},
                                                    {home + QStringLiteral("/.config/kwisvinder"), 0700},
-                                                   {hive, 0600},
-                                                   {hive + QStringLiteral(".lock"), 0600}};
+                                                   {hive, 0600}};
         for (const auto& [p, mode] : made) {
             struct stat info {};
             QCOMPARE(::lstat(QFile::encodeName(p).constData(), &info), 0);
@@ -669,6 +673,9 @@ private slots:
             QCOMPARE(info.st_gid, nobody->pw_gid);
             QCOMPARE(info.st_mode & 0777, mode);
         }
+        // Nothing else is left behind: the lock is taken on the folder.
+        QCOMPARE(QDir(home + QStringLiteral("/.config/kwisvinder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("registry.reg")});
         // A second run finds the user's file and keeps it his.
         QVERIFY(runDirect(registry).exitCode == 0);
         struct stat info {};

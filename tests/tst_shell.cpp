@@ -1,7 +1,9 @@
 // The program's shell around the search: the splash window, the about box,
 // the icon, the help layer and the start-up order of the windows.
+#include <QAccessible>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "addtodb.h"
+#include "controls.h"
 #include "foto.h"
 #include "help.h"
 #include "hoofdvenster.h"
@@ -332,8 +335,114 @@ private slots:
             all += topic.lines.join(QLatin1Char('\n'));
         }
         for (const char* needed : {"%", "_", "AUTO'S", "bever", "Toevoegen in database", "Annuleren",
-                                   "Kan de mySQL server niet vinden!", "Kan database \"KV\" niet openen!"})
+                                   "Kan de mySQL server niet vinden!", "Kan database \"KV\" niet openen!",
+                                   "Het zoeken is mislukt!", "Het woord is niet toegevoegd!", "Ctrl+Tab"})
             QVERIFY2(all.contains(QString::fromUtf8(needed)), needed);
+        // Things the program does not do: store added words in capitals, go
+        // to Zoeken after any last box, switch an open connection.
+        for (const char* wrong : {"in hoofdletters opgeslagen", "Na het laatste hokje", "gebruikt haar voortaan"})
+            QVERIFY2(!all.contains(QString::fromUtf8(wrong)), wrong);
+    }
+
+    // Every label of every window shows its whole caption in the font in
+    // use: at least as wide and high as its text, at the place the layout
+    // gives it, and not under another control.
+    void everyCaptionIsWhole()
+    {
+        RecordedMessages messages;
+        Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
+        const QList<QWidget*> windows{program.HoofdVenster.get(), program.StartFoto.get(), program.AboutBox.get(),
+                                      program.optiesForm.get(), program.add2db.get()};
+        int checked = 0;
+        for (QWidget* window : windows) {
+            for (QLabel* label : window->findChildren<QLabel*>()) {
+                if (label->wordWrap() || !label->pixmap().isNull() || label->text().isEmpty())
+                    continue;
+                const QString where = window->objectName() + QLatin1Char('.') + label->objectName();
+                QString shown = label->text();
+                if (label->buddy() || qobject_cast<AccelLabel*>(label))
+                    shown.remove(QLatin1Char('&'));
+                const QFontMetrics metrics(label->font());
+                const int needed = std::max(metrics.horizontalAdvance(shown), metrics.boundingRect(shown).width());
+                QVERIFY2(label->contentsRect().width() >= needed,
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(where).arg(label->contentsRect().width()).arg(needed)));
+                QVERIFY2(label->contentsRect().height() >= metrics.height(), qPrintable(where));
+                for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    // Labels may lie on a bevel drawn over the whole panel.
+                    const bool bevel = sibling->metaObject() == &QFrame::staticMetaObject;
+                    if (sibling != label && !qobject_cast<QLabel*>(sibling) && !bevel && !sibling->isHidden())
+                        QVERIFY2(!sibling->geometry().intersects(label->geometry()),
+                                 qPrintable(where + QStringLiteral(" under ") + sibling->objectName()));
+                }
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 20);
+
+        const QList<std::tuple<QWidget*, const char*, QPoint>> places{
+            {program.HoofdVenster.get(), "Label1", {8, 24}},        {program.HoofdVenster.get(), "Tel1", {16, 64}},
+            {program.HoofdVenster.get(), "Tel10", {304, 64}},       {program.optiesForm.get(), "configuratieLabel", {16, 24}},
+            {program.optiesForm.get(), "hostLabel", {16, 56}},      {program.optiesForm.get(), "userLabel", {16, 88}},
+            {program.optiesForm.get(), "passwordLabel", {16, 120}}, {program.add2db.get(), "addWoordLb", {24, 24}},
+            {program.add2db.get(), "addLengteLb", {24, 52}},        {program.AboutBox.get(), "ProductName", {88, 16}},
+            {program.AboutBox.get(), "Version", {88, 40}},          {program.AboutBox.get(), "Copyright", {8, 80}},
+            {program.AboutBox.get(), "Comments", {8, 104}}};
+        for (const auto& [window, name, place] : places)
+            QCOMPARE(child<QLabel>(*window, QString::fromLatin1(name))->pos(), place);
+    }
+
+    // A caption with an accelerator but no control to focus is drawn as a
+    // label tied to a control draws it: the letter underlined, no "&".
+    void untiedAcceleratorIsUnderlinedNotShownRaw()
+    {
+        RecordedMessages messages;
+        Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
+        for (const char* name : {"addWoordLb", "addLengteLb"}) {
+            auto* label = child<QLabel>(*program.add2db, QString::fromLatin1(name));
+            QVERIFY(label->text().startsWith(QLatin1Char('&')));
+            QCOMPARE(label->buddy(), nullptr);
+            QWidget target;
+            auto drawn = [&](QLabel& like) {
+                like.setFont(label->font());
+                like.setPalette(label->palette());
+                like.setAlignment(label->alignment());
+                like.resize(label->size());
+                return like.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            QLabel tied(label->text());
+            tied.setBuddy(&target);
+            QLabel raw(label->text());
+            const QImage shown = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown, drawn(tied));
+            QVERIFY(shown != drawn(raw));
+            program.add2db->show();
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
+                     label->text().mid(1));
+            program.add2db->hide();
+        }
+    }
+
+    // Enter presses whichever push button has the focus, in every window.
+    void everyButtonIsPressedByEnter()
+    {
+        RecordedMessages messages;
+        Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
+        const QList<QWidget*> windows{program.HoofdVenster.get(), program.AboutBox.get(), program.optiesForm.get(),
+                                      program.add2db.get()};
+        QStringList pressed;
+        for (QWidget* window : windows) {
+            for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                // Only the key is under test here, not what the button does.
+                QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+                QSignalSpy clicks(button, &QPushButton::clicked);
+                QTest::keyClick(button, Qt::Key_Return);
+                QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+                QVERIFY2(clicks.count() == 2, qPrintable(button->objectName()));
+                pressed << button->objectName();
+            }
+        }
+        pressed.sort();
+        QCOMPARE(pressed, (QStringList{"AfsluitenBt", "OKButton", "VoegToeBt", "ZoekKnop", "annulerenButton", "okButton"}));
     }
 
     void startUpCreatesTheWindowsInOrder()

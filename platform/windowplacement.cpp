@@ -1,0 +1,149 @@
+#include "windowplacement.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace kv {
+
+namespace {
+
+// How long after the first showing a late frame or a late change of size
+// (a message box sizes itself as it is shown) still moves the window.
+constexpr qint64 SettleMilliseconds = 2000;
+// Corrections at most, should the window system keep placing it elsewhere.
+constexpr int MaxCorrections = 3;
+
+} // namespace
+
+WindowPlacement::WindowPlacement(QWidget* window, Anchor anchor, QSize outer)
+    : QObject(window)
+    , window_(window)
+    , anchor_(std::move(anchor))
+    , outer_(outer)
+{
+    window_->installEventFilter(this);
+}
+
+WindowPlacement::Anchor WindowPlacement::screenOf(QWidget* window)
+{
+    return [window] {
+        QScreen* screen = window->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        return screen ? screen->availableGeometry() : QRect();
+    };
+}
+
+WindowPlacement::Anchor WindowPlacement::frameOf(QWidget* window)
+{
+    return [window] { return window->frameGeometry(); };
+}
+
+QMargins WindowPlacement::ownFrame() const
+{
+    const QWindow* handle = window_->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QMargins WindowPlacement::guessedFrame() const
+{
+    // Another framed window of the program shows what the window system
+    // will most likely draw around this one.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window_ || !other->isVisible() || !other->windowHandle())
+            continue;
+        if (other->windowFlags() & Qt::FramelessWindowHint)
+            continue;
+        const QMargins guess = other->windowHandle()->frameMargins();
+        if (!guess.isNull())
+            return guess;
+    }
+    return QMargins();
+}
+
+void WindowPlacement::place()
+{
+    QMargins frame = ownFrame();
+    const bool known = !frame.isNull();
+    if (!known)
+        frame = guessedFrame();
+    applied_ = frame;
+    if (outer_.isValid())
+        window_->resize(outer_.width() - frame.left() - frame.right(), outer_.height() - frame.top() - frame.bottom());
+    placedSize_ = window_->size();
+
+    const QRect anchor = anchor_();
+    if (!anchor.isValid())
+        return;
+    intended_ = QRect(QPoint(), placedSize_.grownBy(frame));
+    intended_.moveCenter(anchor.center());
+    if (QScreen* screen = window_->screen()) {
+        const QRect available = screen->availableGeometry();
+        intended_.moveLeft(std::max(available.left(), std::min(intended_.left(), available.right() + 1 - intended_.width())));
+        intended_.moveTop(std::max(available.top(), std::min(intended_.top(), available.bottom() + 1 - intended_.height())));
+    }
+    // A window's position is that of its frame, once the window system has
+    // drawn one; before that, a move places the client area.
+    window_->move(known ? intended_.topLeft() : intended_.topLeft() + QPoint(frame.left(), frame.top()));
+}
+
+void WindowPlacement::settle()
+{
+    if (sinceShown_.elapsed() > SettleMilliseconds) {
+        settling_ = false;
+        return;
+    }
+    const QMargins frame = ownFrame();
+    const bool resizedItself = !outer_.isValid() && window_->size() != placedSize_;
+    if (frame.isNull() && !resizedItself)
+        return;
+    const bool misplaced = !frame.isNull() && window_->frameGeometry().topLeft() != intended_.topLeft();
+    if (frame != applied_ || resizedItself || misplaced) {
+        if (++corrections_ > MaxCorrections) {
+            settling_ = false;
+            return;
+        }
+        place();
+        return;
+    }
+    settling_ = false;
+}
+
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool onWindow = watched == window_;
+    const bool onHandle = !onWindow && watched == window_->windowHandle();
+    if (!onWindow && !onHandle)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Show:
+        if (onWindow && !placed_ && !event->spontaneous()) {
+            placed_ = true;
+            if (!window_->testAttribute(Qt::WA_Moved)) {
+                settling_ = true;
+                sinceShown_.start();
+                // The frame shows up in the events of the window system's window.
+                if (QWindow* handle = window_->windowHandle())
+                    handle->installEventFilter(this);
+                place();
+            }
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Expose:
+        if (settling_)
+            settle();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kv
