@@ -21,6 +21,7 @@
 #include "statements.h"
 #include "tabcontrol.h"
 #include "updown.h"
+#include "waitcursor.h"
 
 namespace kv {
 
@@ -122,6 +123,9 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
     setObjectName(QStringLiteral("HoofdVenster"));
     setWindowTitle(QStringLiteral("Kwisvinder"));
     setFont(windowFont());
+    // While a search or an add waits for the server the windows still repaint;
+    // clicks and keys wait until it is done.
+    database_.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -341,22 +345,12 @@ void THoofdVenster::Info1Click()
 
 bool THoofdVenster::OpenDatabase()
 {
-    switch (database_.OpenDatabase()) {
-    case WordDatabase::OpenResult::Connected:
+    const WaitCursor waiting;
+    const WordDatabase::OpenResult result = database_.OpenDatabase();
+    if (result == WordDatabase::OpenResult::Connected)
         return true;
-    case WordDatabase::OpenResult::ServerNotFound:
-        MessageBox::information(QStringLiteral("Kan de mySQL server niet vinden!"));
-        break;
-    case WordDatabase::OpenResult::DatabaseNotOpened:
-        MessageBox::information(QStringLiteral("Kan database \"KV\" niet openen!"));
-        break;
-    }
+    MessageBox::information(QString::fromStdString(database_.openFailureMessage(result)));
     return false;
-}
-
-void THoofdVenster::ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password)
-{
-    kv::ReadConfiguration(n, host, user, password);
 }
 
 void THoofdVenster::ZoekKnopClick()
@@ -365,7 +359,7 @@ void THoofdVenster::ZoekKnopClick()
     HoofdTab->setTabIndex(1);
     showPage(false);
 
-    if (!database_.connected && !OpenDatabase())
+    if (!database_.isConnected() && !OpenDatabase())
         return;
 
     std::array<std::string, MaxLetters> letters;
@@ -375,7 +369,11 @@ void THoofdVenster::ZoekKnopClick()
     const std::string pattern = searchPattern(letters, letterCount_);
 
     WordList words;
-    const StatementOutcome outcome = database_.search(pattern, words);
+    StatementOutcome outcome;
+    {
+        const WaitCursor waiting;
+        outcome = database_.search(pattern, words);
+    }
     // One model reset for the whole list: no per-line relayout.
     gevondenModel_->setWords(std::move(words));
     if (!outcome.ok)

@@ -36,13 +36,12 @@ public:
     // The secondary windows the menus open; set once at start-up.
     void setWindows(QWidget* optiesForm, QWidget* add2db, QDialog* aboutBox);
 
-    // The connection settings (host, user, password, databaseName), the
-    // connected flag and the connection, shared with the dialogs.
+    // The connection settings, the connected state and the connection,
+    // shared with the dialogs.
     WordDatabase& database() { return database_; }
 
     // Opens the connection, showing why when it cannot; true when connected.
     bool OpenDatabase();
-    void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password);
     // Shows exactly letterCount letter boxes, the count held in 2..10.
     void SyncLetterBoxes();
 

@@ -15,8 +15,8 @@ Kwisvinder::Kwisvinder(const QStringList& arguments)
     StartFoto = std::make_unique<TStartFoto>();
     StartFoto->show();
     AboutBox = std::make_unique<TAboutBox>();
-    optiesForm = std::make_unique<ToptiesForm>(*HoofdVenster);
-    add2db = std::make_unique<Tadd2db>(*HoofdVenster);
+    optiesForm = std::make_unique<ToptiesForm>(HoofdVenster->database(), *HoofdVenster);
+    add2db = std::make_unique<Tadd2db>(HoofdVenster->database(), *HoofdVenster);
     HoofdVenster->setWindows(optiesForm.get(), add2db.get(), AboutBox.get());
 }
 

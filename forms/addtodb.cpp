@@ -9,22 +9,24 @@
 #include <QWindow>
 
 #include "formwidgets.h"
-#include "hoofdvenster.h"
 #include "messagebox.h"
 #include "statements.h"
+#include "waitcursor.h"
+#include "worddatabase.h"
 
 namespace kv {
 
-Tadd2db::Tadd2db(THoofdVenster& hoofdVenster)
+Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint)
-    , HoofdVenster(hoofdVenster)
+    , database_(database)
+    , HoofdVenster(mainWindow)
 {
     setObjectName(QStringLiteral("add2db"));
     setWindowTitle(QStringLiteral("Toevoegen in database"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
-    setFont(windowFont());
+    setFont(mainWindow.font());
     // The outer size less a classic sizeable frame; the first show corrects
     // this to the frame the platform actually draws.
     resize(OuterWidth - 8, OuterHeight - 27);
@@ -100,15 +102,27 @@ void Tadd2db::addWoordEbChange()
 
 void Tadd2db::VoegToeBtClick()
 {
-    // Without a connection nothing is sent and the word stays, to be tried again.
-    if (!HoofdVenster.database().connected && !HoofdVenster.OpenDatabase())
-        return;
-
-    const StatementOutcome outcome =
-        HoofdVenster.database().addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
+    StatementOutcome outcome;
+    {
+        const WaitCursor waiting;
+        // Without a connection nothing is sent and the word stays, to be tried again.
+        if (!database_.isConnected()) {
+            const WordDatabase::OpenResult opened = database_.OpenDatabase();
+            if (opened != WordDatabase::OpenResult::Connected) {
+                MessageBox::information(QString::fromStdString(database_.openFailureMessage(opened)));
+                return;
+            }
+        }
+        outcome = database_.addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
+    }
     if (!outcome.ok) {
-        MessageBox::information(QStringLiteral("Het woord is niet toegevoegd!\n%1")
-                                    .arg(QString::fromStdString(outcome.errorText)));
+        // The word stays in its box either way; after an uncertain outcome
+        // the user must look before pressing again, or it may be stored twice.
+        const QString text = outcome.uncertain
+            ? QStringLiteral("Het is niet bekend of het woord is toegevoegd!\n%1\n"
+                             "Zoek het woord op voor u het nog eens toevoegt.")
+            : QStringLiteral("Het woord is niet toegevoegd!\n%1");
+        MessageBox::information(text.arg(QString::fromStdString(outcome.errorText)));
         addWoordEb->setFocus(Qt::OtherFocusReason);
         return;
     }

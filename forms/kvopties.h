@@ -10,7 +10,7 @@ class QPushButton;
 
 namespace kv {
 
-class THoofdVenster;
+class WordDatabase;
 
 // The options dialog: five named server configurations, one of them active.
 // It is a window of its own, not a child of the main window: the main window
@@ -18,7 +18,9 @@ class THoofdVenster;
 class ToptiesForm : public QDialog {
     Q_OBJECT
 public:
-    explicit ToptiesForm(THoofdVenster& hoofdVenster);
+    // database: whose settings OK replaces; mainWindow: disabled while the
+    // dialog is open, and the window it opens over and takes its font from.
+    ToptiesForm(WordDatabase& database, QWidget& mainWindow);
 
     // The configuration the dialog works on (0-based, -1 for none) and
     // whether the user has typed in the name; both are kept between showings.
@@ -44,7 +46,8 @@ private:
     void placeOverMainWindow();
     void fitOuterSize();
 
-    THoofdVenster& HoofdVenster;
+    WordDatabase& database_;
+    QWidget& HoofdVenster;
     bool shownBefore_ = false;
 
     QGroupBox* mysqlGroupBox;

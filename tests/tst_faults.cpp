@@ -248,7 +248,7 @@ private slots:
     void serverKilledWithTheAddWordDialogOpen()
     {
         THoofdVenster main({});
-        Tadd2db dialog(main);
+        Tadd2db dialog(main.database(), main);
         main.setWindows(nullptr, &dialog, nullptr);
         main.show();
         main.Toevoegenindatabase1Click();
@@ -256,7 +256,7 @@ private slots:
         auto* voegToe = child(dialog, QStringLiteral("VoegToeBt"));
         word->setText(QStringLiteral("klaar"));
         QTest::mouseClick(voegToe, Qt::LeftButton);
-        QVERIFY(main.database().connected);
+        QVERIFY(main.database().isConnected());
         QVERIFY(word->text().isEmpty());
 
         server.kill();
@@ -264,7 +264,11 @@ private slots:
         QTest::mouseClick(voegToe, Qt::LeftButton);
         QTest::mouseClick(voegToe, Qt::LeftButton);
         QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n")), qPrintable(shown[0].text));
+        // Whether the INSERT got out before the connection broke depends on
+        // timing; if it may have, nothing can tell while the server is down.
+        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n"))
+                     || shown[0].text.startsWith(QLatin1String("Het is niet bekend of het woord is toegevoegd!\n")),
+                 qPrintable(shown[0].text));
         QCOMPARE(shown[1].text, QStringLiteral("Kan de mySQL server niet vinden!"));
         QCOMPARE(word->text(), QStringLiteral("kraan"));
         QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("addLengteEb"))->text(), QStringLiteral("5"));
@@ -393,7 +397,7 @@ private slots:
             s.replace(QLatin1String("{file}"), hive);
 
         THoofdVenster w({});
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.show();
         search(w, QStringLiteral("2"));
@@ -436,7 +440,7 @@ private slots:
         QFETCH(bool, damaged);
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), five(QStringLiteral("oud")));
         THoofdVenster w({});
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.show();
         w.Opties1Click();
@@ -606,7 +610,7 @@ private slots:
         QFETCH(QString, logged);
         server.exec(QStringLiteral("DELETE FROM kv.kvls"));
         THoofdVenster main({});
-        Tadd2db dialog(main);
+        Tadd2db dialog(main.database(), main);
         main.setWindows(nullptr, &dialog, nullptr);
         main.show();
         main.Toevoegenindatabase1Click();
@@ -638,7 +642,7 @@ private slots:
         QCOMPARE(texts(), QStringList{QStringLiteral("Kan de mySQL server niet vinden!")});
         verifyNoPasswordShown();
         // The options dialog shows it only as dots.
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.Opties1Click();
         QCOMPARE(child<QLineEdit>(o, QStringLiteral("passwordEditBox"))->echoMode(), QLineEdit::Password);

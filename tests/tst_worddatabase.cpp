@@ -29,10 +29,11 @@ const QStringList Words{
 
 QStringList searchWords(WordDatabase& db, const QString& pattern, kv::StatementOutcome* outcome = nullptr)
 {
+    kv::WordList words;
+    const kv::StatementOutcome result = db.search(pattern.toStdString(), words);
     QStringList found;
-    const kv::StatementOutcome result = db.search(pattern.toStdString(), [&](std::string_view word) {
-        found << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-    });
+    for (std::size_t i = 0; i < words.size(); ++i)
+        found << QString::fromUtf8(words.at(i).data(), static_cast<qsizetype>(words.at(i).size()));
     if (outcome)
         *outcome = result;
     return found;
@@ -97,9 +98,9 @@ private slots:
             QSKIP("the login name has an account on the test server only for root");
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.connected);
-        QCOMPARE(db.settings.host, std::string());
-        QCOMPARE(db.settings.databaseName, std::string("kv"));
+        QVERIFY(db.isConnected());
+        QCOMPARE(db.settings().host, std::string());
+        QCOMPARE(db.settings().databaseName, std::string("kv"));
         QCOMPARE(searchWords(db, QStringLiteral("KAAS")), QStringList{QStringLiteral("KAAS")});
     }
 
@@ -130,9 +131,9 @@ private slots:
         storeConfiguration(host, user, password);
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), expected);
-        QCOMPARE(db.connected, expected == WordDatabase::OpenResult::Connected);
-        QCOMPARE(QString::fromStdString(db.settings.host), host);
-        QCOMPARE(QString::fromStdString(db.settings.user), user);
+        QCOMPARE(db.isConnected(), expected == WordDatabase::OpenResult::Connected);
+        QCOMPARE(QString::fromStdString(db.settings().host), host);
+        QCOMPARE(QString::fromStdString(db.settings().user), user);
     }
 
     void storedConfigurationRoundTrip()
@@ -165,12 +166,12 @@ private slots:
         WordDatabase db;
         storeConfiguration(QStringLiteral("127.0.0.1"), QStringLiteral("kvuser"), QStringLiteral("geh'eim"));
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::DatabaseNotOpened);
-        QVERIFY(!db.connected);
+        QVERIFY(!db.isConnected());
 
         // The failed attempt must not leave the connection half open.
         server.createWordTable();
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.connected);
+        QVERIFY(db.isConnected());
     }
 
     void search_data()
@@ -219,15 +220,6 @@ private slots:
         QCOMPARE(searchWords(db, QStringLiteral("KAAS_")), (QStringList{QString(), QStringLiteral("A") + QChar(0) + QStringLiteral("B")}));
     }
 
-    void throwingCallbackLeavesConnectionUsable()
-    {
-        WordDatabase db;
-        openAsUser(db);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 db.search("K_A__", [](std::string_view) { throw std::runtime_error("stop"); }));
-        QCOMPARE(searchWords(db, QStringLiteral("KAAS")), QStringList{QStringLiteral("KAAS")});
-    }
-
     void rejectedStatement_data()
     {
         QTest::addColumn<bool>("dropTable");
@@ -251,15 +243,15 @@ private slots:
         if (dropTable)
             server.exec(QStringLiteral("DROP TABLE kv.kvls"));
 
-        bool called = false;
-        const kv::StatementOutcome outcome = word.isNull()
-            ? db.search("KAAS", [&](std::string_view) { called = true; })
-            : db.addWord(word.toStdString(), "4");
+        kv::WordList words;
+        words.append("oud");
+        const kv::StatementOutcome outcome = word.isNull() ? db.search("KAAS", words) : db.addWord(word.toStdString(), "4");
         QVERIFY(!outcome.ok);
-        QVERIFY(!called);
+        if (word.isNull())
+            QVERIFY(words.empty()); // what was listed before is gone, nothing new came
         QCOMPARE(outcome.errorNumber, errorNumber);
         QCOMPARE(QString::fromStdString(outcome.errorText), errorText);
-        QVERIFY(db.connected); // the connection itself is fine
+        QVERIFY(db.isConnected()); // the connection itself is fine
     }
 
     void lostConnection()
@@ -273,7 +265,7 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.errorNumber == CR_SERVER_GONE_ERROR || outcome.errorNumber == CR_SERVER_LOST,
                  qPrintable(QString::number(outcome.errorNumber)));
-        QVERIFY(!db.connected);
+        QVERIFY(!db.isConnected());
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::ServerNotFound);
         QFile::remove(hive);
         WordDatabase byDefaults; // the default socket has nothing behind it now
