@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "addtodb.h"
+#include "coredumps.h"
 #include "foto.h"
 #include "hoofdvenster.h"
 #include "info.h"
@@ -10,6 +11,8 @@ namespace kv {
 
 Kwisvinder::Kwisvinder(const QStringList& arguments)
 {
+    // Before any window can read the stored password into memory.
+    disableCoreDumps();
     HoofdVenster = std::make_unique<THoofdVenster>(arguments);
     HoofdVenster->show();
     StartFoto = std::make_unique<TStartFoto>();

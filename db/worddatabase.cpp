@@ -183,7 +183,7 @@ StatementOutcome WordDatabase::search(std::string_view pattern, WordList& words)
             if (word.size() > MaxWordBytes) {
                 words = WordList();
                 outcome.ok = false;
-                outcome.errorNumber = CR_NET_PACKET_TOO_LARGE;
+                outcome.errorNumber = WordTooLong;
                 outcome.errorText = "De server stuurde een woord van meer dan " + std::to_string(MaxWordBytes)
                     + " bytes; zo lang is geen woord.";
                 break;

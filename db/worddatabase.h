@@ -54,6 +54,8 @@ public:
     // A word longer than this (in bytes) is no word of ours: the search that
     // receives one fails rather than list it.
     static constexpr std::size_t MaxWordBytes = 160;
+    // The error number of such a search.
+    static constexpr unsigned WordTooLong = 9101;
 
     // Loads the active configuration when no host is set, connects and
     // selects "kv". Call only while not connected.
