@@ -480,8 +480,12 @@ int memoryProbe()
     window.press();
     const long peak = statusKb("VmHWM");
     const long after = statusKb("VmRSS");
-    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"rows\":%d}\n", idle, peak, after,
-                window.rows());
+    // The same search twice more: what stays must not grow with each.
+    window.press();
+    window.press();
+    const long afterThird = statusKb("VmRSS");
+    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"after_third_rss_kb\":%ld,\"rows\":%d}\n",
+                idle, peak, after, afterThird, window.rows());
     return window.rows() > 0 ? 0 : 1;
 }
 
@@ -843,14 +847,18 @@ void Bench::measureMemory()
     const double idle = m.value(QStringLiteral("idle_rss_kb")).toDouble() / 1024;
     const double peak = m.value(QStringLiteral("peak_kb")).toDouble() / 1024;
     const double after = m.value(QStringLiteral("after_rss_kb")).toDouble() / 1024;
+    const double afterThird = m.value(QStringLiteral("after_third_rss_kb")).toDouble() / 1024;
     say(QStringLiteral("Memory, whole Dutch table listed (%1 rows): idle window %2 MB resident, peak %3 MB "
-                       "(growth %4 MB), resident after %5 MB (growth %6 MB)")
+                       "(growth %4 MB), resident after %5 MB (growth %6 MB), after the third search %7 MB "
+                       "(growth %8 MB)")
             .arg(m.value(QStringLiteral("rows")).toInt()).arg(idle, 0, 'f', 1).arg(peak, 0, 'f', 1)
-            .arg(peak - idle, 0, 'f', 1).arg(after, 0, 'f', 1).arg(after - idle, 0, 'f', 1));
+            .arg(peak - idle, 0, 'f', 1).arg(after, 0, 'f', 1).arg(after - idle, 0, 'f', 1)
+            .arg(afterThird, 0, 'f', 1).arg(afterThird - idle, 0, 'f', 1));
     QJsonObject fields = m;
     fields.insert(QStringLiteral("record"), QStringLiteral("memory"));
     fields.insert(QStringLiteral("peak_growth_mb"), peak - idle);
     fields.insert(QStringLiteral("retained_growth_mb"), after - idle);
+    fields.insert(QStringLiteral("retained_growth_third_mb"), afterThird - idle);
     record(fields);
 }
 

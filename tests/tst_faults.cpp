@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,11 +31,13 @@
 
 #include "addtodb.h"
 #include "configuration.h"
+#include "fakemysqlserver.h"
 #include "hive.h"
 #include "hoofdvenster.h"
 #include "kvopties.h"
 #include "messagebox.h"
 #include "privateserver.h"
+#include "startup.h"
 #include "widgettest.h"
 
 using namespace kv;
@@ -126,6 +130,17 @@ int childSearch(int argc, char** argv)
     w.show();
     search(w, QStringLiteral("2"));
     std::cout << "LISTED " << listed(w).size() << std::endl;
+    return 0;
+}
+
+// The program as it starts; says whether a crash could leave its memory behind.
+int childStart(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Kwisvinder program({QStringLiteral("kwisvinder")});
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    std::cout << "DUMPABLE " << ::prctl(PR_GET_DUMPABLE) << " CORE " << core.rlim_cur << "/" << core.rlim_max << std::endl;
     return 0;
 }
 
@@ -708,6 +723,42 @@ private slots:
                  QFile::Permissions());
     }
 
+    // The running program holds the password: no core file, no dumpable memory.
+    void programLeavesNoCoreDump()
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(self(), {QStringLiteral("--child-start")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("DUMPABLE 0 CORE 0/0\n"));
+    }
+
+    // A server (or anything on the configured port) that asks for the
+    // password in clear text gets nothing, and the search says why.
+    void clearTextLoginIsRefused()
+    {
+        FakeMySqlServer fake({.switchToMethod = "mysql_clear_password"});
+        const QString fakeHive = home.filePath(QStringLiteral("nep.reg"));
+        PrivateServer::writeConfigurationHive(fakeHive, QStringLiteral("1"),
+            {{QStringLiteral("1"), QStringLiteral("Nep"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KWISVINDER_REGISTRY"), fakeHive);
+        env.insert(QStringLiteral("MYSQL_TCP_PORT"), QString::number(fake.port()));
+        env.remove(QStringLiteral("MYSQL_UNIX_PORT"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(self(), {QStringLiteral("--child-search")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 QStringLiteral("BOX Kan de mySQL server niet vinden!\\nDe server vroeg om een aanmeldmethode die het "
+                                "wachtwoord onbeschermd kan versturen; Kwisvinder weigert die.\nLISTED 0\n"));
+        QCOMPARE(fake.connections(), 1);
+        QVERIFY(fake.received().find(Password.toStdString()) == std::string::npos);
+    }
+
     void cleanupTestCase()
     {
         MessageBox::setRecorder({});
@@ -718,6 +769,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--child-search") == 0)
         return childSearch(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--child-start") == 0)
+        return childStart(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--child-write-options") == 0)
         return childWriteOptions(argv[2], argv[3]);
     QApplication app(argc, argv);
