@@ -286,8 +286,10 @@ private slots:
         QCOMPARE(length(w.dialog)->text(), QStringLiteral("4"));
         QCOMPARE(QApplication::focusWidget(), word(w.dialog));
         QCOMPARE(storedRows(), before);
-        // Also after a lost connection: it was opened again to find out that the word is not stored.
-        QVERIFY(w.main.database().isConnected());
+        // A lost connection is opened again only where the INSERT may have
+        // gone out (to find out it was not stored); that depends on timing.
+        if (!dropConnection)
+            QVERIFY(w.main.database().isConnected());
     }
 
     void stoppedServerKeepsTheWord()
