@@ -345,8 +345,11 @@ void THoofdVenster::Info1Click()
 
 bool THoofdVenster::OpenDatabase()
 {
-    const WaitCursor waiting;
-    const WordDatabase::OpenResult result = database_.OpenDatabase();
+    WordDatabase::OpenResult result;
+    {
+        const WaitCursor waiting;
+        result = database_.OpenDatabase();
+    }
     if (result == WordDatabase::OpenResult::Connected)
         return true;
     MessageBox::information(QString::fromStdString(database_.openFailureMessage(result)));

@@ -102,17 +102,21 @@ void Tadd2db::addWoordEbChange()
 
 void Tadd2db::VoegToeBtClick()
 {
+    // Without a connection nothing is sent and the word stays, to be tried again.
+    if (!database_.isConnected()) {
+        WordDatabase::OpenResult opened;
+        {
+            const WaitCursor waiting;
+            opened = database_.OpenDatabase();
+        }
+        if (opened != WordDatabase::OpenResult::Connected) {
+            MessageBox::information(QString::fromStdString(database_.openFailureMessage(opened)));
+            return;
+        }
+    }
     StatementOutcome outcome;
     {
         const WaitCursor waiting;
-        // Without a connection nothing is sent and the word stays, to be tried again.
-        if (!database_.isConnected()) {
-            const WordDatabase::OpenResult opened = database_.OpenDatabase();
-            if (opened != WordDatabase::OpenResult::Connected) {
-                MessageBox::information(QString::fromStdString(database_.openFailureMessage(opened)));
-                return;
-            }
-        }
         outcome = database_.addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
     }
     if (!outcome.ok) {

@@ -723,6 +723,36 @@ private slots:
                  QFile::Permissions());
     }
 
+    // A slow server: the busy cursor shows while the search waits, the event
+    // loop still runs (a timer fires meanwhile), and both end with the search.
+    void slowServerShowsTheWaitCursor()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string&) {
+            FakeMySqlServer::Answer a{.kind = FakeMySqlServer::Answer::Kind::Rows,
+                                      .rowDelay = std::chrono::milliseconds(100)};
+            a.rows.assign(8, {"kaas"});
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        THoofdVenster w({});
+        w.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
+        ConnectParams params;
+        params.port = fake.port();
+        w.database().setConnectParams(params);
+        w.show();
+        std::optional<Qt::CursorShape> during;
+        QTimer::singleShot(300, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during = cursor ? cursor->shape() : Qt::ArrowCursor;
+        });
+        search(w, QStringLiteral("4"));
+        QCOMPARE(during, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(listed(w).size(), 8);
+        QVERIFY(shown.isEmpty());
+    }
+
     // The running program holds the password: no core file, no dumpable memory.
     void programLeavesNoCoreDump()
     {
