@@ -146,8 +146,12 @@ void Connection::abandon()
 template <typename Start, typename Cont>
 bool Connection::run(Start start, Cont cont)
 {
-    const bool bounded = params_.deadline.count() > 0;
-    const Clock::time_point deadline = Clock::now() + params_.deadline;
+    const bool bounded = operationDeadline_ || params_.deadline.count() > 0;
+    const Clock::time_point deadline = operationDeadline_ ? *operationDeadline_ : Clock::now() + params_.deadline;
+    if (bounded && Clock::now() >= deadline) {
+        abandon();
+        return false;
+    }
     int status = start();
     Clock::time_point libraryTimeout = Clock::time_point::max();
     if (status & MYSQL_WAIT_TIMEOUT)
@@ -187,6 +191,20 @@ bool Connection::run(Start start, Cont cont)
             libraryTimeout = Clock::time_point::max();
     }
     return true;
+}
+
+Connection::Operation::Operation(Connection& connection, std::chrono::milliseconds deadline)
+    : connection_(connection)
+    , outermost_(!connection.operationDeadline_ && deadline.count() > 0)
+{
+    if (outermost_)
+        connection_.operationDeadline_ = Clock::now() + deadline;
+}
+
+Connection::Operation::~Operation()
+{
+    if (outermost_)
+        connection_.operationDeadline_.reset();
 }
 
 bool Connection::connect(const ConnectParams& params)

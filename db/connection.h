@@ -112,6 +112,21 @@ public:
     // e.g. to let the windows repaint.
     void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
 
+    // Until the returned guard goes, every call ends by one deadline from now
+    // (the one in params, or the last connect's): for an operation of several
+    // calls. A guard made while another lives changes nothing.
+    class Operation {
+    public:
+        Operation(Connection& connection, std::chrono::milliseconds deadline);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        Connection& connection_;
+        bool outermost_;
+    };
+
     // The limits of the last connect, for callers that word a message.
     const ConnectParams& params() const { return params_; }
 
@@ -129,6 +144,7 @@ private:
     ConnectParams params_;
     std::function<void()> waitHook_;
     bool open_ = false;
+    std::optional<std::chrono::steady_clock::time_point> operationDeadline_;
     unsigned errorNumber_ = 0;
     std::string errorText_;
 };

@@ -78,6 +78,8 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
         LoadActiveConfiguration();
     settings_.databaseName = "kv";
     openFailure_.clear();
+    // Connecting and selecting the database together, not each.
+    const Connection::Operation operation(connection_, params_.deadline);
 
     ConnectParams params = params_;
     params.host = settings_.host;
@@ -203,6 +205,9 @@ StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view l
 {
     const std::string statement = insertStatement(connection_.escape(word), connection_.escape(length));
     const unsigned long thread = connection_.threadId();
+    // The INSERT and, should its answer be lost, finding out what became of
+    // it: one deadline for the whole add.
+    const Connection::Operation operation(connection_, params_.deadline);
     if (connection_.query(statement))
         return {};
     StatementOutcome outcome = failure();
@@ -233,9 +238,7 @@ WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned l
         const std::string id = std::to_string(lostThread);
         // Fails with "Unknown thread id" when the server has already ended it.
         connection_.query("KILL CONNECTION " + id);
-        const auto deadline = std::chrono::steady_clock::now()
-            + (params_.deadline.count() > 0 ? params_.deadline : std::chrono::milliseconds(20000));
-        for (;;) {
+        for (int looks = 1;; ++looks) {
             const std::optional<Rows> rows =
                 connection_.queryRows("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
             if (!rows || rows->empty() || rows->front().empty()) {
@@ -244,7 +247,9 @@ WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned l
             }
             if (rows->front().front().value_or("") == "0")
                 break;
-            if (std::chrono::steady_clock::now() >= deadline)
+            // Each look ends by the add's deadline, and so does this wait; a
+            // bound of its own for a connection without one.
+            if (looks == 1000)
                 return Found::Unknown;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }

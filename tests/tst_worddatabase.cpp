@@ -569,6 +569,31 @@ private slots:
         QCOMPARE(sent[3], std::string("SELECT COUNT(*) FROM kvls WHERE woord = 'kraan' AND BINARY woord = 'kraan'"));
     }
 
+    // An INSERT whose answer trickles in past the deadline: the add ends
+    // there as a whole, without a second deadline to find out what became of it.
+    void addEndsByOneDeadline()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string&) {
+            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
+            a.rows.assign(100, {"x"});
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "x");
+        kv::ConnectParams params = fakeParams(fake);
+        params.deadline = std::chrono::milliseconds(1500);
+        db.setConnectParams(params);
+        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
+        const kv::StatementOutcome outcome = db.addWord("kraan", "5");
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.uncertain);
+        QCOMPARE(outcome.errorNumber, kv::Connection::DeadlineExceeded);
+        QCOMPARE(fake.statements().size(), std::size_t(1));
+        QCOMPARE(fake.connections(), 1);
+    }
+
     // ---- results -----------------------------------------------------------------
 
     // Each result is freed once, whatever happens while its rows are read.
