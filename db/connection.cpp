@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <new>
 
 #include <mysql.h>
@@ -323,6 +324,12 @@ std::string Connection::escape(std::string_view text) const
 std::string Connection::quote(std::string_view text) const
 {
     return "'" + escape(text) + "'";
+}
+
+std::string Connection::defaultSocket()
+{
+    const char* set = std::getenv("MYSQL_UNIX_PORT");
+    return set && *set ? set : MARIADB_UNIX_ADDR;
 }
 
 unsigned long Connection::threadId() const

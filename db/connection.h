@@ -103,6 +103,10 @@ public:
     // "'" + escape(text) + "'"
     std::string quote(std::string_view text) const;
 
+    // The socket an empty ConnectParams::socket stands for: MYSQL_UNIX_PORT
+    // when set, else the client library's compiled-in path. For messages.
+    static std::string defaultSocket();
+
     unsigned errorNumber() const { return errorNumber_; }
     std::string errorText() const { return errorText_; }
     // The server's id for this connection (for KILL), 0 when not open.
