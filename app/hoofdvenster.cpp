@@ -24,6 +24,7 @@
 #include "tabcontrol.h"
 #include "updown.h"
 #include "windowplacement.h"
+#include "waitcursor.h"
 
 namespace kv {
 
@@ -100,29 +101,6 @@ private:
     WordList words_;
 };
 
-QFont windowFont()
-{
-    // The first of the families that is installed goes to the front: it is
-    // the one that would be used anyway, and matching then starts with a hit
-    // instead of a failed lookup. Worked out once for all five windows.
-    static const QStringList families = [] {
-        QStringList list{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
-        const QStringList installed = QFontDatabase::families();
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (installed.contains(list.at(i), Qt::CaseInsensitive)) {
-                list.move(i, 0);
-                break;
-            }
-        }
-        return list;
-    }();
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(11);
-    return font;
-}
-
 bool isMaintenanceSwitch(const QStringList& arguments)
 {
     return arguments.size() > 1 && arguments.at(1) == QLatin1String("bever");
@@ -137,6 +115,9 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
     resize(client->minimumWidth(), client->minimumHeight() + menuBar()->sizeHint().height());
     // Centred on the screen it starts on, frame included.
     new WindowPlacement(this, WindowPlacement::screenOf(this));
+    // While a search or an add waits for the server the windows still repaint;
+    // clicks and keys wait until it is done.
+    database_.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
     connectGuarded(HoofdTab, &TabControl::changed, this, [this] { HoofdTabChange(); });
     wireInputPage();
@@ -146,7 +127,7 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
 
     // Hovering a word shows its meaning; so does selecting it with the keys.
     gevondenModel_->meaningOf = [this](std::string_view word) {
-        return database_.connected ? shortened(QString::fromStdString(meanings_.meaningOf(word)), 300) : QString();
+        return database_.isConnected() ? shortened(QString::fromStdString(meanings_.meaningOf(word)), 300) : QString();
     };
     connect(Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         const QString meaning = current.data(Qt::ToolTipRole).toString();
@@ -286,22 +267,15 @@ void THoofdVenster::Info1Click()
 
 bool THoofdVenster::OpenDatabase()
 {
-    switch (database_.OpenDatabase()) {
-    case WordDatabase::OpenResult::Connected:
-        return true;
-    case WordDatabase::OpenResult::ServerNotFound:
-        MessageBox::information(QStringLiteral("Kan de mySQL server niet vinden!"));
-        break;
-    case WordDatabase::OpenResult::DatabaseNotOpened:
-        MessageBox::information(QStringLiteral("Kan database \"KV\" niet openen!"));
-        break;
+    WordDatabase::OpenResult result;
+    {
+        const WaitCursor waiting;
+        result = database_.OpenDatabase();
     }
+    if (result == WordDatabase::OpenResult::Connected)
+        return true;
+    MessageBox::information(QString::fromStdString(database_.openFailureMessage(result)));
     return false;
-}
-
-void THoofdVenster::ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password)
-{
-    kv::ReadConfiguration(n, host, user, password);
 }
 
 void THoofdVenster::ZoekKnopClick()
@@ -310,7 +284,7 @@ void THoofdVenster::ZoekKnopClick()
     HoofdTab->setTabIndex(1);
     showPage(false);
 
-    if (!database_.connected && !OpenDatabase())
+    if (!database_.isConnected() && !OpenDatabase())
         return;
 
     std::array<std::string, MaxLetters> letters;
@@ -320,7 +294,11 @@ void THoofdVenster::ZoekKnopClick()
     const std::string pattern = searchPattern(letters, letterCount_);
 
     WordList words;
-    const StatementOutcome outcome = database_.search(pattern, words);
+    StatementOutcome outcome;
+    {
+        const WaitCursor waiting;
+        outcome = database_.search(pattern, words);
+    }
     // One model reset for the whole list: no per-line relayout.
     gevondenModel_->setWords(std::move(words));
     if (!outcome.ok)

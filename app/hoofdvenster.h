@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "ui_hoofdvenster.h"
+#include "controls.h"
 #include "meanings.h"
 #include "worddatabase.h"
 
@@ -33,13 +34,12 @@ public:
     // Makes (on first use) the "Uitgebreid zoeken" window that the Extra menu opens.
     void setExtendedSearch(std::function<QWidget*()> window);
 
-    // The connection settings (host, user, password, databaseName), the
-    // connected flag and the connection, shared with the dialogs.
+    // The connection settings, the connected state and the connection,
+    // shared with the dialogs.
     WordDatabase& database() { return database_; }
 
     // Opens the connection, showing why when it cannot; true when connected.
     bool OpenDatabase();
-    void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password);
     // Shows exactly letterCount letter boxes, the count held in 2..10.
     void SyncLetterBoxes();
 
@@ -89,9 +89,5 @@ private:
 
 // True when the command line's first argument is the maintenance switch.
 bool isMaintenanceSwitch(const QStringList& arguments);
-
-// The font every window of the program uses. Each window sets it after its
-// layout: a pixel height with fallback families, which a layout file cannot hold.
-QFont windowFont();
 
 } // namespace kv

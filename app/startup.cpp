@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "addtodb.h"
+#include "coredumps.h"
 #include "foto.h"
 #include "hoofdvenster.h"
 #include "info.h"
@@ -11,13 +12,15 @@ namespace kv {
 
 Kwisvinder::Kwisvinder(const QStringList& arguments)
 {
+    // Before any window can read the stored password into memory.
+    disableCoreDumps();
     HoofdVenster = std::make_unique<THoofdVenster>(arguments);
     HoofdVenster->show();
     StartFoto = std::make_unique<TStartFoto>();
     StartFoto->show();
     AboutBox = std::make_unique<TAboutBox>();
-    optiesForm = std::make_unique<ToptiesForm>(*HoofdVenster);
-    add2db = std::make_unique<Tadd2db>(*HoofdVenster);
+    optiesForm = std::make_unique<ToptiesForm>(HoofdVenster->database(), *HoofdVenster);
+    add2db = std::make_unique<Tadd2db>(HoofdVenster->database(), *HoofdVenster);
     HoofdVenster->setWindows(optiesForm.get(), add2db.get(), AboutBox.get());
     HoofdVenster->setExtendedSearch([this]() -> QWidget* {
         if (!UitgebreidZoeken)

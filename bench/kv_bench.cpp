@@ -31,7 +31,6 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <mysql.h>
 
 #include <algorithm>
 #include <array>
@@ -99,12 +98,9 @@ const std::vector<Pattern>& patterns()
 }
 
 // The statement exactly as the program sends it.
-std::string statementFor(MYSQL* mysql, const std::string& like)
+std::string statementFor(const kv::Connection& connection, const std::string& like)
 {
-    const std::string literal = kv::likeLiteral(like);
-    std::string escaped(literal.size() * 2 + 1, '\0');
-    escaped.resize(mysql_real_escape_string(mysql, escaped.data(), literal.data(), literal.size()));
-    return kv::searchStatement(escaped);
+    return kv::searchStatement(connection.escape(kv::likeLiteral(like)));
 }
 
 // ---- a plain client connection ------------------------------------------------
@@ -112,44 +108,42 @@ std::string statementFor(MYSQL* mysql, const std::string& like)
 class Client {
 public:
     Client(const QString& socket, const char* user, const char* password)
-        : mysql_(mysql_init(nullptr))
     {
-        mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray path = QFile::encodeName(socket);
-        if (!mysql_real_connect(mysql_, "localhost", user, password, "kv", 0, path.constData(), 0))
-            fail(std::string("connect: ") + mysql_error(mysql_));
+        kv::ConnectParams params;
+        params.host = "localhost";
+        params.user = user;
+        params.password = password;
+        params.database = "kv";
+        params.socket = QFile::encodeName(socket).toStdString();
+        // Loading a million rows takes statements far larger and longer than the program's.
+        params.maxPacket = 0;
+        params.deadline = std::chrono::milliseconds(0);
+        params.ioTimeout = std::chrono::seconds(600);
+        if (!connection_.connect(params))
+            fail("connect: " + connection_.errorText());
     }
-    ~Client() { mysql_close(mysql_); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
 
-    MYSQL* get() const { return mysql_; }
+    const kv::Connection& get() const { return connection_; }
 
     void run(const std::string& sql)
     {
-        if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
-            fail(sql.substr(0, 200) + ": " + mysql_error(mysql_));
-        if (MYSQL_RES* result = mysql_store_result(mysql_))
-            mysql_free_result(result);
+        if (!connection_.query(sql))
+            fail(sql.substr(0, 200) + ": " + connection_.errorText());
     }
 
+    // SQL NULL as the text "NULL".
     std::vector<std::vector<std::string>> rows(const std::string& sql)
     {
-        if (mysql_real_query(mysql_, sql.data(), sql.size()) != 0)
-            fail(sql.substr(0, 200) + ": " + mysql_error(mysql_));
+        const std::optional<kv::Rows> rows = connection_.queryRows(sql);
+        if (!rows)
+            fail(sql.substr(0, 200) + ": " + connection_.errorText());
         std::vector<std::vector<std::string>> out;
-        MYSQL_RES* result = mysql_store_result(mysql_);
-        if (!result)
-            return out;
-        const unsigned columns = mysql_num_fields(result);
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-            const unsigned long* lengths = mysql_fetch_lengths(result);
+        for (const kv::Row& row : *rows) {
             std::vector<std::string> values;
-            for (unsigned i = 0; i < columns; ++i)
-                values.emplace_back(row[i] ? std::string(row[i], lengths[i]) : std::string("NULL"));
+            for (const std::optional<std::string>& value : row)
+                values.push_back(value.value_or("NULL"));
             out.push_back(std::move(values));
         }
-        mysql_free_result(result);
         return out;
     }
 
@@ -157,31 +151,31 @@ public:
     // Nothing converted, nothing shown. Returns the row count.
     unsigned long long bare(const std::string& statement)
     {
-        if (mysql_real_query(mysql_, statement.data(), statement.size()) != 0)
-            fail(statement + ": " + mysql_error(mysql_));
-        MYSQL_RES* result = mysql_store_result(mysql_);
-        if (!result)
-            fail(statement + ": " + mysql_error(mysql_));
+        kv::Result result;
+        if (!connection_.query(statement, &result) || result.isNull())
+            fail(statement + ": " + connection_.errorText());
         unsigned long long n = 0;
-        while (mysql_fetch_row(result))
+        while (result.next())
             ++n;
-        mysql_free_result(result);
         return n;
     }
 
     // The words as the program must list them: server order, a..z upper-cased.
     QByteArray listing(const std::string& statement)
     {
+        kv::WordList words;
+        for (const auto& row : rows(statement))
+            words.append(row[0] == "NULL" ? std::string() : row[0]);
         QByteArray all;
-        for (const auto& row : rows(statement)) {
-            all += QByteArray::fromStdString(kv::upperAscii(row[0] == "NULL" ? std::string() : row[0]));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            all += QByteArray(words.at(i).data(), static_cast<qsizetype>(words.at(i).size()));
             all += '\n';
         }
         return all;
     }
 
 private:
-    MYSQL* mysql_;
+    kv::Connection connection_;
 };
 
 // ---- the synthetic words ------------------------------------------------------
@@ -486,8 +480,12 @@ int memoryProbe()
     window.press();
     const long peak = statusKb("VmHWM");
     const long after = statusKb("VmRSS");
-    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"rows\":%d}\n", idle, peak, after,
-                window.rows());
+    // The same search twice more: what stays must not grow with each.
+    window.press();
+    window.press();
+    const long afterThird = statusKb("VmRSS");
+    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"after_third_rss_kb\":%ld,\"rows\":%d}\n",
+                idle, peak, after, afterThird, window.rows());
     return window.rows() > 0 ? 0 : 1;
 }
 
@@ -849,14 +847,18 @@ void Bench::measureMemory()
     const double idle = m.value(QStringLiteral("idle_rss_kb")).toDouble() / 1024;
     const double peak = m.value(QStringLiteral("peak_kb")).toDouble() / 1024;
     const double after = m.value(QStringLiteral("after_rss_kb")).toDouble() / 1024;
+    const double afterThird = m.value(QStringLiteral("after_third_rss_kb")).toDouble() / 1024;
     say(QStringLiteral("Memory, whole Dutch table listed (%1 rows): idle window %2 MB resident, peak %3 MB "
-                       "(growth %4 MB), resident after %5 MB (growth %6 MB)")
+                       "(growth %4 MB), resident after %5 MB (growth %6 MB), after the third search %7 MB "
+                       "(growth %8 MB)")
             .arg(m.value(QStringLiteral("rows")).toInt()).arg(idle, 0, 'f', 1).arg(peak, 0, 'f', 1)
-            .arg(peak - idle, 0, 'f', 1).arg(after, 0, 'f', 1).arg(after - idle, 0, 'f', 1));
+            .arg(peak - idle, 0, 'f', 1).arg(after, 0, 'f', 1).arg(after - idle, 0, 'f', 1)
+            .arg(afterThird, 0, 'f', 1).arg(afterThird - idle, 0, 'f', 1));
     QJsonObject fields = m;
     fields.insert(QStringLiteral("record"), QStringLiteral("memory"));
     fields.insert(QStringLiteral("peak_growth_mb"), peak - idle);
     fields.insert(QStringLiteral("retained_growth_mb"), after - idle);
+    fields.insert(QStringLiteral("retained_growth_third_mb"), afterThird - idle);
     record(fields);
 }
 

@@ -53,15 +53,21 @@ double runTool(const QStringList& arguments)
 // The server's own time for the last statement of this connection.
 double serverMs(Connection& c)
 {
-    c.query("SHOW PROFILES");
-    QueryResult r = c.storeResult();
     double last = 0;
-    while (MYSQL_ROW row = r.fetchRow())
-        last = row[1] ? std::atof(row[1]) * 1000 : 0;
+    if (const auto rows = c.queryRows("SHOW PROFILES"))
+        for (const Row& row : *rows)
+            last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
     return last;
 }
 
 } // namespace
+
+namespace kv {
+Connection& benchmarkConnection(WordDatabase& database)
+{
+    return database.connection_;
+}
+} // namespace kv
 
 int main(int argc, char* argv[])
 {
@@ -103,8 +109,7 @@ int main(int argc, char* argv[])
     WordDatabase db;
     if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
         qFatal("cannot connect");
-    db.connection().query("SET profiling = 1");
-    db.connection().storeResult();
+    benchmarkConnection(db).query("SET profiling = 1");
 
     struct Case {
         const char* name;
@@ -137,7 +142,7 @@ int main(int argc, char* argv[])
                 rows = meanings.search(pattern, clue).hits.size();
             }
             times.push_back(msSince(start));
-            server.push_back(serverMs(db.connection()));
+            server.push_back(serverMs(benchmarkConnection(db)));
         }
         std::printf("| %s | %zu | %.2f | %.2f |\n", c.name, rows, median(times), median(server));
     }
@@ -154,7 +159,7 @@ int main(int argc, char* argv[])
             meanings.prefetch(batch);
             times.push_back(msSince(start));
         }
-        std::printf("| meanings of 100 listed words | 100 | %.2f | %.2f |\n", median(times), serverMs(db.connection()));
+        std::printf("| meanings of 100 listed words | 100 | %.2f | %.2f |\n", median(times), serverMs(benchmarkConnection(db)));
     }
 
     // The window: a key typed while a search is pending, and the whole table

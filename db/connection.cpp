@@ -1,49 +1,96 @@
 #include "connection.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <new>
+
+#include <mysql.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace kv {
 
-QueryResult& QueryResult::operator=(QueryResult&& other) noexcept
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Login methods that never put the password on the wire, whatever the
+// connection: the server gets a scramble or a signature. "mysql_clear_password"
+// and "dialog" would send it as it is typed, and the SHA-256 methods do so
+// over a local socket.
+constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
+
+short pollEvents(int status)
 {
-    if (this != &other) {
-        if (result_)
-            mysql_free_result(result_);
-        result_ = std::exchange(other.result_, nullptr);
-    }
-    return *this;
+    short events = 0;
+    if (status & MYSQL_WAIT_READ)
+        events |= POLLIN;
+    if (status & MYSQL_WAIT_WRITE)
+        events |= POLLOUT;
+    if (status & MYSQL_WAIT_EXCEPT)
+        events |= POLLPRI;
+    return events;
 }
 
-QueryResult::~QueryResult()
+int readyStatus(short revents)
 {
-    if (result_)
-        mysql_free_result(result_);
+    int status = 0;
+    if (revents & (POLLIN | POLLHUP | POLLERR))
+        status |= MYSQL_WAIT_READ;
+    if (revents & (POLLOUT | POLLHUP | POLLERR))
+        status |= MYSQL_WAIT_WRITE;
+    if (revents & POLLPRI)
+        status |= MYSQL_WAIT_EXCEPT;
+    return status;
 }
 
-unsigned long long QueryResult::rowCount() const
+} // namespace
+
+void Result::Free::operator()(st_mysql_res* result) const
 {
-    return result_ ? mysql_num_rows(result_) : 0;
+    mysql_free_result(result);
 }
 
-MYSQL_ROW QueryResult::fetchRow()
+Result::~Result() = default;
+
+unsigned long long Result::rowCount() const
 {
-    return result_ ? mysql_fetch_row(result_) : nullptr;
+    return result_ ? mysql_num_rows(result_.get()) : 0;
 }
 
-unsigned long* QueryResult::fetchLengths()
+bool Result::next()
 {
-    return result_ ? mysql_fetch_lengths(result_) : nullptr;
+    if (!result_)
+        return false;
+    row_ = mysql_fetch_row(result_.get());
+    lengths_ = row_ ? mysql_fetch_lengths(result_.get()) : nullptr;
+    return row_ != nullptr;
+}
+
+std::optional<std::string_view> Result::column(unsigned i) const
+{
+    if (!row_ || i >= columns_ || !row_[i])
+        return std::nullopt;
+    return std::string_view(row_[i], lengths_[i]);
+}
+
+void Connection::Close::operator()(st_mysql* mysql) const
+{
+    mysql_close(mysql);
 }
 
 Connection::Connection()
 {
-    init();
+    fresh();
 }
 
 Connection::~Connection() = default;
 
-void Connection::init()
+void Connection::fresh()
 {
+    open_ = false;
+    mysql_.reset();
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
         throw std::bad_alloc();
@@ -51,40 +98,249 @@ void Connection::init()
 
     // The program's texts are UTF-8, and so must be what goes over the wire.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    // A host that never answers must not freeze the window for minutes.
-    const unsigned int connectTimeout = 10;
-    const unsigned int ioTimeout = 15;
+    const unsigned int connectTimeout = static_cast<unsigned>(params_.connectTimeout.count());
+    const unsigned int ioTimeout = static_cast<unsigned>(params_.ioTimeout.count());
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
+    if (params_.maxPacket != 0)
+        mysql_options(mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &params_.maxPacket);
+    mysql_options(mysql, MARIADB_OPT_RESTRICTED_AUTH, AllowedLoginMethods);
+    const my_bool off = 0;
+    mysql_options(mysql, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &off);
+    if (params_.tcp) {
+        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    // Every call waits in run(), which holds the deadline.
+    mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+}
+
+void Connection::close()
+{
+    fresh();
+}
+
+void Connection::takeError()
+{
+    errorNumber_ = mysql_errno(mysql_.get());
+    errorText_ = mysql_error(mysql_.get());
+}
+
+void Connection::abandon()
+{
+    // Nothing more may be read or written on this connection: what the
+    // server still sends is of no use, and closing must not wait for it.
+    const my_socket fd = mysql_get_socket(mysql_.get());
+    if (fd != MARIADB_INVALID_SOCKET)
+        ::shutdown(fd, SHUT_RDWR);
+    fresh();
+    errorNumber_ = DeadlineExceeded;
+    const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();
+    errorText_ = "De server antwoordde niet binnen " + std::to_string(seconds)
+        + (seconds == 1 ? " seconde." : " seconden.");
+}
+
+// Drives one non-blocking call to its end: start() begins it, cont(ready)
+// goes on once the socket is ready or the library's own time-out has passed.
+// Gives up, and closes the connection, when the deadline passes first.
+template <typename Start, typename Cont>
+bool Connection::run(Start start, Cont cont)
+{
+    const bool bounded = operationDeadline_ || params_.deadline.count() > 0;
+    const Clock::time_point deadline = operationDeadline_ ? *operationDeadline_ : Clock::now() + params_.deadline;
+    if (bounded && Clock::now() >= deadline) {
+        abandon();
+        return false;
+    }
+    int status = start();
+    Clock::time_point libraryTimeout = Clock::time_point::max();
+    if (status & MYSQL_WAIT_TIMEOUT)
+        libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(mysql_.get()));
+
+    while (status != 0) {
+        const Clock::time_point now = Clock::now();
+        if (bounded && now >= deadline) {
+            abandon();
+            return false;
+        }
+        if ((status & MYSQL_WAIT_TIMEOUT) && now >= libraryTimeout) {
+            status = cont(MYSQL_WAIT_TIMEOUT);
+        } else {
+            Clock::time_point until = std::min(libraryTimeout, bounded ? deadline : Clock::time_point::max());
+            if (waitHook_)
+                until = std::min(until, now + std::chrono::milliseconds(100));
+            const long long wait = until == Clock::time_point::max()
+                ? -1
+                : std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+            pollfd p{mysql_get_socket(mysql_.get()), pollEvents(status), 0};
+            const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
+            if (n < 0 && errno != EINTR) {
+                abandon();
+                return false;
+            }
+            if (n <= 0) {
+                if (waitHook_)
+                    waitHook_();
+                continue;
+            }
+            status = cont(readyStatus(p.revents));
+        }
+        if (status & MYSQL_WAIT_TIMEOUT)
+            libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(mysql_.get()));
+        else
+            libraryTimeout = Clock::time_point::max();
+    }
+    return true;
+}
+
+Connection::Operation::Operation(Connection& connection, std::chrono::milliseconds deadline)
+    : connection_(connection)
+    , outermost_(!connection.operationDeadline_ && deadline.count() > 0)
+{
+    if (outermost_)
+        connection_.operationDeadline_ = Clock::now() + deadline;
+}
+
+Connection::Operation::~Operation()
+{
+    if (outermost_)
+        connection_.operationDeadline_.reset();
+}
+
+bool Connection::refuseWhileBusy()
+{
+    if (!busy_)
+        return false;
+    errorNumber_ = Busy;
+    errorText_ = "De verbinding is nog bezig met een andere opdracht.";
+    return true;
+}
+
+namespace {
+// Marks a connection busy for the length of one call.
+struct BusyScope {
+    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = false; }
+    bool& flag_;
+};
+} // namespace
+
+bool Connection::connect(const ConnectParams& params)
+{
+    if (refuseWhileBusy())
+        return false;
+    const BusyScope busy(busy_);
+    params_ = params;
+    fresh();
+    errorNumber_ = 0;
+    errorText_.clear();
+
+    MYSQL* mysql = mysql_.get();
+    MYSQL* connected = nullptr;
+    auto c = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
+    const bool finished = run(
+        [&] {
+            // An empty host, port or socket leaves the choice to the client
+            // library's defaults (MYSQL_UNIX_PORT, MYSQL_TCP_PORT).
+            return mysql_real_connect_start(&connected, mysql, c(params_.host), params_.user.c_str(),
+                                            params_.password.c_str(), c(params_.database), params_.port,
+                                            c(params_.socket), 0);
+        },
+        [&](int ready) { return mysql_real_connect_cont(&connected, mysql, ready); });
+    if (!finished)
+        return false;
+    if (!connected || mysql_errno(mysql) != 0) {
+        takeError();
+        fresh();
+        return false;
+    }
+    open_ = true;
+    return true;
 }
 
 bool Connection::connect(const std::string& host, const std::string& user, const std::string& password)
 {
-    // No host means the client library's default: localhost over the default
-    // socket (MYSQL_UNIX_PORT when set). Port 0 likewise means MYSQL_TCP_PORT
-    // or the compiled-in port.
-    mysql_real_connect(mysql_.get(), host.empty() ? nullptr : host.c_str(), user.c_str(), password.c_str(),
-                       nullptr, 0, nullptr, 0);
-    return mysql_errno(mysql_.get()) == 0;
+    ConnectParams params;
+    params.host = host;
+    params.user = user;
+    params.password = password;
+    return connect(params);
 }
 
 bool Connection::selectDatabase(const std::string& name)
 {
-    return mysql_select_db(mysql_.get(), name.c_str()) == 0;
+    if (refuseWhileBusy())
+        return false;
+    const BusyScope busy(busy_);
+    int failed = 0;
+    MYSQL* mysql = mysql_.get();
+    if (!run([&] { return mysql_select_db_start(&failed, mysql, name.c_str()); },
+             [&](int ready) { return mysql_select_db_cont(&failed, mysql, ready); }))
+        return false;
+    if (failed) {
+        takeError();
+        return false;
+    }
+    return true;
 }
 
-int Connection::query(std::string_view statement)
+bool Connection::query(std::string_view statement, Result* result)
 {
-    return mysql_real_query(mysql_.get(), statement.data(), statement.size());
+    if (result)
+        *result = Result();
+    if (refuseWhileBusy())
+        return false;
+    const BusyScope busy(busy_);
+    MYSQL* mysql = mysql_.get();
+    int failed = 0;
+    if (!run([&] { return mysql_real_query_start(&failed, mysql, statement.data(), statement.size()); },
+             [&](int ready) { return mysql_real_query_cont(&failed, mysql, ready); }))
+        return false;
+    if (failed) {
+        takeError();
+        return false;
+    }
+
+    MYSQL_RES* stored = nullptr;
+    if (!run([&] { return mysql_store_result_start(&stored, mysql); },
+             [&](int ready) { return mysql_store_result_cont(&stored, mysql, ready); }))
+        return false;
+    Result owned;
+    owned.result_.reset(stored);
+    if (!stored) {
+        // No result set: a statement without rows, or one that failed while its rows came.
+        if (mysql_errno(mysql) != 0) {
+            takeError();
+            return false;
+        }
+        return true;
+    }
+    owned.columns_ = mysql_num_fields(stored);
+    if (result)
+        *result = std::move(owned);
+    return true;
 }
 
-QueryResult Connection::storeResult()
+std::optional<Rows> Connection::queryRows(std::string_view statement)
 {
-    return QueryResult(mysql_store_result(mysql_.get()));
+    Result result;
+    if (!query(statement, &result))
+        return std::nullopt;
+    Rows rows;
+    while (result.next()) {
+        Row row;
+        row.reserve(result.columnCount());
+        for (unsigned i = 0; i < result.columnCount(); ++i) {
+            const std::optional<std::string_view> value = result.column(i);
+            row.push_back(value ? std::optional<std::string>(std::string(*value)) : std::nullopt);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
-std::string Connection::escape(std::string_view text)
+std::string Connection::escape(std::string_view text) const
 {
     std::string escaped(text.size() * 2 + 1, '\0');
     const unsigned long length = mysql_real_escape_string(mysql_.get(), escaped.data(), text.data(), text.size());
@@ -92,54 +348,20 @@ std::string Connection::escape(std::string_view text)
     return escaped;
 }
 
-unsigned Connection::errorNumber() const
+std::string Connection::quote(std::string_view text) const
 {
-    return mysql_errno(mysql_.get());
+    return "'" + escape(text) + "'";
 }
 
-std::string Connection::errorText() const
+std::string Connection::defaultSocket()
 {
-    return mysql_error(mysql_.get());
+    const char* set = std::getenv("MYSQL_UNIX_PORT");
+    return set && *set ? set : MARIADB_UNIX_ADDR;
 }
 
-void Connection::reset()
+unsigned long Connection::threadId() const
 {
-    mysql_.reset();
-    init();
-}
-
-bool Connection::connect(const ConnectParams& params)
-{
-    if (params.forceTcp && !params.host.empty()) {
-        const unsigned int protocol = MYSQL_PROTOCOL_TCP;
-        mysql_options(mysql_.get(), MYSQL_OPT_PROTOCOL, &protocol);
-    }
-    const auto text = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
-    mysql_real_connect(mysql_.get(), text(params.host), params.user.c_str(), params.password.c_str(),
-                       text(params.database), params.port, text(params.unixSocket), 0);
-    return mysql_errno(mysql_.get()) == 0;
-}
-
-std::vector<std::vector<std::string>> Connection::selectRows(std::string_view sql)
-{
-    std::vector<std::vector<std::string>> rows;
-    if (query(sql) != 0)
-        return rows;
-    // Rows come one by one instead of all at once in the client's memory.
-    QueryResult result(mysql_use_result(mysql_.get()));
-    if (result.isNull())
-        return rows;
-    const unsigned columns = mysql_field_count(mysql_.get());
-    while (MYSQL_ROW row = result.fetchRow()) {
-        const unsigned long* lengths = result.fetchLengths();
-        std::vector<std::string>& values = rows.emplace_back();
-        values.reserve(columns);
-        for (unsigned i = 0; i < columns; ++i)
-            values.emplace_back(row[i] ? std::string(row[i], lengths[i]) : std::string());
-    }
-    if (mysql_errno(mysql_.get()) != 0)
-        rows.clear();
-    return rows;
+    return open_ ? mysql_thread_id(mysql_.get()) : 0;
 }
 
 } // namespace kv

@@ -1,86 +1,164 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include <mysql.h>
+// The client library's records, known here only by name: nothing above db/
+// needs <mysql.h>.
+struct st_mysql;
+struct st_mysql_res;
 
 namespace kv {
 
-// Everything mysql_real_connect takes. Empty texts and port 0 leave the
-// choice to the client library's defaults.
+// Where and how to connect. The defaults are the program's: a short wait for
+// a host that does not answer, and a small packet limit, since no row of the
+// word table comes near it.
 struct ConnectParams {
-    std::string host;
+    std::string host;     // empty: the client library's default (localhost, its socket)
     std::string user;
     std::string password;
-    std::string database;
-    unsigned port = 0;
-    std::string unixSocket;
-    // With a host given, go over TCP even for "localhost", which the client
-    // library would otherwise reach over the socket.
-    bool forceTcp = false;
+    std::string database; // empty: none selected while connecting
+    unsigned port = 0;    // 0: the client library's default (MYSQL_TCP_PORT)
+    std::string socket;   // empty: the client library's default (MYSQL_UNIX_PORT)
+    bool tcp = false;     // TCP even where the host is "localhost"
+
+    std::chrono::seconds connectTimeout{10};
+    std::chrono::seconds ioTimeout{15};           // each read or write
+    std::chrono::milliseconds deadline{20000};    // a whole connect or statement; 0: none
+    unsigned long maxPacket = 64 * 1024;          // largest packet accepted; 0: the library's
 };
 
-// The rows of one statement, owned: the result set is freed when this goes,
-// on every path. Null when the statement produced no result set.
-class QueryResult {
-public:
-    QueryResult() = default;
-    explicit QueryResult(MYSQL_RES* result) : result_(result) {}
-    QueryResult(QueryResult&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
-    QueryResult& operator=(QueryResult&& other) noexcept;
-    QueryResult(const QueryResult&) = delete;
-    QueryResult& operator=(const QueryResult&) = delete;
-    ~QueryResult();
+// One row, a column each; SQL NULL is nullopt.
+using Row = std::vector<std::optional<std::string>>;
+using Rows = std::vector<Row>;
 
-    bool isNull() const { return result_ == nullptr; }
+// The stored rows of one statement, owned: freed when this goes, on every
+// path, exceptions included.
+class Result {
+public:
+    Result() = default;
+    Result(Result&&) noexcept = default;
+    Result& operator=(Result&&) noexcept = default;
+    ~Result();
+
+    bool isNull() const { return !result_; }
     unsigned long long rowCount() const;
-    MYSQL_ROW fetchRow();
-    unsigned long* fetchLengths();
+    unsigned columnCount() const { return columns_; }
+    // Moves to the next row; false after the last.
+    bool next();
+    // Column i of the current row; nullopt for SQL NULL.
+    std::optional<std::string_view> column(unsigned i) const;
 
 private:
-    MYSQL_RES* result_ = nullptr;
+    friend class Connection;
+    struct Free {
+        void operator()(st_mysql_res* result) const;
+    };
+    std::unique_ptr<st_mysql_res, Free> result_;
+    char** row_ = nullptr;
+    unsigned long* lengths_ = nullptr;
+    unsigned columns_ = 0;
 };
 
-// The one client-library connection record of the program.
+// The one owner of a client-library connection. Every connect starts on a
+// fresh record with all its options set: the library forgets them after a
+// failed attempt. Every call is bounded by the deadline of its parameters as a
+// whole, not only per read, so a server that trickles its answer cannot hold
+// the program longer than that.
 class Connection {
 public:
+    // Error numbers of our own, beside the client library's and the server's.
+    static constexpr unsigned DeadlineExceeded = 9100;
+    // A call made while another still waits on this connection (from the
+    // wait hook, say, when a timer fires): refused, never interleaved.
+    static constexpr unsigned Busy = 9102;
+
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // mysql_real_connect with no database, port 0, no socket, no flags, so the
-    // client library's defaults decide the port and socket. True when the
-    // record carries no error number afterwards.
-    bool connect(const std::string& host, const std::string& user, const std::string& password);
-    bool selectDatabase(const std::string& name);
-    // Sends a statement; the return value is the client library's.
-    int query(std::string_view statement);
-    QueryResult storeResult();
-    // Escapes text for a quoted SQL string literal, in the connection's character set.
-    std::string escape(std::string_view text);
-
-    unsigned errorNumber() const;
-    std::string errorText() const;
-
-    // Closes the connection and starts a fresh record, for a new attempt.
-    void reset();
-
-    // Connects with every parameter spelled out. True when the record
-    // carries no error number afterwards.
+    // Connects (and selects params.database when set). False on failure;
+    // errorNumber and errorText then say why.
     bool connect(const ConnectParams& params);
-    // Sends a statement and returns all its rows as texts (SQL NULL as an
-    // empty text), its result freed on every path. On failure the rows read
-    // so far are dropped and errorNumber() is nonzero.
-    std::vector<std::vector<std::string>> selectRows(std::string_view sql);
+    // The same with the program's limits and the library's default port and socket.
+    bool connect(const std::string& host, const std::string& user, const std::string& password);
+    bool isOpen() const { return open_; }
+    // Ends the connection; the next call needs a connect.
+    void close();
+
+    bool selectDatabase(const std::string& name);
+    // Sends a statement and stores its whole result; false when the server
+    // refused it or the connection failed. A result set, if any, goes to
+    // result (when given) and is freed otherwise.
+    bool query(std::string_view statement, Result* result = nullptr);
+    // query, all rows as strings: for small results. nullopt on failure.
+    std::optional<Rows> queryRows(std::string_view statement);
+
+    // Escapes text for a quoted SQL string literal, in the connection's character set.
+    std::string escape(std::string_view text) const;
+    // "'" + escape(text) + "'"
+    std::string quote(std::string_view text) const;
+
+    // The socket an empty ConnectParams::socket stands for: MYSQL_UNIX_PORT
+    // when set, else the client library's compiled-in path. For messages.
+    static std::string defaultSocket();
+
+    unsigned errorNumber() const { return errorNumber_; }
+    std::string errorText() const { return errorText_; }
+    // The server's id for this connection (for KILL), 0 when not open.
+    unsigned long threadId() const;
+
+    // Called about ten times a second while a call waits for the server,
+    // e.g. to let the windows repaint.
+    void setWaitHook(std::function<void()> hook) { waitHook_ = std::move(hook); }
+
+    // Until the returned guard goes, every call ends by one deadline from now
+    // (the one in params, or the last connect's): for an operation of several
+    // calls. A guard made while another lives changes nothing.
+    class Operation {
+    public:
+        Operation(Connection& connection, std::chrono::milliseconds deadline);
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        Connection& connection_;
+        bool outermost_;
+    };
+
+    // The limits of the last connect, for callers that word a message.
+    const ConnectParams& params() const { return params_; }
+    // True while a call waits for the server.
+    bool busy() const { return busy_; }
 
 private:
-    void init();
-    std::unique_ptr<MYSQL, decltype(&mysql_close)> mysql_{nullptr, &mysql_close};
+    struct Close {
+        void operator()(st_mysql* mysql) const;
+    };
+    void fresh();
+    template <typename Start, typename Cont>
+    bool run(Start start, Cont cont);
+    void takeError();
+    void abandon();
+    // Refuses a call that arrives while another waits; see Busy.
+    bool refuseWhileBusy();
+
+    std::unique_ptr<st_mysql, Close> mysql_;
+    ConnectParams params_;
+    std::function<void()> waitHook_;
+    bool open_ = false;
+    bool busy_ = false;
+    std::optional<std::chrono::steady_clock::time_point> operationDeadline_;
+    unsigned errorNumber_ = 0;
+    std::string errorText_;
 };
 
 } // namespace kv

@@ -20,9 +20,9 @@ bool connectionLost(unsigned error)
            || error == CR_CONN_HOST_ERROR;
 }
 
-std::string field(MYSQL_ROW row, unsigned long* lengths, int i)
+std::string field(const Result& result, unsigned i)
 {
-    return row[i] ? std::string(row[i], lengths[i]) : std::string();
+    return std::string(result.column(i).value_or(std::string_view()));
 }
 
 QString languageName(const QString& code)
@@ -52,10 +52,10 @@ void Meanings::forget()
 // Sends one statement; failures are sorted into missing tables (which the
 // window reports as such) and the rest. A lost connection is left for the
 // next search to open again, as the word search does.
-bool Meanings::run(const std::string& statement, MeaningSearch& outcome)
+bool Meanings::run(const std::string& statement, MeaningSearch& outcome, Result* result)
 {
-    Connection& c = database_.connection();
-    if (c.query(statement) == 0)
+    Connection& c = database_.connection_;
+    if (c.query(statement, result))
         return true;
     const unsigned error = c.errorNumber();
     if (error == ER_NO_SUCH_TABLE) {
@@ -64,10 +64,8 @@ bool Meanings::run(const std::string& statement, MeaningSearch& outcome)
     } else {
         outcome.status = MeaningSearch::Status::Failed;
         outcome.error = c.errorText();
-        if (connectionLost(error)) {
-            database_.connected = false;
-            c.reset();
-        }
+        if (connectionLost(error))
+            database_.dropLostConnection();
     }
     return false;
 }
@@ -75,7 +73,7 @@ bool Meanings::run(const std::string& statement, MeaningSearch& outcome)
 MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
 {
     MeaningSearch outcome;
-    Connection& c = database_.connection();
+    Connection& c = database_.connection_;
     const bool anyLength = pattern.empty || pattern.like == "%";
     auto fits = [&](const char* column) {
         return anyLength ? std::string()
@@ -88,26 +86,17 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     // second column for meaning matches, the note for translations, and is
     // looked up afterwards for shared translations.
     auto collect = [&](MeaningHit::Kind kind, const std::string& statement, const std::string& note) {
-        if (!run(statement, outcome))
+        Result result;
+        if (!run(statement, outcome, &result))
             return false;
-        QueryResult result = c.storeResult();
-        if (result.isNull()) {
-            if (c.errorNumber() != 0) {
-                outcome.status = MeaningSearch::Status::Failed;
-                outcome.error = c.errorText();
-                return false;
-            }
-            return true;
-        }
-        while (MYSQL_ROW row = result.fetchRow()) {
-            unsigned long* lengths = result.fetchLengths();
+        while (result.next()) {
             MeaningHit hit;
             hit.kind = kind;
-            hit.word = field(row, lengths, 0);
+            hit.word = field(result, 0);
             if (!listed.insert(key(hit.word)).second)
                 continue;
             if (kind == MeaningHit::Kind::Meaning)
-                hit.meaning = field(row, lengths, 1);
+                hit.meaning = field(result, 1);
             else if (kind == MeaningHit::Kind::Translation)
                 hit.meaning = note;
             outcome.hits.push_back(std::move(hit));
@@ -184,9 +173,9 @@ std::string Meanings::meaningOf(std::string_view word)
 
 void Meanings::prefetch(const std::vector<std::string_view>& words)
 {
-    if (missing_ || !database_.connected)
+    if (missing_ || !database_.isConnected())
         return;
-    Connection& c = database_.connection();
+    Connection& c = database_.connection_;
     std::vector<std::string> wanted;
     std::unordered_set<std::string> seen;
     std::string list;
@@ -202,17 +191,15 @@ void Meanings::prefetch(const std::vector<std::string_view>& words)
     if (wanted.empty())
         return;
     MeaningSearch outcome;
-    if (!run("SELECT woord, tekst FROM betekenis WHERE woord IN (" + list + ") AND nr = 1", outcome))
+    Result result;
+    if (!run("SELECT woord, tekst FROM betekenis WHERE woord IN (" + list + ") AND nr = 1", outcome, &result))
         return;
     // Every word asked for is now known, with or without a meaning. The
     // collation also matches spellings that differ in accents ("een" finds
     // "één"); only the word's own spelling, case aside, counts.
     std::unordered_map<std::string, std::string> found;
-    QueryResult result = c.storeResult();
-    while (MYSQL_ROW row = result.fetchRow()) {
-        unsigned long* lengths = result.fetchLengths();
-        found.emplace(key(field(row, lengths, 0)), field(row, lengths, 1));
-    }
+    while (result.next())
+        found.emplace(key(field(result, 0)), field(result, 1));
     for (const std::string& k : wanted) {
         auto it = found.find(k);
         cache_[k] = it == found.end() ? std::string() : it->second;

@@ -10,6 +10,8 @@
 
 namespace kv {
 
+class Result;
+
 class WordDatabase;
 
 // The tables of meanings and translations beside the word table. "woord"
@@ -89,7 +91,7 @@ public:
     void forget();
 
 private:
-    bool run(const std::string& statement, MeaningSearch& outcome);
+    bool run(const std::string& statement, MeaningSearch& outcome, Result* result = nullptr);
     std::string key(std::string_view word) const;
 
     WordDatabase& database_;

@@ -71,13 +71,6 @@ std::string insertStatement(std::string_view escapedWord, std::string_view escap
     return statement;
 }
 
-std::string upperAscii(std::string_view word)
-{
-    std::string upper(word);
-    upperAsciiInPlace(upper);
-    return upper;
-}
-
 void upperAsciiInPlace(std::span<char> text)
 {
     for (char& c : text)

@@ -25,9 +25,7 @@ std::string searchStatement(std::string_view escapedPattern);
 // word and length must already be escaped for a string literal.
 std::string insertStatement(std::string_view escapedWord, std::string_view escapedLength);
 
-// The word as listed: "a".."z" become "A".."Z", every other byte stays.
-std::string upperAscii(std::string_view word);
-// The same, on text in place.
+// The word as listed, in place: "a".."z" become "A".."Z", every other byte stays.
 void upperAsciiInPlace(std::span<char> text);
 
 // Number of characters (not bytes) in UTF-8 text.

@@ -1,5 +1,8 @@
 #include "worddatabase.h"
 
+#include <malloc.h>
+#include <thread>
+
 #include <errmsg.h>
 #include <mysqld_error.h>
 
@@ -19,38 +22,114 @@ bool connectionLost(unsigned errorNumber)
     case CR_SERVER_GONE_ERROR:
     case CR_SERVER_LOST:
     case CR_SERVER_LOST_EXTENDED:
+    case CR_NET_PACKET_TOO_LARGE:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
+    case Connection::DeadlineExceeded:
         return true;
     default:
         return false;
     }
 }
 
+// Errors that leave open whether a statement already sent was carried out.
+// (CR_SERVER_GONE_ERROR is not one: the library reports it when the
+// statement could not be written, so the server never had all of it.)
+bool outcomeUnknown(unsigned errorNumber)
+{
+    switch (errorNumber) {
+    case CR_SERVER_LOST:
+    case CR_SERVER_LOST_EXTENDED:
+    case ER_SERVER_SHUTDOWN:
+    case ER_CONNECTION_KILLED:
+    case Connection::DeadlineExceeded:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Why a connection attempt failed, where the user can do something about it;
+// empty for the ordinary causes (no server, wrong password).
+std::string explainRefusal(const Connection& connection)
+{
+    switch (connection.errorNumber()) {
+    case CR_PLUGIN_NOT_ALLOWED:
+    case CR_AUTH_PLUGIN_CANNOT_LOAD:
+        return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
+               "Kwisvinder weigert die.";
+    case CR_NET_PACKET_TOO_LARGE:
+        return "De server stuurde meer dan Kwisvinder aanneemt.";
+    case Connection::DeadlineExceeded:
+        return connection.errorText();
+    default:
+        return {};
+    }
+}
+
+// Results of this many rows leave enough freed memory behind to hand back.
+constexpr unsigned long long LargeResult = 10000;
+
 } // namespace
 
 WordDatabase::OpenResult WordDatabase::OpenDatabase()
 {
-    if (settings.host.empty())
+    if (settings_.host.empty())
         LoadActiveConfiguration();
-    settings.databaseName = "kv";
+    settings_.databaseName = "kv";
+    openFailure_.clear();
+    // Connecting and selecting the database together, not each.
+    const Connection::Operation operation(connection_, params_.deadline);
 
-    if (!connection_.connect(settings.host, settings.user, settings.password))
+    ConnectParams params = params_;
+    params.host = settings_.host;
+    params.user = settings_.user;
+    params.password = settings_.password;
+    params.database.clear();
+    if (!connection_.connect(params)) {
+        openFailure_ = explainRefusal(connection_);
         return OpenResult::ServerNotFound;
-    if (!connection_.selectDatabase(settings.databaseName)) {
-        // Start the next attempt from scratch rather than on a half-open record.
-        connection_.reset();
+    }
+    if (!connection_.selectDatabase(settings_.databaseName)) {
+        openFailure_ = explainRefusal(connection_);
+        // Start the next attempt from scratch rather than on a half-open connection.
+        connection_.close();
         return OpenResult::DatabaseNotOpened;
     }
-    connected = true;
+    connected_ = true;
     return OpenResult::Connected;
 }
 
 void WordDatabase::LoadActiveConfiguration()
 {
     const std::string n = readActiveConfiguration();
-    ReadConfiguration(n, settings.host, settings.user, settings.password);
-    connected = false;
+    ReadConfiguration(n, settings_.host, settings_.user, settings_.password);
+    connected_ = false;
+}
+
+void WordDatabase::setSettings(const std::string& host, const std::string& user, const std::string& password)
+{
+    settings_.host = host;
+    settings_.user = user;
+    settings_.password = password;
+}
+
+std::string WordDatabase::openFailureMessage(OpenResult result) const
+{
+    std::string message;
+    switch (result) {
+    case OpenResult::Connected:
+        return {};
+    case OpenResult::ServerNotFound:
+        message = "Kan de mySQL server niet vinden!";
+        break;
+    case OpenResult::DatabaseNotOpened:
+        message = "Kan database \"KV\" niet openen!";
+        break;
+    }
+    if (!openFailure_.empty())
+        message += "\n" + openFailure_;
+    return message;
 }
 
 void WordList::clear()
@@ -73,62 +152,117 @@ void WordList::append(std::string_view word)
     ends_.push_back(static_cast<std::uint32_t>(text_.size()));
 }
 
-StatementOutcome WordDatabase::search(std::string_view pattern, const std::function<void(std::string_view)>& onWord)
+StatementOutcome WordDatabase::failure()
 {
-    WordList words;
-    const StatementOutcome outcome = search(pattern, words);
-    for (std::size_t i = 0; i < words.size(); ++i)
-        onWord(words.at(i));
+    StatementOutcome outcome;
+    outcome.ok = false;
+    outcome.errorNumber = connection_.errorNumber();
+    outcome.errorText = connection_.errorText();
+    if (connectionLost(outcome.errorNumber)) {
+        connected_ = false;
+        connection_.close();
+    }
     return outcome;
 }
 
 StatementOutcome WordDatabase::search(std::string_view pattern, WordList& words)
 {
-    words.clear();
+    words = WordList();
     const std::string statement = searchStatement(connection_.escape(likeLiteral(pattern)));
-    return send(statement, [&](QueryResult& result) {
-        const std::size_t rows = static_cast<std::size_t>(result.rowCount());
+    StatementOutcome outcome;
+    unsigned long long rows = 0;
+    {
+        Result result;
+        // A rejected statement must not pass for one that found nothing.
+        if (!connection_.query(statement, &result))
+            return failure();
+        rows = result.rowCount();
         // Most words are plain letters, one byte each, at most ten of them.
-        words.reserve(rows, rows * 10);
-        while (MYSQL_ROW row = result.fetchRow()) {
+        words.reserve(static_cast<std::size_t>(rows), static_cast<std::size_t>(rows) * 10);
+        while (result.next()) {
             // A NULL word is listed as an empty line, as the table allows it.
-            words.append(row[0] ? std::string_view(row[0], result.fetchLengths()[0]) : std::string_view());
+            const std::string_view word = result.column(0).value_or(std::string_view());
+            if (word.size() > MaxWordBytes) {
+                words = WordList();
+                outcome.ok = false;
+                outcome.errorNumber = WordTooLong;
+                outcome.errorText = "De server stuurde een woord van meer dan " + std::to_string(MaxWordBytes)
+                    + " bytes; zo lang is geen woord.";
+                break;
+            }
+            words.append(word);
         }
-    });
+    }
+    // The client library's copy of a large result is gone now, and the list
+    // shown before it was freed by the caller: hand the freed pages back, or
+    // every whole-table search leaves the process larger than the last.
+    if (rows >= LargeResult)
+        malloc_trim(0);
+    return outcome;
 }
 
 StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view length)
 {
     const std::string statement = insertStatement(connection_.escape(word), connection_.escape(length));
-    return send(statement, {});
+    const unsigned long thread = connection_.threadId();
+    // The INSERT and, should its answer be lost, finding out what became of
+    // it: one deadline for the whole add.
+    const Connection::Operation operation(connection_, params_.deadline);
+    if (connection_.query(statement))
+        return {};
+    StatementOutcome outcome = failure();
+    if (!outcomeUnknown(outcome.errorNumber))
+        return outcome;
+
+    // The INSERT went out and the answer did not come back: it may be stored.
+    switch (settleInsert(word, thread)) {
+    case Found::Yes:
+        return {};
+    case Found::No:
+        break;
+    case Found::Unknown:
+        outcome.uncertain = true;
+        break;
+    }
+    return outcome;
 }
 
-StatementOutcome WordDatabase::send(const std::string& statement, const std::function<void(QueryResult&)>& onRows)
+// Ends the lost connection on the server, so its INSERT cannot still come
+// through later, then looks whether the word made it.
+WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned long lostThread)
 {
-    auto failure = [this] {
-        StatementOutcome outcome;
-        outcome.ok = false;
-        outcome.errorNumber = connection_.errorNumber();
-        outcome.errorText = connection_.errorText();
-        if (connectionLost(outcome.errorNumber)) {
-            connected = false;
-            connection_.reset();
-        }
-        return outcome;
-    };
+    if (OpenDatabase() != OpenResult::Connected)
+        return Found::Unknown;
 
-    // A rejected statement must not pass for one that found nothing.
-    if (connection_.query(statement) != 0)
-        return failure();
-    QueryResult result = connection_.storeResult();
-    if (result.isNull()) {
-        if (connection_.errorNumber() != 0)
-            return failure();
-        return {};
+    if (lostThread != 0) {
+        const std::string id = std::to_string(lostThread);
+        // Fails with "Unknown thread id" when the server has already ended it.
+        connection_.query("KILL CONNECTION " + id);
+        for (int looks = 1;; ++looks) {
+            const std::optional<Rows> rows =
+                connection_.queryRows("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
+            if (!rows || rows->empty() || rows->front().empty()) {
+                failure();
+                return Found::Unknown;
+            }
+            if (rows->front().front().value_or("") == "0")
+                break;
+            // Each look ends by the add's deadline, and so does this wait; a
+            // bound of its own for a connection without one.
+            if (looks == 1000)
+                return Found::Unknown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
-    if (onRows)
-        onRows(result);
-    return {};
+
+    const std::string literal = connection_.quote(word);
+    const std::optional<Rows> rows = connection_.queryRows("SELECT COUNT(*) FROM kvls WHERE woord = " + literal
+                                                           + " AND BINARY woord = " + literal);
+    if (!rows || rows->empty() || rows->front().empty()) {
+        failure();
+        return Found::Unknown;
+    }
+    return rows->front().front().value_or("0") != "0" ? Found::Yes : Found::No;
 }
 
 } // namespace kv

@@ -15,8 +15,11 @@ namespace kv {
 // What a statement came to, for the caller to report.
 struct StatementOutcome {
     bool ok = true;
+    // The connection failed after the statement went out and it could not be
+    // found out afterwards whether the server carried it out.
+    bool uncertain = false;
     unsigned errorNumber = 0;
-    std::string errorText; // the server's or client library's error message
+    std::string errorText; // the server's, the client library's or our own message
 };
 
 // The words of one search, in the server's order, upper-cased a..z, kept
@@ -48,30 +51,69 @@ class WordDatabase {
 public:
     enum class OpenResult { Connected, ServerNotFound, DatabaseNotOpened };
 
-    ConnectionSettings settings; // host, user, password, databaseName
-    bool connected = false;
+    // A word longer than this (in bytes) is no word of ours: the search that
+    // receives one fails rather than list it.
+    static constexpr std::size_t MaxWordBytes = 160;
+    // The error number of such a search.
+    static constexpr unsigned WordTooLong = 9101;
 
     // Loads the active configuration when no host is set, connects and
-    // selects "kv". Call only while connected is false.
+    // selects "kv". Call only while not connected.
     OpenResult OpenDatabase();
-    // Reads the active configuration into settings and clears connected.
+    // Reads the active configuration into the settings and clears the connected state.
     void LoadActiveConfiguration();
+    bool isConnected() const { return connected_; }
+    // True while a statement or connection attempt waits for the server.
+    bool isBusy() const { return connection_.busy(); }
+
+    const ConnectionSettings& settings() const { return settings_; }
+    // Host, user and password for the next connection attempt (the options
+    // dialog's OK); an open connection stays as it is.
+    void setSettings(const std::string& host, const std::string& user, const std::string& password);
+
+    // The message for a failed OpenDatabase: the fixed first line, then why,
+    // where the cause is one the user can act on.
+    std::string openFailureMessage(OpenResult result) const;
 
     // Sends the search statement for pattern (a LIKE pattern as built by
-    // searchPattern; it is escaped here) and hands each word found, in the
-    // server's order, upper-cased a..z, to onWord.
-    StatementOutcome search(std::string_view pattern, const std::function<void(std::string_view)>& onWord);
-    // The same search into words (emptied first; left empty when it fails).
+    // searchPattern; it is escaped here) and puts the words found into words,
+    // in the server's order, upper-cased a..z. words is emptied first and
+    // left empty when the search fails.
     StatementOutcome search(std::string_view pattern, WordList& words);
 
-    // Inserts word with its length text (both escaped here).
+    // Inserts word with its length text (both escaped here). When the
+    // connection fails after the INSERT went out, connects again and looks
+    // whether the word is there, so the caller never offers to store it twice.
     StatementOutcome addWord(std::string_view word, std::string_view length);
 
-    Connection& connection() { return connection_; }
+    // Port, socket, time-outs and limits of every connection attempt; host,
+    // user, password and database always come from the settings.
+    void setConnectParams(const ConnectParams& params) { params_ = params; }
+    // See Connection::setWaitHook.
+    void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
-    StatementOutcome send(const std::string& statement, const std::function<void(QueryResult&)>& onRows);
+    // The meanings of the extended search read through this connection too.
+    friend class Meanings;
+    // The benchmark reads the server's own timings on this very connection.
+    friend Connection& benchmarkConnection(WordDatabase& database);
+    // After a failure that lost the connection: the next search opens it again.
+    void dropLostConnection()
+    {
+        connected_ = false;
+        connection_.close();
+    }
+
+    enum class Found { Yes, No, Unknown };
+    StatementOutcome failure();
+    Found settleInsert(std::string_view word, unsigned long lostThread);
+
+    ConnectionSettings settings_; // host, user, password, databaseName
+    bool connected_ = false;
+    ConnectParams params_;
     Connection connection_;
+    // Why the last OpenDatabase failed, in words for the user; empty when plain.
+    std::string openFailure_;
 };
 
 } // namespace kv

@@ -9,17 +9,19 @@
 #include <QWindow>
 
 #include "controls.h"
-#include "hoofdvenster.h"
 #include "messagebox.h"
 #include "statements.h"
+#include "waitcursor.h"
 #include "windowplacement.h"
+#include "worddatabase.h"
 
 namespace kv {
 
-Tadd2db::Tadd2db(THoofdVenster& hoofdVenster)
+Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint)
-    , HoofdVenster(hoofdVenster)
+    , database_(database)
+    , HoofdVenster(mainWindow)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -61,14 +63,30 @@ void Tadd2db::addWoordEbChange()
 void Tadd2db::VoegToeBtClick()
 {
     // Without a connection nothing is sent and the word stays, to be tried again.
-    if (!HoofdVenster.database().connected && !HoofdVenster.OpenDatabase())
-        return;
-
-    const StatementOutcome outcome =
-        HoofdVenster.database().addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
+    if (!database_.isConnected()) {
+        WordDatabase::OpenResult opened;
+        {
+            const WaitCursor waiting;
+            opened = database_.OpenDatabase();
+        }
+        if (opened != WordDatabase::OpenResult::Connected) {
+            MessageBox::information(QString::fromStdString(database_.openFailureMessage(opened)));
+            return;
+        }
+    }
+    StatementOutcome outcome;
+    {
+        const WaitCursor waiting;
+        outcome = database_.addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
+    }
     if (!outcome.ok) {
-        MessageBox::information(QStringLiteral("Het woord is niet toegevoegd!\n%1")
-                                    .arg(QString::fromStdString(outcome.errorText)));
+        // The word stays in its box either way; after an uncertain outcome
+        // the user must look before pressing again, or it may be stored twice.
+        const QString text = outcome.uncertain
+            ? QStringLiteral("Het is niet bekend of het woord is toegevoegd!\n%1\n"
+                             "Zoek het woord op voor u het nog eens toevoegt.")
+            : QStringLiteral("Het woord is niet toegevoegd!\n%1");
+        MessageBox::information(text.arg(QString::fromStdString(outcome.errorText)));
         addWoordEb->setFocus(Qt::OtherFocusReason);
         return;
     }

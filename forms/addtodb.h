@@ -9,7 +9,7 @@ class QShowEvent;
 
 namespace kv {
 
-class THoofdVenster;
+class WordDatabase;
 
 // The add-word dialog of the maintenance mode: one word at a time, stored
 // with its length in characters. The main window stays disabled while it is
@@ -22,7 +22,9 @@ public:
     static constexpr int OuterWidth = 278;
     static constexpr int OuterHeight = 216;
 
-    explicit Tadd2db(THoofdVenster& hoofdVenster);
+    // database: where the words go; mainWindow: disabled while the dialog is
+    // open, and the window it opens over and takes its font from.
+    Tadd2db(WordDatabase& database, QWidget& mainWindow);
 
     // The handlers. Each may raise an error; the wiring shows it in the error box.
     void addWoordEbChange();
@@ -38,7 +40,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    THoofdVenster& HoofdVenster;
+    WordDatabase& database_;
+    QWidget& HoofdVenster;
 };
 
 } // namespace kv

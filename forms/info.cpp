@@ -3,7 +3,6 @@
 #include <QPushButton>
 
 #include "controls.h"
-#include "hoofdvenster.h"
 #include "kvresources.h"
 #include "version.h"
 #include "windowplacement.h"

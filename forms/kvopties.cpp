@@ -15,10 +15,10 @@
 
 #include "configuration.h"
 #include "controls.h"
-#include "hoofdvenster.h"
 #include "messagebox.h"
 #include "numbers.h"
 #include "windowplacement.h"
+#include "worddatabase.h"
 
 namespace kv {
 
@@ -80,9 +80,10 @@ std::string text(const QLineEdit* e)
 
 } // namespace
 
-ToptiesForm::ToptiesForm(THoofdVenster& hoofdVenster)
+ToptiesForm::ToptiesForm(WordDatabase& database, QWidget& mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , HoofdVenster(hoofdVenster)
+    , database_(database)
+    , HoofdVenster(mainWindow)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -169,7 +170,7 @@ void ToptiesForm::FormShow()
     selectedIndex = configComboBox->currentIndex();
 
     std::string host, user, password;
-    HoofdVenster.ReadConfiguration(c, host, user, password);
+    ReadConfiguration(c, host, user, password);
     hostEditBox->setText(QString::fromStdString(host));
     userEditBox->setText(QString::fromStdString(user));
     passwordEditBox->setText(QString::fromStdString(password));
@@ -179,7 +180,7 @@ void ToptiesForm::configComboBoxSelect(int p)
 {
     selectedIndex = p;
     std::string host, user, password;
-    HoofdVenster.ReadConfiguration(std::to_string(p + 1), host, user, password);
+    ReadConfiguration(std::to_string(p + 1), host, user, password);
     hostEditBox->setText(QString::fromStdString(host));
     userEditBox->setText(QString::fromStdString(user));
     passwordEditBox->setText(QString::fromStdString(password));
@@ -208,10 +209,7 @@ void ToptiesForm::configComboBoxExit()
 
 void ToptiesForm::okButtonClick()
 {
-    ConnectionSettings& settings = HoofdVenster.database().settings;
-    settings.host = text(hostEditBox);
-    settings.user = text(userEditBox);
-    settings.password = text(passwordEditBox);
+    database_.setSettings(text(hostEditBox), text(userEditBox), text(passwordEditBox));
 
     const std::string n = std::to_string(selectedIndex + 1);
     writeActiveConfiguration(n, configComboBox->itemText(selectedIndex).toStdString());

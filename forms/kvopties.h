@@ -7,7 +7,7 @@
 
 namespace kv {
 
-class THoofdVenster;
+class WordDatabase;
 
 // The options dialog: five named server configurations, one of them active.
 // It is a window of its own, not a child of the main window: the main window
@@ -16,7 +16,9 @@ class THoofdVenster;
 class ToptiesForm : public QDialog, private Ui::ToptiesForm {
     Q_OBJECT
 public:
-    explicit ToptiesForm(THoofdVenster& hoofdVenster);
+    // database: whose settings OK replaces; mainWindow: disabled while the
+    // dialog is open, and the window it opens over and takes its font from.
+    ToptiesForm(WordDatabase& database, QWidget& mainWindow);
 
     // The configuration the dialog works on (0-based, -1 for none) and
     // whether the user has typed in the name; both are kept between showings.
@@ -39,7 +41,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    THoofdVenster& HoofdVenster;
+    WordDatabase& database_;
+    QWidget& HoofdVenster;
 };
 
 } // namespace kv

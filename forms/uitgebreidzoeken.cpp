@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "hoofdvenster.h"
+#include "controls.h"
 #include "ui_uitgebreidzoeken.h"
 #include "worddatabase.h"
 
@@ -162,6 +162,12 @@ void TUitgebreidZoeken::showResult(const QString& text)
 
 void TUitgebreidZoeken::search()
 {
+    // The main window's search may be waiting on the same connection (its
+    // wait lets timers run): try again after the next pause.
+    if (database_.isBusy()) {
+        typingPause_->start();
+        return;
+    }
     const WordPattern pattern = parseWordPattern(ui_->Patroon->text());
     const Clue clue = parseClue(ui_->Omschrijving->text());
     if (!pattern.ok) {
@@ -176,20 +182,14 @@ void TUitgebreidZoeken::search()
                        : QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
         return;
     }
-    if (!database_.connected) {
-        switch (database_.OpenDatabase()) {
-        case WordDatabase::OpenResult::Connected:
-            meanings_.forget();
-            break;
-        case WordDatabase::OpenResult::ServerNotFound:
+    if (!database_.isConnected()) {
+        const WordDatabase::OpenResult result = database_.OpenDatabase();
+        if (result != WordDatabase::OpenResult::Connected) {
             model_->setHits({}, true);
-            showResult(QStringLiteral("Kan de mySQL server niet vinden!"));
-            return;
-        case WordDatabase::OpenResult::DatabaseNotOpened:
-            model_->setHits({}, true);
-            showResult(QStringLiteral("Kan database \"KV\" niet openen!"));
+            showResult(QString::fromStdString(database_.openFailureMessage(result)));
             return;
         }
+        meanings_.forget();
     }
 
     if (clue.empty()) {

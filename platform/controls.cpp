@@ -2,12 +2,36 @@
 
 #include <algorithm>
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
 
 namespace kv {
+
+QFont windowFont()
+{
+    // The first of the families that is installed goes to the front: it is
+    // the one that would be used anyway, and matching then starts with a hit
+    // instead of a failed lookup. Worked out once for all five windows.
+    static const QStringList families = [] {
+        QStringList list{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
+        const QStringList installed = QFontDatabase::families();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (installed.contains(list.at(i), Qt::CaseInsensitive)) {
+                list.move(i, 0);
+                break;
+            }
+        }
+        return list;
+    }();
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(11);
+    return font;
+}
 
 PushButton::PushButton(QWidget* parent)
     : QPushButton(parent)

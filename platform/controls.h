@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 
@@ -33,6 +34,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 };
+
+// The font of every window but the splash: the classic 8-point sans serif,
+// by pixel height, with the families installed here to stand in for it.
+QFont windowFont();
 
 // The width a label's caption needs in its font, accelerator marks left out.
 int captionWidth(const QLabel* label);

@@ -196,24 +196,20 @@ std::string grouped(std::size_t n)
 
 void ConnectionSession::exec(const std::string& sql)
 {
-    if (connection_.query(sql) != 0)
+    if (!connection_.query(sql))
         throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
-    connection_.storeResult();
 }
 
 std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
 {
-    if (connection_.query(sql) != 0)
-        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
-    QueryResult result = connection_.storeResult();
-    if (result.isNull())
+    Result result;
+    if (!connection_.query(sql, &result) || result.isNull())
         throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
     std::vector<std::vector<std::string>> rows;
-    while (MYSQL_ROW row = result.fetchRow()) {
-        const unsigned long* lengths = result.fetchLengths();
+    while (result.next()) {
         std::vector<std::string> values;
         for (std::size_t i = 0; i < columns; ++i)
-            values.push_back(row[i] ? std::string(row[i], lengths[i]) : std::string());
+            values.push_back(std::string(result.column(static_cast<unsigned>(i)).value_or(std::string_view())));
         rows.push_back(std::move(values));
     }
     return rows;

@@ -1,6 +1,6 @@
 #include "server.h"
 
-#include <cstdlib>
+#include <chrono>
 
 #include <errmsg.h>
 #include <mysqld_error.h>
@@ -17,9 +17,13 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
 {
     ConnectParams params;
     params.host = admin.host.empty() ? "localhost" : admin.host;
-    params.forceTcp = !admin.host.empty();
+    params.tcp = !admin.host.empty();
     params.port = admin.port;
-    params.unixSocket = admin.socket;
+    params.socket = admin.socket;
+    // The setup sends long multi-row INSERTs and may wait on a busy table:
+    // the program's packet limit and overall deadline are not for it.
+    params.maxPacket = 0;
+    params.deadline = std::chrono::milliseconds(0);
     params.user = user;
     params.password = password;
     if (connection.connect(params))
@@ -84,8 +88,7 @@ std::string AdminOptions::where() const
         return "host " + host + (port ? ":" + std::to_string(port) : std::string());
     if (!socket.empty())
         return "socket " + socket;
-    const char* env = std::getenv("MYSQL_UNIX_PORT");
-    return "socket " + std::string(env && *env ? env : MARIADB_UNIX_ADDR);
+    return "socket " + Connection::defaultSocket();
 }
 
 void logInAsAdmin(Connection& connection, const AdminOptions& admin)
@@ -100,20 +103,26 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
 
 void execute(Connection& connection, std::string_view sql)
 {
-    if (connection.query(sql) != 0)
-        fail(connection, sql);
-    // Frees whatever the statement returned.
-    connection.storeResult();
-    if (connection.errorNumber() != 0)
+    // Whatever the statement returned is freed at once.
+    if (!connection.query(sql))
         fail(connection, sql);
 }
 
 std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql)
 {
-    auto result = connection.selectRows(sql);
-    if (connection.errorNumber() != 0)
+    const auto result = connection.queryRows(sql);
+    if (!result)
         fail(connection, sql);
-    return result;
+    std::vector<std::vector<std::string>> texts;
+    texts.reserve(result->size());
+    for (const Row& row : *result) {
+        std::vector<std::string> values;
+        values.reserve(row.size());
+        for (const auto& value : row)
+            values.push_back(value.value_or(std::string()));
+        texts.push_back(std::move(values));
+    }
+    return texts;
 }
 
 std::string scalar(Connection& connection, std::string_view sql)

@@ -31,7 +31,7 @@ struct Windows {
 
     explicit Windows(const QStringList& arguments = {})
         : main(arguments)
-        , dialog(main)
+        , dialog(main.database(), main)
     {
         main.setWindows(nullptr, &dialog, nullptr);
         main.show();
@@ -265,7 +265,7 @@ private slots:
         open(w);
         type(word(w.dialog), QStringLiteral("OP"));
         voegToe(w.dialog);
-        QVERIFY(w.main.database().connected);
+        QVERIFY(w.main.database().isConnected());
         for (const QString& statement : change)
             server.exec(statement);
         if (dropConnection) {
@@ -286,7 +286,10 @@ private slots:
         QCOMPARE(length(w.dialog)->text(), QStringLiteral("4"));
         QCOMPARE(QApplication::focusWidget(), word(w.dialog));
         QCOMPARE(storedRows(), before);
-        QCOMPARE(w.main.database().connected, !dropConnection);
+        // A lost connection is opened again only where the INSERT may have
+        // gone out (to find out it was not stored); that depends on timing.
+        if (!dropConnection)
+            QVERIFY(w.main.database().isConnected());
     }
 
     void stoppedServerKeepsTheWord()

@@ -20,6 +20,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,11 +31,13 @@
 
 #include "addtodb.h"
 #include "configuration.h"
+#include "fakemysqlserver.h"
 #include "hive.h"
 #include "hoofdvenster.h"
 #include "kvopties.h"
 #include "messagebox.h"
 #include "privateserver.h"
+#include "startup.h"
 #include "widgettest.h"
 
 using namespace kv;
@@ -126,6 +130,17 @@ int childSearch(int argc, char** argv)
     w.show();
     search(w, QStringLiteral("2"));
     std::cout << "LISTED " << listed(w).size() << std::endl;
+    return 0;
+}
+
+// The program as it starts; says whether a crash could leave its memory behind.
+int childStart(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Kwisvinder program({QStringLiteral("kwisvinder")});
+    rlimit core{};
+    ::getrlimit(RLIMIT_CORE, &core);
+    std::cout << "DUMPABLE " << ::prctl(PR_GET_DUMPABLE) << " CORE " << core.rlim_cur << "/" << core.rlim_max << std::endl;
     return 0;
 }
 
@@ -248,7 +263,7 @@ private slots:
     void serverKilledWithTheAddWordDialogOpen()
     {
         THoofdVenster main({});
-        Tadd2db dialog(main);
+        Tadd2db dialog(main.database(), main);
         main.setWindows(nullptr, &dialog, nullptr);
         main.show();
         main.Toevoegenindatabase1Click();
@@ -256,7 +271,7 @@ private slots:
         auto* voegToe = child(dialog, QStringLiteral("VoegToeBt"));
         word->setText(QStringLiteral("klaar"));
         QTest::mouseClick(voegToe, Qt::LeftButton);
-        QVERIFY(main.database().connected);
+        QVERIFY(main.database().isConnected());
         QVERIFY(word->text().isEmpty());
 
         server.kill();
@@ -264,7 +279,11 @@ private slots:
         QTest::mouseClick(voegToe, Qt::LeftButton);
         QTest::mouseClick(voegToe, Qt::LeftButton);
         QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n")), qPrintable(shown[0].text));
+        // Whether the INSERT got out before the connection broke depends on
+        // timing; if it may have, nothing can tell while the server is down.
+        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n"))
+                     || shown[0].text.startsWith(QLatin1String("Het is niet bekend of het woord is toegevoegd!\n")),
+                 qPrintable(shown[0].text));
         QCOMPARE(shown[1].text, QStringLiteral("Kan de mySQL server niet vinden!"));
         QCOMPARE(word->text(), QStringLiteral("kraan"));
         QCOMPARE(child<QLineEdit>(dialog, QStringLiteral("addLengteEb"))->text(), QStringLiteral("5"));
@@ -395,7 +414,7 @@ private slots:
             s.replace(QLatin1String("{file}"), hive);
 
         THoofdVenster w({});
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.show();
         search(w, QStringLiteral("2"));
@@ -438,7 +457,7 @@ private slots:
         QFETCH(bool, damaged);
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), five(QStringLiteral("oud")));
         THoofdVenster w({});
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.show();
         w.Opties1Click();
@@ -608,7 +627,7 @@ private slots:
         QFETCH(QString, logged);
         server.exec(QStringLiteral("DELETE FROM kv.kvls"));
         THoofdVenster main({});
-        Tadd2db dialog(main);
+        Tadd2db dialog(main.database(), main);
         main.setWindows(nullptr, &dialog, nullptr);
         main.show();
         main.Toevoegenindatabase1Click();
@@ -640,7 +659,7 @@ private slots:
         QCOMPARE(texts(), QStringList{QStringLiteral("Kan de mySQL server niet vinden!")});
         verifyNoPasswordShown();
         // The options dialog shows it only as dots.
-        ToptiesForm o(w);
+        ToptiesForm o(w.database(), w);
         w.setWindows(&o, nullptr, nullptr);
         w.Opties1Click();
         QCOMPARE(child<QLineEdit>(o, QStringLiteral("passwordEditBox"))->echoMode(), QLineEdit::Password);
@@ -707,6 +726,72 @@ private slots:
                  QFile::Permissions());
     }
 
+    // A slow server: the busy cursor shows while the search waits, the event
+    // loop still runs (a timer fires meanwhile), and both end with the search.
+    void slowServerShowsTheWaitCursor()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string&) {
+            FakeMySqlServer::Answer a{.kind = FakeMySqlServer::Answer::Kind::Rows,
+                                      .rowDelay = std::chrono::milliseconds(100)};
+            a.rows.assign(8, {"kaas"});
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        THoofdVenster w({});
+        w.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
+        ConnectParams params;
+        params.port = fake.port();
+        w.database().setConnectParams(params);
+        w.show();
+        std::optional<Qt::CursorShape> during;
+        QTimer::singleShot(300, [&] {
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during = cursor ? cursor->shape() : Qt::ArrowCursor;
+        });
+        search(w, QStringLiteral("4"));
+        QCOMPARE(during, std::optional<Qt::CursorShape>(Qt::WaitCursor));
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QCOMPARE(listed(w).size(), 8);
+        QVERIFY(shown.isEmpty());
+    }
+
+    // The running program holds the password: no core file, no dumpable memory.
+    void programLeavesNoCoreDump()
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(self(), {QStringLiteral("--child-start")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QStringLiteral("DUMPABLE 0 CORE 0/0\n"));
+    }
+
+    // A server (or anything on the configured port) that asks for the
+    // password in clear text gets nothing, and the search says why.
+    void clearTextLoginIsRefused()
+    {
+        FakeMySqlServer fake({.switchToMethod = "mysql_clear_password"});
+        const QString fakeHive = home.filePath(QStringLiteral("nep.reg"));
+        PrivateServer::writeConfigurationHive(fakeHive, QStringLiteral("1"),
+            {{QStringLiteral("1"), QStringLiteral("Nep"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KWISVINDER_REGISTRY"), fakeHive);
+        env.insert(QStringLiteral("MYSQL_TCP_PORT"), QString::number(fake.port()));
+        env.remove(QStringLiteral("MYSQL_UNIX_PORT"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(self(), {QStringLiteral("--child-search")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
+                 QStringLiteral("BOX Kan de mySQL server niet vinden!\\nDe server vroeg om een aanmeldmethode die het "
+                                "wachtwoord onbeschermd kan versturen; Kwisvinder weigert die.\nLISTED 0\n"));
+        QCOMPARE(fake.connections(), 1);
+        QVERIFY(fake.received().find(Password.toStdString()) == std::string::npos);
+    }
+
     void cleanupTestCase()
     {
         MessageBox::setRecorder({});
@@ -717,6 +802,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--child-search") == 0)
         return childSearch(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--child-start") == 0)
+        return childStart(argc, argv);
     if (argc >= 4 && std::strcmp(argv[1], "--child-write-options") == 0)
         return childWriteOptions(argv[2], argv[3]);
     QApplication app(argc, argv);

@@ -111,7 +111,7 @@ private slots:
 
         {
             THoofdVenster w{QStringList()};
-            ToptiesForm o{w};
+            ToptiesForm o{w.database(), w};
             w.setWindows(&o, nullptr, nullptr);
             w.show();
             w.Opties1Click();

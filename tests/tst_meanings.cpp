@@ -130,9 +130,25 @@ class TestMeanings : public QObject {
         return setup::installedDictionaries(dictionaries.toStdString());
     }
 
-    std::vector<setup::SourceCounts> import(WordDatabase& db)
+    // Root's own connection to the private server, as the setup tool has.
+    std::unique_ptr<Connection> adminConnection()
     {
-        setup::ConnectionSession session(db.connection());
+        auto c = std::make_unique<Connection>();
+        ConnectParams params;
+        params.socket = server.socketPath().toStdString();
+        params.user = "root";
+        params.database = "kv";
+        params.maxPacket = 0;
+        params.deadline = std::chrono::milliseconds(0);
+        if (!c->connect(params))
+            throw std::runtime_error("root cannot connect: " + c->errorText());
+        return c;
+    }
+
+    std::vector<setup::SourceCounts> import(WordDatabase&)
+    {
+        const auto c = adminConnection();
+        setup::ConnectionSession session(*c);
         return setup::importMeanings(session, sources());
     }
 
@@ -224,7 +240,8 @@ private slots:
 
         WordDatabase db;
         open(db);
-        setup::ConnectionSession session(db.connection());
+        const auto c = adminConnection();
+        setup::ConnectionSession session(*c);
         try {
             setup::importMeanings(session, setup::installedDictionaries(broken.path().toStdString()));
             QFAIL("a cut-off dictionary was imported");

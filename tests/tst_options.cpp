@@ -55,7 +55,7 @@ QStringList names(int round = 1)
 // The main window with its options dialog, as start-up wires them.
 struct Windows {
     THoofdVenster main{QStringList()};
-    ToptiesForm dialog{main};
+    ToptiesForm dialog{main.database(), main};
 
     Windows()
     {
@@ -310,9 +310,9 @@ private slots:
         QCOMPARE(stored(subkey(5), QStringLiteral("User")), QStringLiteral("beheerder"));
         QCOMPARE(stored(subkey(5), QStringLiteral("Password")), fifth.password);
         QCOMPARE(stored(subkey(3), QStringLiteral("User")), configuration(3).user);
-        QCOMPARE(w.database().settings.host, fifth.host.toStdString());
-        QCOMPARE(w.database().settings.user, std::string("beheerder"));
-        QCOMPARE(w.database().settings.password, fifth.password.toStdString());
+        QCOMPARE(w.database().settings().host, fifth.host.toStdString());
+        QCOMPARE(w.database().settings().user, std::string("beheerder"));
+        QCOMPARE(w.database().settings().password, fifth.password.toStdString());
     }
 
     // A typed name replaces the item once the combo is left; OK pressed by
@@ -404,7 +404,7 @@ private slots:
         QVERIFY(w.isEnabled());
         QVERIFY(shown.isEmpty());
         QCOMPARE(fileBytes(), before);
-        QCOMPARE(w.database().settings.host, std::string());
+        QCOMPARE(w.database().settings().host, std::string());
 
         QVERIFY(open(w, o));
         QCOMPARE(items(combo(o)), names());
@@ -495,14 +495,14 @@ private slots:
         THoofdVenster& w = windows.main;
         ToptiesForm& o = windows.dialog;
         QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
-        QVERIFY(w.database().connected);
+        QVERIFY(w.database().isConnected());
 
         QVERIFY(open(w, o));
         host(o)->setText(QStringLiteral("192.0.2.1"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
         QVERIFY(!o.isVisible());
-        QCOMPARE(w.database().settings.host, std::string("192.0.2.1"));
-        QVERIFY(w.database().connected);
+        QCOMPARE(w.database().settings().host, std::string("192.0.2.1"));
+        QVERIFY(w.database().isConnected());
 
         QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         QVERIFY(shown.isEmpty());
@@ -518,7 +518,7 @@ private slots:
         host(o)->clear();
         user(o)->setText(QStringLiteral("niemand"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
-        QCOMPARE(w.database().settings.user, std::string("niemand"));
+        QCOMPARE(w.database().settings().user, std::string("niemand"));
         QCOMPARE(stored(subkey(1), QStringLiteral("User")), QStringLiteral("niemand"));
 
         // Put the account right in the registry only: a search that works
@@ -529,8 +529,8 @@ private slots:
         });
         QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         QVERIFY(shown.isEmpty());
-        QCOMPARE(w.database().settings.host, std::string("localhost"));
-        QCOMPARE(w.database().settings.user, std::string("puzzelaar"));
+        QCOMPARE(w.database().settings().host, std::string("localhost"));
+        QCOMPARE(w.database().settings().user, std::string("puzzelaar"));
     }
 
     void cleanupTestCase()

@@ -207,8 +207,8 @@ private slots:
         THoofdVenster w({});
         w.show();
         search(w, QStringLiteral("2"), {QStringLiteral("O")});
-        QCOMPARE(w.database().settings.host, std::string());
-        QCOMPARE(w.database().settings.user, std::string());
+        QCOMPARE(w.database().settings().host, std::string());
+        QCOMPARE(w.database().settings().user, std::string());
         // Root on the private server's socket, as the library's defaults reach it.
         if (::geteuid() == 0)
             QCOMPARE(listed(w), QStringList{QStringLiteral("OP")});
@@ -260,13 +260,13 @@ private slots:
         THoofdVenster w({});
         w.show();
         search(w, QStringLiteral("2"), {});
-        QVERIFY(w.database().connected);
+        QVERIFY(w.database().isConnected());
         server.kill();
         server.start();
         QTest::mouseClick(child(w, QStringLiteral("ZoekKnop")), Qt::LeftButton);
         QCOMPARE(shown.size(), 1);
         QVERIFY(listed(w).isEmpty());
-        QVERIFY(!w.database().connected);
+        QVERIFY(!w.database().isConnected());
         QTest::mouseClick(child(w, QStringLiteral("ZoekKnop")), Qt::LeftButton);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(listed(w).size(), 3);

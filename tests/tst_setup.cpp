@@ -422,18 +422,18 @@ private slots:
         freshDatabase();
         kv::Connection holder;
         kv::ConnectParams params;
-        params.unixSocket = server.socketPath().toStdString();
+        params.socket = server.socketPath().toStdString();
         params.user = "root";
         QVERIFY(holder.connect(params));
-        QCOMPARE(holder.query("START TRANSACTION"), 0);
-        QCOMPARE(holder.query("INSERT INTO kv.kvls VALUES ('bezet','5','null','null','null','null','null')"), 0);
+        QVERIFY(holder.query("START TRANSACTION"));
+        QVERIFY(holder.query("INSERT INTO kv.kvls VALUES ('bezet','5','null','null','null','null','null')"));
 
         writeFile(path(QStringLiteral("fixture.txt")), Fixture);
         const Run run = runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("fixture.txt"))} + admin());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(QStringLiteral("bezet")) && run.err.contains(QStringLiteral("Lock wait timeout")),
                  qPrintable(run.err));
-        QCOMPARE(holder.query("ROLLBACK"), 0);
+        QVERIFY(holder.query("ROLLBACK"));
         QVERIFY(rows().isEmpty());
     }
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "statements.h"
+#include "worddatabase.h"
 
 using Letters = std::array<std::string, 10>;
 Q_DECLARE_METATYPE(Letters)
@@ -54,7 +55,7 @@ private slots:
         QCOMPARE(statement, expected);
     }
 
-    void upperAscii_data()
+    void listedWord_data()
     {
         QTest::addColumn<QString>("word");
         QTest::addColumn<QString>("expected");
@@ -67,11 +68,19 @@ private slots:
         QTest::newRow("empty") << ""
                                << "";
     }
-    void upperAscii()
+    // Each word as the list holds it, beside the others: upper-cased a..z only,
+    // and no word runs into the next.
+    void listedWord()
     {
         QFETCH(QString, word);
         QFETCH(QString, expected);
-        QCOMPARE(QString::fromStdString(kv::upperAscii(word.toStdString())), expected);
+        kv::WordList list;
+        list.append("ab");
+        list.append(word.toStdString());
+        list.append("z");
+        QCOMPARE(list.size(), std::size_t(3));
+        QCOMPARE(QString::fromStdString(std::string(list.at(1))), expected);
+        QCOMPARE(std::string(list.at(0)) + std::string(list.at(2)), std::string("ABZ"));
     }
 
     void likeLiteral_data()

@@ -1,14 +1,30 @@
 #include <QtTest>
 
+#include <dlfcn.h>
 #include <errmsg.h>
+#include <mysql.h>
 #include <unistd.h>
 
+#include "fakemysqlserver.h"
 #include "privateserver.h"
 #include "registry.h"
 #include "worddatabase.h"
 
 using kv::WordDatabase;
+using Answer = FakeMySqlServer::Answer;
 Q_DECLARE_METATYPE(WordDatabase::OpenResult)
+
+// Every result set the client library hands back is counted when it is
+// freed: the word database must free each one on every path.
+static int freedResults = 0;
+extern "C" void mysql_free_result(MYSQL_RES* result)
+{
+    using Free = void (*)(MYSQL_RES*);
+    static const Free real = reinterpret_cast<Free>(::dlsym(RTLD_NEXT, "mysql_free_result"));
+    if (result)
+        ++freedResults;
+    real(result);
+}
 
 namespace {
 
@@ -29,10 +45,11 @@ const QStringList Words{
 
 QStringList searchWords(WordDatabase& db, const QString& pattern, kv::StatementOutcome* outcome = nullptr)
 {
+    kv::WordList words;
+    const kv::StatementOutcome result = db.search(pattern.toStdString(), words);
     QStringList found;
-    const kv::StatementOutcome result = db.search(pattern.toStdString(), [&](std::string_view word) {
-        found << QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-    });
+    for (std::size_t i = 0; i < words.size(); ++i)
+        found << QString::fromUtf8(words.at(i).data(), static_cast<qsizetype>(words.at(i).size()));
     if (outcome)
         *outcome = result;
     return found;
@@ -63,6 +80,23 @@ class TestWordDatabase : public QObject {
             hive, QStringLiteral("2"),
             {{QStringLiteral("1"), QStringLiteral("elders"), QStringLiteral("127.0.0.1:1"), QStringLiteral("x"), QStringLiteral("x")},
              {QStringLiteral("2"), QStringLiteral("test"), host, user, password}});
+    }
+
+    // kvuser over TCP to the private server, or to port (a fake server).
+    kv::ConnectParams tcp(const QString& password, unsigned short port = 0)
+    {
+        kv::ConnectParams params;
+        params.host = "127.0.0.1";
+        params.user = "kvuser";
+        params.password = password.toStdString();
+        params.port = port ? port : server.port();
+        return params;
+    }
+    static kv::ConnectParams fakeParams(const FakeMySqlServer& fake)
+    {
+        kv::ConnectParams params;
+        params.port = fake.port();
+        return params;
     }
 
     // A database connected through the stored configuration of kvuser over TCP.
@@ -97,9 +131,9 @@ private slots:
             QSKIP("the login name has an account on the test server only for root");
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.connected);
-        QCOMPARE(db.settings.host, std::string());
-        QCOMPARE(db.settings.databaseName, std::string("kv"));
+        QVERIFY(db.isConnected());
+        QCOMPARE(db.settings().host, std::string());
+        QCOMPARE(db.settings().databaseName, std::string("kv"));
         QCOMPARE(searchWords(db, QStringLiteral("KAAS")), QStringList{QStringLiteral("KAAS")});
     }
 
@@ -130,9 +164,9 @@ private slots:
         storeConfiguration(host, user, password);
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), expected);
-        QCOMPARE(db.connected, expected == WordDatabase::OpenResult::Connected);
-        QCOMPARE(QString::fromStdString(db.settings.host), host);
-        QCOMPARE(QString::fromStdString(db.settings.user), user);
+        QCOMPARE(db.isConnected(), expected == WordDatabase::OpenResult::Connected);
+        QCOMPARE(QString::fromStdString(db.settings().host), host);
+        QCOMPARE(QString::fromStdString(db.settings().user), user);
     }
 
     void storedConfigurationRoundTrip()
@@ -165,12 +199,12 @@ private slots:
         WordDatabase db;
         storeConfiguration(QStringLiteral("127.0.0.1"), QStringLiteral("kvuser"), QStringLiteral("geh'eim"));
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::DatabaseNotOpened);
-        QVERIFY(!db.connected);
+        QVERIFY(!db.isConnected());
 
         // The failed attempt must not leave the connection half open.
         server.createWordTable();
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.connected);
+        QVERIFY(db.isConnected());
     }
 
     void search_data()
@@ -219,15 +253,6 @@ private slots:
         QCOMPARE(searchWords(db, QStringLiteral("KAAS_")), (QStringList{QString(), QStringLiteral("A") + QChar(0) + QStringLiteral("B")}));
     }
 
-    void throwingCallbackLeavesConnectionUsable()
-    {
-        WordDatabase db;
-        openAsUser(db);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 db.search("K_A__", [](std::string_view) { throw std::runtime_error("stop"); }));
-        QCOMPARE(searchWords(db, QStringLiteral("KAAS")), QStringList{QStringLiteral("KAAS")});
-    }
-
     void rejectedStatement_data()
     {
         QTest::addColumn<bool>("dropTable");
@@ -251,15 +276,15 @@ private slots:
         if (dropTable)
             server.exec(QStringLiteral("DROP TABLE kv.kvls"));
 
-        bool called = false;
-        const kv::StatementOutcome outcome = word.isNull()
-            ? db.search("KAAS", [&](std::string_view) { called = true; })
-            : db.addWord(word.toStdString(), "4");
+        kv::WordList words;
+        words.append("oud");
+        const kv::StatementOutcome outcome = word.isNull() ? db.search("KAAS", words) : db.addWord(word.toStdString(), "4");
         QVERIFY(!outcome.ok);
-        QVERIFY(!called);
+        if (word.isNull())
+            QVERIFY(words.empty()); // what was listed before is gone, nothing new came
         QCOMPARE(outcome.errorNumber, errorNumber);
         QCOMPARE(QString::fromStdString(outcome.errorText), errorText);
-        QVERIFY(db.connected); // the connection itself is fine
+        QVERIFY(db.isConnected()); // the connection itself is fine
     }
 
     void lostConnection()
@@ -273,7 +298,7 @@ private slots:
         QVERIFY(!outcome.ok);
         QVERIFY2(outcome.errorNumber == CR_SERVER_GONE_ERROR || outcome.errorNumber == CR_SERVER_LOST,
                  qPrintable(QString::number(outcome.errorNumber)));
-        QVERIFY(!db.connected);
+        QVERIFY(!db.isConnected());
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::ServerNotFound);
         QFile::remove(hive);
         WordDatabase byDefaults; // the default socket has nothing behind it now
@@ -313,6 +338,291 @@ private slots:
         QCOMPARE(server.generalLog(), asLogged(statement));
         QCOMPARE(server.select(QStringLiteral("SELECT * FROM kv.kvls")),
                  (QList<QStringList>{{word, length, "null", "null", "null", "null", "null"}}));
+    }
+
+    // ---- every attempt on a fresh record, bounded --------------------------------
+
+    // The client library forgets the options of a record after a refused
+    // connect; the next attempt on the same Connection must still have them.
+    void refusedAttemptThenSilentHost()
+    {
+        kv::Connection connection;
+        kv::ConnectParams params = tcp(QStringLiteral("fout"));
+        QVERIFY(!connection.connect(params));
+        QCOMPARE(connection.errorNumber(), 1045u); // access denied
+
+        FakeMySqlServer silent({.silent = true});
+        params = tcp(QStringLiteral("geh'eim"), silent.port());
+        params.connectTimeout = std::chrono::seconds(1);
+        params.ioTimeout = std::chrono::seconds(1);
+        params.deadline = std::chrono::milliseconds(0); // only the library's own time-outs
+        QVERIFY(!connection.connect(params));
+        QVERIFY2(connection.errorNumber() == CR_SERVER_LOST || connection.errorNumber() == CR_CONN_HOST_ERROR,
+                 qPrintable(QString::fromStdString(connection.errorText())));
+        QCOMPARE(silent.connections(), 1);
+    }
+
+    void refusedAttemptThenGoodServerSpeaksUtf8mb4()
+    {
+        kv::Connection connection;
+        QVERIFY(!connection.connect(tcp(QStringLiteral("fout"))));
+        QVERIFY(connection.connect(tcp(QStringLiteral("geh'eim"))));
+        const std::optional<kv::Rows> rows =
+            connection.queryRows("SELECT @@character_set_client, @@character_set_connection, @@character_set_results");
+        QVERIFY(rows);
+        QCOMPARE(*rows, (kv::Rows{{"utf8mb4", "utf8mb4", "utf8mb4"}}));
+        QCOMPARE(connection.queryRows("SELECT 'ĳ'"), (std::optional<kv::Rows>(kv::Rows{{"ĳ"}})));
+    }
+
+    void loginMethods_data()
+    {
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("switchTo");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("scrambled (accepted)") << "mysql_native_password" << "" << false;
+        QTest::newRow("greeting asks for clear text") << "mysql_clear_password" << "" << true;
+        QTest::newRow("switch to clear text") << "mysql_native_password" << "mysql_clear_password" << true;
+        QTest::newRow("switch to dialog") << "mysql_native_password" << "dialog" << true;
+        QTest::newRow("switch to sha256 without TLS") << "mysql_native_password" << "sha256_password" << true;
+    }
+    // Whatever the server asks for, the password never goes out as typed;
+    // the user is told why the connection was refused.
+    void loginMethods()
+    {
+        QFETCH(QString, greeting);
+        QFETCH(QString, switchTo);
+        QFETCH(bool, refused);
+        FakeMySqlServer fake({.greetingMethod = greeting.toStdString(), .switchToMethod = switchTo.toStdString()});
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "Geheim-Wachtwoord-42");
+        db.setConnectParams(fakeParams(fake));
+        const WordDatabase::OpenResult result = db.OpenDatabase();
+        QCOMPARE(fake.connections(), 1);
+        QVERIFY2(fake.received().find("Geheim-Wachtwoord-42") == std::string::npos, fake.received().c_str());
+        if (!refused) {
+            QCOMPARE(result, WordDatabase::OpenResult::Connected);
+            return;
+        }
+        QCOMPARE(result, WordDatabase::OpenResult::ServerNotFound);
+        QCOMPARE(QString::fromStdString(db.openFailureMessage(result)),
+                 QStringLiteral("Kan de mySQL server niet vinden!\nDe server vroeg om een aanmeldmethode die het "
+                                "wachtwoord onbeschermd kan versturen; Kwisvinder weigert die."));
+    }
+
+    // The read time-out bounds each read; a server that sends a byte now and
+    // then must still not hold a search or a connect longer than the deadline.
+    void tricklingServerIsGivenUp_data()
+    {
+        QTest::addColumn<bool>("duringLogin");
+        QTest::newRow("greeting byte by byte") << true;
+        QTest::newRow("rows one by one") << false;
+    }
+    void tricklingServerIsGivenUp()
+    {
+        QFETCH(bool, duringLogin);
+        FakeMySqlServer::Script script;
+        if (duringLogin)
+            script.greetingByteDelay = std::chrono::milliseconds(250); // ~25 s for the greeting
+        script.onStatement = [](const std::string&) {
+            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
+            a.rows.assign(100, {"kaas"}); // 25 s for the rows
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "x");
+        kv::ConnectParams params = fakeParams(fake);
+        params.deadline = std::chrono::milliseconds(1500);
+        db.setConnectParams(params);
+
+        const WordDatabase::OpenResult result = db.OpenDatabase();
+        if (duringLogin) {
+            QCOMPARE(result, WordDatabase::OpenResult::ServerNotFound);
+            QCOMPARE(QString::fromStdString(db.openFailureMessage(result)),
+                     QStringLiteral("Kan de mySQL server niet vinden!\nDe server antwoordde niet binnen 2 seconden."));
+            return;
+        }
+        QCOMPARE(result, WordDatabase::OpenResult::Connected);
+        kv::StatementOutcome outcome;
+        QCOMPARE(searchWords(db, QStringLiteral("K___"), &outcome), QStringList());
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.errorNumber, kv::Connection::DeadlineExceeded);
+        QCOMPARE(QString::fromStdString(outcome.errorText), QStringLiteral("De server antwoordde niet binnen 2 seconden."));
+        QVERIFY(!db.isConnected());
+    }
+
+    void hostileRowSizes_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<unsigned long>("maxPacket"); // 0: the client library's limit
+        QTest::addColumn<unsigned>("errorNumber"); // 0: listed
+        const unsigned long ours = kv::ConnectParams().maxPacket;
+        QTest::newRow("long words of our own kind") << 3 << int(WordDatabase::MaxWordBytes) << ours << 0u;
+        QTest::newRow("a word of a kilobyte") << 3 << 1024 << ours << WordDatabase::WordTooLong;
+        // The library reports a packet over the limit as a lost connection.
+        QTest::newRow("300 rows of a megabyte") << 300 << (1 << 20) << ours << unsigned(CR_SERVER_LOST);
+        QTest::newRow("without our limit they are stored") << 3 << (1 << 20) << 0ul << WordDatabase::WordTooLong;
+    }
+    // What a server sends is bounded: a row past the packet limit ends the
+    // search before it is stored, a word no table of ours holds is refused.
+    void hostileRowSizes()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, bytes);
+        QFETCH(unsigned long, maxPacket);
+        QFETCH(unsigned, errorNumber);
+        FakeMySqlServer::Script script;
+        script.onStatement = [rows, bytes](const std::string&) {
+            Answer a{.kind = Answer::Kind::Rows};
+            a.rows.assign(std::size_t(rows), {std::string(std::size_t(bytes), 'a')});
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "x");
+        kv::ConnectParams params = fakeParams(fake);
+        params.maxPacket = maxPacket;
+        db.setConnectParams(params);
+        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
+        kv::StatementOutcome outcome;
+        const QStringList found = searchWords(db, QStringLiteral("%"), &outcome);
+        QVERIFY2(outcome.errorNumber == errorNumber, outcome.errorText.c_str());
+        QCOMPARE(outcome.ok, errorNumber == 0);
+        QCOMPARE(found.size(), errorNumber == 0 ? rows : 0);
+    }
+
+    // ---- an INSERT whose answer was lost ------------------------------------------
+
+    // The INSERT waits for a row lock another session holds until our read
+    // time-out gives up on it: its outcome is unknown. The lost connection is
+    // ended on the server, the word is looked for and reported as not added;
+    // a second press then stores it once.
+    void lostInsertIsSettledOnTheServer()
+    {
+        kv::Connection holder;
+        kv::ConnectParams root;
+        root.host = "localhost";
+        root.user = "root";
+        root.socket = QFile::encodeName(server.socketPath()).toStdString();
+        QVERIFY(holder.connect(root));
+        QVERIFY(holder.query("START TRANSACTION"));
+        // A gap lock where "kraan" would go: the INSERT waits, plain reads do not.
+        QVERIFY(holder.query("SELECT * FROM kv.kvls WHERE woord = 'kraan' FOR UPDATE"));
+
+        WordDatabase db;
+        kv::ConnectParams params;
+        params.ioTimeout = std::chrono::seconds(1);
+        db.setConnectParams(params);
+        openAsUser(db);
+        const kv::StatementOutcome lost = db.addWord("kraan", "5");
+        QVERIFY(!lost.ok);
+        QVERIFY(!lost.uncertain);
+        QCOMPARE(lost.errorNumber, unsigned(CR_SERVER_LOST));
+        QVERIFY(db.isConnected()); // opened again to look
+
+        QVERIFY(holder.query("COMMIT"));
+        QVERIFY(db.addWord("kraan", "5").ok);
+        QTest::qWait(200); // the killed INSERT, had it survived, would be in by now
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls WHERE BINARY woord = 'kraan'")),
+                 QList<QStringList>{{QStringLiteral("1")}});
+    }
+
+    void lostInsertFoundOrNot_data()
+    {
+        QTest::addColumn<QString>("count");     // what the look-up finds
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("uncertain");
+        QTest::newRow("stored after all") << "1" << true << false;
+        QTest::newRow("not stored") << "0" << false << false;
+        QTest::newRow("look-up fails") << "" << false << true;
+    }
+    // The server takes the INSERT and drops the connection before it answers.
+    void lostInsertFoundOrNot()
+    {
+        QFETCH(QString, count);
+        QFETCH(bool, ok);
+        QFETCH(bool, uncertain);
+        FakeMySqlServer::Script script;
+        script.onStatement = [count](const std::string& statement) {
+            if (statement.starts_with("INSERT"))
+                return Answer{.kind = Answer::Kind::Drop};
+            if (statement.starts_with("KILL"))
+                return Answer{.kind = Answer::Kind::Error}; // already gone
+            if (statement.find("PROCESSLIST") != std::string::npos)
+                return Answer{.kind = Answer::Kind::Rows, .rows = {{"0"}}};
+            if (count.isEmpty())
+                return Answer{.kind = Answer::Kind::Error};
+            return Answer{.kind = Answer::Kind::Rows, .rows = {{count.toStdString()}}};
+        };
+        FakeMySqlServer fake(script);
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "x");
+        db.setConnectParams(fakeParams(fake));
+        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
+        const kv::StatementOutcome outcome = db.addWord("kraan", "5");
+        QCOMPARE(outcome.ok, ok);
+        QCOMPARE(outcome.uncertain, uncertain);
+        const std::vector<std::string> sent = fake.statements();
+        QCOMPARE(sent.size(), std::size_t(4));
+        QCOMPARE(sent[1], std::string("KILL CONNECTION 1"));
+        QCOMPARE(sent[3], std::string("SELECT COUNT(*) FROM kvls WHERE woord = 'kraan' AND BINARY woord = 'kraan'"));
+    }
+
+    // An INSERT whose answer trickles in past the deadline: the add ends
+    // there as a whole, without a second deadline to find out what became of it.
+    void addEndsByOneDeadline()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string&) {
+            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
+            a.rows.assign(100, {"x"});
+            return a;
+        };
+        FakeMySqlServer fake(script);
+        WordDatabase db;
+        db.setSettings("127.0.0.1", "kvuser", "x");
+        kv::ConnectParams params = fakeParams(fake);
+        params.deadline = std::chrono::milliseconds(1500);
+        db.setConnectParams(params);
+        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
+        const kv::StatementOutcome outcome = db.addWord("kraan", "5");
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.uncertain);
+        QCOMPARE(outcome.errorNumber, kv::Connection::DeadlineExceeded);
+        QCOMPARE(fake.statements().size(), std::size_t(1));
+        QCOMPARE(fake.connections(), 1);
+    }
+
+    // ---- results -----------------------------------------------------------------
+
+    // Each result is freed once, whatever happens while its rows are read.
+    void everyResultIsFreed()
+    {
+        WordDatabase db;
+        openAsUser(db);
+        kv::Connection connection;
+        QVERIFY(connection.connect(tcp(QStringLiteral("geh'eim"))));
+
+        const int before = freedResults;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, [&] {
+            kv::Result result;
+            QVERIFY(connection.query("SELECT woord FROM kv.kvls", &result));
+            result.next();
+            kv::Result moved = std::move(result);
+            throw std::runtime_error("while reading the rows");
+        }());
+        QCOMPARE(freedResults, before + 1);
+        QVERIFY(connection.query("SELECT woord FROM kv.kvls")); // result not asked for
+        QCOMPARE(freedResults, before + 2);
+        QCOMPARE(searchWords(db, QStringLiteral("KAAS")), QStringList{QStringLiteral("KAAS")});
+        QCOMPARE(freedResults, before + 3);
+        server.exec(QStringLiteral("ALTER TABLE kv.kvls MODIFY woord VARCHAR(300)"));
+        server.exec(QStringLiteral("UPDATE kv.kvls SET woord = REPEAT('x', 200) WHERE woord = 'ab'"));
+        kv::StatementOutcome outcome;
+        searchWords(db, QStringLiteral("%"), &outcome); // ends early on the long word
+        QCOMPARE(outcome.errorNumber, WordDatabase::WordTooLong);
+        QCOMPARE(freedResults, before + 4);
     }
 };
 

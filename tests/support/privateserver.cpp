@@ -8,8 +8,6 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <mysql.h>
-
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "connection.h"
 #include "schema.h"
 
 namespace {
@@ -63,46 +62,38 @@ bool socketAccepts(const QString& path)
 class RootSession {
 public:
     explicit RootSession(const QString& socket)
-        : mysql_(mysql_init(nullptr))
     {
-        if (!mysql_)
-            fail(QStringLiteral("mysql_init failed"));
-        mysql_options(mysql_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        const QByteArray path = QFile::encodeName(socket);
-        if (!mysql_real_connect(mysql_, "localhost", "root", "", nullptr, 0, path.constData(), 0))
-            fail(QStringLiteral("cannot connect as root to %1: %2").arg(socket, QString::fromUtf8(mysql_error(mysql_))));
+        kv::ConnectParams params;
+        params.host = "localhost";
+        params.user = "root";
+        params.socket = QFile::encodeName(socket).toStdString();
+        // The harness loads whole tables: no packet limit, no deadline.
+        params.maxPacket = 0;
+        params.deadline = std::chrono::milliseconds(0);
+        params.ioTimeout = std::chrono::seconds(600);
+        if (!connection_.connect(params))
+            fail(QStringLiteral("cannot connect as root to %1: %2")
+                     .arg(socket, QString::fromStdString(connection_.errorText())));
         run(QString::fromLatin1(QuietStatement));
     }
-    ~RootSession() { mysql_close(mysql_); }
-    RootSession(const RootSession&) = delete;
-    RootSession& operator=(const RootSession&) = delete;
 
     QList<QStringList> run(const QString& sql)
     {
-        const QByteArray statement = sql.toUtf8();
-        if (mysql_real_query(mysql_, statement.constData(), statement.size()) != 0)
-            fail(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(mysql_error(mysql_))));
-        QList<QStringList> rows;
-        MYSQL_RES* result = mysql_store_result(mysql_);
-        if (!result) {
-            if (mysql_errno(mysql_) != 0)
-                fail(QStringLiteral("%1: %2").arg(sql, QString::fromUtf8(mysql_error(mysql_))));
-            return rows;
-        }
-        const unsigned columns = mysql_num_fields(result);
-        while (MYSQL_ROW row = mysql_fetch_row(result)) {
-            const unsigned long* lengths = mysql_fetch_lengths(result);
+        const std::optional<kv::Rows> rows = connection_.queryRows(sql.toStdString());
+        if (!rows)
+            fail(QStringLiteral("%1: %2").arg(sql, QString::fromStdString(connection_.errorText())));
+        QList<QStringList> out;
+        for (const kv::Row& row : *rows) {
             QStringList values;
-            for (unsigned i = 0; i < columns; ++i)
-                values << (row[i] ? QString::fromUtf8(row[i], static_cast<qsizetype>(lengths[i])) : QString());
-            rows << values;
+            for (const std::optional<std::string>& value : row)
+                values << (value ? QString::fromStdString(*value) : QString());
+            out << values;
         }
-        mysql_free_result(result);
-        return rows;
+        return out;
     }
 
 private:
-    MYSQL* mysql_;
+    kv::Connection connection_;
 };
 
 } // namespace
