@@ -1,5 +1,7 @@
-#include "hoofdvenster.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/hoofdvenster.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,20 +13,19 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QAbstractListModel>
 #include <QTabBar>
 #include <QToolTip>
 #include <QValidator>
 
-#include "controls.h"
-#include "help.h"
-#include "messagebox.h"
-#include "numbers.h"
-#include "statements.h"
-#include "tabcontrol.h"
-#include "updown.h"
-#include "windowplacement.h"
-#include "waitcursor.h"
+#include "app/tabcontrol.h"
+#include "app/updown.h"
+#include "db/statements.h"
+#include "platform/controls.h"
+#include "platform/help.h"
+#include "platform/messagebox.h"
+#include "platform/numbers.h"
+#include "platform/waitcursor.h"
+#include "platform/windowplacement.h"
 
 namespace kv {
 
@@ -73,9 +74,8 @@ public:
     // without the base class's two virtual calls per line a long list is quicker.
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override
     {
-        return row >= 0 && static_cast<std::size_t>(row) < words_.size() && column == 0 && !parent.isValid()
-                   ? createIndex(row, 0)
-                   : QModelIndex();
+        return row >= 0 && static_cast<std::size_t>(row) < words_.size() && column == 0 && !parent.isValid() ? createIndex(row, 0)
+                                                                                                             : QModelIndex();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -134,8 +134,7 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
         if (meaning.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(Gevonden->viewport()->mapToGlobal(Gevonden->visualRect(current).bottomLeft()), meaning,
-                               Gevonden);
+            QToolTip::showText(Gevonden->viewport()->mapToGlobal(Gevonden->visualRect(current).bottomLeft()), meaning, Gevonden);
     });
 
     wireMenus();
@@ -302,8 +301,7 @@ void THoofdVenster::ZoekKnopClick()
     // One model reset for the whole list: no per-line relayout.
     gevondenModel_->setWords(std::move(words));
     if (!outcome.ok)
-        MessageBox::information(QStringLiteral("Het zoeken is mislukt!\n%1")
-                                    .arg(QString::fromStdString(outcome.errorText)));
+        MessageBox::information(QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(outcome.errorText)));
 }
 
 void THoofdVenster::SyncLetterBoxes()

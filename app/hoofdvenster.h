@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <array>
@@ -7,10 +8,10 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "db/meanings.h"
+#include "db/worddatabase.h"
+#include "platform/controls.h"
 #include "ui_hoofdvenster.h"
-#include "controls.h"
-#include "meanings.h"
-#include "worddatabase.h"
 
 class QDialog;
 

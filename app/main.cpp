@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QApplication>
 
-#include "kvresources.h"
-#include "startup.h"
-#include "translations.h"
-#include "version.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "platform/translations.h"
+#include "resources/kvresources.h"
 
 int main(int argc, char* argv[])
 {

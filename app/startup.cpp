@@ -1,12 +1,13 @@
-#include "startup.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/startup.h"
 
-#include "addtodb.h"
-#include "coredumps.h"
-#include "foto.h"
-#include "hoofdvenster.h"
-#include "info.h"
-#include "kvopties.h"
-#include "uitgebreidzoeken.h"
+#include "app/hoofdvenster.h"
+#include "db/coredumps.h"
+#include "forms/addtodb.h"
+#include "forms/foto.h"
+#include "forms/info.h"
+#include "forms/kvopties.h"
+#include "forms/uitgebreidzoeken.h"
 
 namespace kv {
 

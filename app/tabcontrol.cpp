@@ -1,4 +1,5 @@
-#include "tabcontrol.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/tabcontrol.h"
 
 #include <QKeyEvent>
 #include <QSignalBlocker>

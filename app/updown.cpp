@@ -1,4 +1,5 @@
-#include "updown.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/updown.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

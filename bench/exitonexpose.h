@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QApplication>
@@ -16,9 +17,9 @@
 class ExitOnFirstExposeApplication : public QApplication {
 public:
     ExitOnFirstExposeApplication(int& argc, char** argv, QString widgetName)
-        : QApplication(argc, argv), widgetName_(std::move(widgetName))
-    {
-    }
+        : QApplication(argc, argv)
+        , widgetName_(std::move(widgetName))
+    { }
 
     bool notify(QObject* receiver, QEvent* event) override
     {

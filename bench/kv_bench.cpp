@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv_bench: the program's search next to the least the client library needs
 // for the same statement, on the Dutch word table as the setup tool imports
 // it and on a synthetic table of a million words; the table layouts compared
@@ -31,7 +32,6 @@
 #include <QTextStream>
 #include <QThread>
 
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -46,11 +46,11 @@
 #include <thread>
 #include <vector>
 
-#include "hoofdvenster.h"
-#include "privateserver.h"
-#include "schema.h"
-#include "statements.h"
-#include "wordrule.h"
+#include "app/hoofdvenster.h"
+#include "db/schema.h"
+#include "db/statements.h"
+#include "setup/wordrule.h"
+#include "tests/support/privateserver.h"
 
 namespace {
 
@@ -363,8 +363,7 @@ public:
     }
 
 private:
-    template <typename T>
-    T* child(const QString& name)
+    template <typename T> T* child(const QString& name)
     {
         T* c = window_.findChild<T*>(name);
         if (!c)
@@ -484,8 +483,8 @@ int memoryProbe()
     window.press();
     window.press();
     const long afterThird = statusKb("VmRSS");
-    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"after_third_rss_kb\":%ld,\"rows\":%d}\n",
-                idle, peak, after, afterThird, window.rows());
+    std::printf("{\"idle_rss_kb\":%ld,\"peak_kb\":%ld,\"after_rss_kb\":%ld,\"after_third_rss_kb\":%ld,\"rows\":%d}\n", idle, peak,
+                after, afterThird, window.rows());
     return window.rows() > 0 ? 0 : 1;
 }
 
@@ -506,9 +505,9 @@ struct Settings {
 class Bench {
 public:
     explicit Bench(const Settings& s)
-        : s_(s), server_(serverOptions(s))
-    {
-    }
+        : s_(s)
+        , server_(serverOptions(s))
+    { }
 
     int run();
 
@@ -528,10 +527,7 @@ private:
         out_.write(QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n');
         out_.flush();
     }
-    void say(const QString& text)
-    {
-        QTextStream(stdout) << text << Qt::endl;
-    }
+    void say(const QString& text) { QTextStream(stdout) << text << Qt::endl; }
 
     void loadTables();
     void activate(const std::string& table);
@@ -615,8 +611,8 @@ void Bench::loadTables()
         for (std::size_t i = at; i < std::min(synthetic.size(), at + batch); ++i) {
             if (i > at)
                 sql += ',';
-            sql += "('" + synthetic[i] + "','" + std::to_string(kv::characterCount(synthetic[i]))
-                   + "','null','null','null','null','null')";
+            sql += "('" + synthetic[i] + "','" + std::to_string(kv::characterCount(synthetic[i])) +
+                "','null','null','null','null','null')";
         }
         admin.run(sql);
     }
@@ -634,8 +630,8 @@ void Bench::loadTables()
                 continue;
             const std::string name = std::string(table) + "_" + layout.name;
             admin.run(createStatement(name, layout));
-            admin.run(std::string("INSERT ") + (layout.dropsEqualWords ? "IGNORE " : "") + "INTO " + name
-                      + " SELECT * FROM " + source);
+            admin.run(std::string("INSERT ") + (layout.dropsEqualWords ? "IGNORE " : "") + "INTO " + name + " SELECT * FROM " +
+                      source);
             // Fresh statistics, or the optimizer may misjudge a new table.
             admin.run("ANALYZE TABLE " + name);
         }
@@ -649,14 +645,17 @@ void Bench::waitUntilQuiet()
 {
     Client admin(server_.socketPath(), "root", "");
     auto status = [&](const char* name) {
-        return std::stoll(admin.rows(std::string("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
-                                                 "WHERE VARIABLE_NAME='") + name + "'").at(0).at(0));
+        return std::stoll(admin
+                              .rows(std::string("SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                                                "WHERE VARIABLE_NAME='") +
+                                    name + "'")
+                              .at(0)
+                              .at(0));
     };
     const std::string dirtyLimit = admin.rows("SELECT @@GLOBAL.innodb_max_dirty_pages_pct").at(0).at(0);
     admin.run("SET GLOBAL innodb_max_dirty_pages_pct=0");
     const auto start = Clock::now();
-    while (msSince(start) < 300000
-           && (status("INNODB_BUFFER_POOL_PAGES_DIRTY") > 0 || status("INNODB_HISTORY_LIST_LENGTH") > 0))
+    while (msSince(start) < 300000 && (status("INNODB_BUFFER_POOL_PAGES_DIRTY") > 0 || status("INNODB_HISTORY_LIST_LENGTH") > 0))
         QThread::msleep(200);
     admin.run("SET GLOBAL innodb_max_dirty_pages_pct=" + dirtyLimit);
     QThread::msleep(500);
@@ -679,13 +678,22 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         const std::string table = std::string(tableName) + "_" + layout.name;
         activate(table);
         const std::uint64_t rows = std::stoull(admin.rows("SELECT COUNT(*) FROM kvls")[0][0]);
-        const auto size = admin.rows("SELECT DATA_LENGTH, INDEX_LENGTH FROM information_schema.TABLES "
-                                     "WHERE TABLE_SCHEMA='kv' AND TABLE_NAME='kvls'").at(0);
+        const auto size = admin
+                              .rows("SELECT DATA_LENGTH, INDEX_LENGTH FROM information_schema.TABLES "
+                                    "WHERE TABLE_SCHEMA='kv' AND TABLE_NAME='kvls'")
+                              .at(0);
         const double dataMb = std::stod(size[0]) / 1048576, indexMb = std::stod(size[1]) / 1048576;
         say(QStringLiteral("  %1: %2 rows, rows %3 MB, index %4 MB")
-                .arg(QLatin1String(layout.name)).arg(rows).arg(dataMb, 0, 'f', 1).arg(indexMb, 0, 'f', 1));
-        record({{"record", "table"}, {"table", tableName}, {"layout", layout.name}, {"rows", qint64(rows)},
-                {"data_mb", dataMb}, {"index_mb", indexMb}});
+                .arg(QLatin1String(layout.name))
+                .arg(rows)
+                .arg(dataMb, 0, 'f', 1)
+                .arg(indexMb, 0, 'f', 1));
+        record({{"record", "table"},
+                {"table", tableName},
+                {"layout", layout.name},
+                {"rows", qint64(rows)},
+                {"data_mb", dataMb},
+                {"index_mb", indexMb}});
         for (const Pattern& p : patterns()) {
             const std::string statement = statementFor(floor.get(), p.like());
             const auto plan = admin.rows("EXPLAIN " + statement);
@@ -707,15 +715,26 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
             const double ms = median(times);
             layoutCells[p.name][layout.name] =
                 QStringLiteral("%1 ms %2/%3").arg(ms, 0, 'f', 1).arg(QString::fromStdString(e[3]), QString::fromStdString(e[9]));
-            record({{"record", "layout"}, {"table", tableName}, {"layout", layout.name}, {"table_rows", qint64(rows)},
-                  {"pattern", p.name}, {"like", QString::fromStdString(p.like())}, {"rows", qint64(found)},
-                  {"floor_ms", ms}, {"same_as_first", same},
-                  {"explain", QJsonObject{{"type", QString::fromStdString(e[3])}, {"key", QString::fromStdString(e[5])},
-                                          {"rows", QString::fromStdString(e[8])}, {"extra", QString::fromStdString(e[9])}}}});
+            record({{"record", "layout"},
+                    {"table", tableName},
+                    {"layout", layout.name},
+                    {"table_rows", qint64(rows)},
+                    {"pattern", p.name},
+                    {"like", QString::fromStdString(p.like())},
+                    {"rows", qint64(found)},
+                    {"floor_ms", ms},
+                    {"same_as_first", same},
+                    {"explain",
+                     QJsonObject{{"type", QString::fromStdString(e[3])},
+                                 {"key", QString::fromStdString(e[5])},
+                                 {"rows", QString::fromStdString(e[8])},
+                                 {"extra", QString::fromStdString(e[9])}}}});
         }
         if (layout.dropsEqualWords)
             say(QStringLiteral("  %1 keeps %2 of %3 words: it rejects words equal under the collation")
-                    .arg(QLatin1String(layout.name)).arg(rows).arg(tableRows));
+                    .arg(QLatin1String(layout.name))
+                    .arg(rows)
+                    .arg(tableRows));
     }
     say(QStringLiteral("  floor per layout (median ms, EXPLAIN type/Extra):"));
     for (const Pattern& p : patterns()) {
@@ -730,10 +749,16 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
     activate(std::string(tableName) + "_loaded");
     ProgramWindow window;
     say(QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9")
-            .arg(QStringLiteral("pattern"), -13).arg(QStringLiteral("like"), -11).arg(QStringLiteral("rows"), 7)
-            .arg(QStringLiteral("floor ms"), 9).arg(QStringLiteral("program"), 9).arg(QStringLiteral("ratio"), 6)
-            .arg(QStringLiteral("diff ms"), 8).arg(QStringLiteral("grep ms"), 8).arg(QStringLiteral("mariadb ms"), 11)
-        + QStringLiteral(" same"));
+            .arg(QStringLiteral("pattern"), -13)
+            .arg(QStringLiteral("like"), -11)
+            .arg(QStringLiteral("rows"), 7)
+            .arg(QStringLiteral("floor ms"), 9)
+            .arg(QStringLiteral("program"), 9)
+            .arg(QStringLiteral("ratio"), 6)
+            .arg(QStringLiteral("diff ms"), 8)
+            .arg(QStringLiteral("grep ms"), 8)
+            .arg(QStringLiteral("mariadb ms"), 11) +
+        QStringLiteral(" same"));
     for (const Pattern& p : patterns()) {
         const std::string statement = statementFor(floor.get(), p.like());
         window.prepare(p);
@@ -765,10 +790,14 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         const int referenceRuns = s_.smoke ? 1 : 5;
         const QStringList grepArguments{QStringLiteral("-c"), QStringLiteral("-x"), QStringLiteral("-i"),
                                         grepExpression(p.like()), wordFile};
-        const QStringList cliArguments{QStringLiteral("-N"), QStringLiteral("--socket=") + server_.socketPath(),
-                                       QStringLiteral("-ukvbench"), QStringLiteral("-pkvbench"),
-                                       QStringLiteral("--default-character-set=utf8mb4"), QStringLiteral("kv"),
-                                       QStringLiteral("-e"), QString::fromStdString(statement)};
+        const QStringList cliArguments{QStringLiteral("-N"),
+                                       QStringLiteral("--socket=") + server_.socketPath(),
+                                       QStringLiteral("-ukvbench"),
+                                       QStringLiteral("-pkvbench"),
+                                       QStringLiteral("--default-character-set=utf8mb4"),
+                                       QStringLiteral("kv"),
+                                       QStringLiteral("-e"),
+                                       QString::fromStdString(statement)};
         for (int r = 0; r < referenceRuns; ++r) {
             // grep exits 1 when nothing matches; count it anyway.
             QProcess grep;
@@ -791,15 +820,33 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         if (window.rows() != int(rows) || f <= 0 || prog <= 0)
             allMeasured_ = false;
         say(QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
-                .arg(QLatin1String(p.name), -13).arg(QString::fromStdString(p.like()), -11).arg(rows, 7)
-                .arg(f, 9, 'f', 2).arg(prog, 9, 'f', 2).arg(prog / f, 6, 'f', 2).arg(prog - f, 8, 'f', 2)
-                .arg(g, 8, 'f', 1).arg(c, 11, 'f', 1).arg(same ? QStringLiteral("yes") : QStringLiteral("NO")));
-        record({{"record", "search"}, {"table", tableName}, {"table_rows", qint64(tableRows)}, {"pattern", p.name},
-              {"like", QString::fromStdString(p.like())}, {"rows", qint64(rows)}, {"runs", s_.runs},
-              {"floor_ms", f}, {"program_ms", prog}, {"ratio", prog / f}, {"program_minus_floor_ms", prog - f},
-              {"floor_min_ms", *std::min_element(floorTimes.begin(), floorTimes.end())},
-              {"program_min_ms", *std::min_element(programTimes.begin(), programTimes.end())},
-              {"grep_ms", g}, {"grep_rows", grepRows}, {"mariadb_cli_ms", c}, {"same_rows", same}});
+                .arg(QLatin1String(p.name), -13)
+                .arg(QString::fromStdString(p.like()), -11)
+                .arg(rows, 7)
+                .arg(f, 9, 'f', 2)
+                .arg(prog, 9, 'f', 2)
+                .arg(prog / f, 6, 'f', 2)
+                .arg(prog - f, 8, 'f', 2)
+                .arg(g, 8, 'f', 1)
+                .arg(c, 11, 'f', 1)
+                .arg(same ? QStringLiteral("yes") : QStringLiteral("NO")));
+        record({{"record", "search"},
+                {"table", tableName},
+                {"table_rows", qint64(tableRows)},
+                {"pattern", p.name},
+                {"like", QString::fromStdString(p.like())},
+                {"rows", qint64(rows)},
+                {"runs", s_.runs},
+                {"floor_ms", f},
+                {"program_ms", prog},
+                {"ratio", prog / f},
+                {"program_minus_floor_ms", prog - f},
+                {"floor_min_ms", *std::min_element(floorTimes.begin(), floorTimes.end())},
+                {"program_min_ms", *std::min_element(programTimes.begin(), programTimes.end())},
+                {"grep_ms", g},
+                {"grep_rows", grepRows},
+                {"mariadb_cli_ms", c},
+                {"same_rows", same}});
     }
 }
 
@@ -825,9 +872,19 @@ void Bench::measureStartUp()
         allMeasured_ = false;
     say(QStringLiteral("\nStart-up to the main window shown (offscreen, median of %1): program %2 ms; bare Qt window "
                        "%3 ms, ratio %4; Qt window with one label %5 ms, ratio %6")
-            .arg(n).arg(p, 0, 'f', 1).arg(m, 0, 'f', 1).arg(p / m, 0, 'f', 2).arg(l, 0, 'f', 1).arg(p / l, 0, 'f', 2));
-    record({{"record", "startup"}, {"runs", n}, {"program_ms", p}, {"minimal_ms", m}, {"ratio", p / m},
-            {"minimal_label_ms", l}, {"ratio_to_label", p / l}});
+            .arg(n)
+            .arg(p, 0, 'f', 1)
+            .arg(m, 0, 'f', 1)
+            .arg(p / m, 0, 'f', 2)
+            .arg(l, 0, 'f', 1)
+            .arg(p / l, 0, 'f', 2));
+    record({{"record", "startup"},
+            {"runs", n},
+            {"program_ms", p},
+            {"minimal_ms", m},
+            {"ratio", p / m},
+            {"minimal_label_ms", l},
+            {"ratio_to_label", p / l}});
 }
 
 void Bench::measureMemory()
@@ -851,9 +908,14 @@ void Bench::measureMemory()
     say(QStringLiteral("Memory, whole Dutch table listed (%1 rows): idle window %2 MB resident, peak %3 MB "
                        "(growth %4 MB), resident after %5 MB (growth %6 MB), after the third search %7 MB "
                        "(growth %8 MB)")
-            .arg(m.value(QStringLiteral("rows")).toInt()).arg(idle, 0, 'f', 1).arg(peak, 0, 'f', 1)
-            .arg(peak - idle, 0, 'f', 1).arg(after, 0, 'f', 1).arg(after - idle, 0, 'f', 1)
-            .arg(afterThird, 0, 'f', 1).arg(afterThird - idle, 0, 'f', 1));
+            .arg(m.value(QStringLiteral("rows")).toInt())
+            .arg(idle, 0, 'f', 1)
+            .arg(peak, 0, 'f', 1)
+            .arg(peak - idle, 0, 'f', 1)
+            .arg(after, 0, 'f', 1)
+            .arg(after - idle, 0, 'f', 1)
+            .arg(afterThird, 0, 'f', 1)
+            .arg(afterThird - idle, 0, 'f', 1));
     QJsonObject fields = m;
     fields.insert(QStringLiteral("record"), QStringLiteral("memory"));
     fields.insert(QStringLiteral("peak_growth_mb"), peak - idle);
@@ -885,9 +947,15 @@ int Bench::run()
 
     const QString version = server_.select(QStringLiteral("SELECT VERSION()")).value(0).value(0);
     say(QStringLiteral("Machine: %1; %2; MariaDB %3, innodb buffer pool %4; %5 runs per figure")
-            .arg(machine(), QSysInfo::prettyProductName(), version, s_.bufferPool).arg(s_.runs));
-    record({{"record", "machine"}, {"machine", machine()}, {"os", QSysInfo::prettyProductName()},
-          {"server", version}, {"buffer_pool", s_.bufferPool}, {"runs", s_.runs}, {"smoke", s_.smoke}});
+            .arg(machine(), QSysInfo::prettyProductName(), version, s_.bufferPool)
+            .arg(s_.runs));
+    record({{"record", "machine"},
+            {"machine", machine()},
+            {"os", QSysInfo::prettyProductName()},
+            {"server", version},
+            {"buffer_pool", s_.bufferPool},
+            {"runs", s_.runs},
+            {"smoke", s_.smoke}});
 
     loadTables();
     waitUntilQuiet();
@@ -908,8 +976,8 @@ int main(int argc, char* argv[])
 {
     // The windowless platform's notes would only clutter the table.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(QLatin1String("propagateSizeHints"))
-            && !text.contains(QLatin1String("XDG_RUNTIME_DIR")))
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.contains(QLatin1String("propagateSizeHints")) &&
+            !text.contains(QLatin1String("XDG_RUNTIME_DIR")))
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

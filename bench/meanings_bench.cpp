@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kv_meanings_bench: the figures of the README's "Uitgebreid zoeken" section.
 // On a private server: the Dutch word table and the meanings as the setup
 // tool imports them, then each search of the extended search window, client
@@ -15,10 +16,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "meanings.h"
-#include "privateserver.h"
-#include "uitgebreidzoeken.h"
-#include "worddatabase.h"
+#include "db/meanings.h"
+#include "db/worddatabase.h"
+#include "forms/uitgebreidzoeken.h"
+#include "tests/support/privateserver.h"
 
 using namespace kv;
 
@@ -96,15 +97,14 @@ int main(int argc, char* argv[])
     const QString hive = home.filePath(QStringLiteral("registry.reg"));
     qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
     PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-        {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"), QStringLiteral("bench"),
-          QStringLiteral("bench")}});
+                                          {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"),
+                                            QStringLiteral("bench"), QStringLiteral("bench")}});
 
     const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
     runTool(QStringList{QStringLiteral("import"), words} + admin);
     const double firstImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
     const double secondImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
-    std::printf("\nimport of the meanings: first run %.1f s, second run %.1f s\n\n", firstImport / 1000,
-                secondImport / 1000);
+    std::printf("\nimport of the meanings: first run %.1f s, second run %.1f s\n\n", firstImport / 1000, secondImport / 1000);
 
     WordDatabase db;
     if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
@@ -180,8 +180,7 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         whole.push_back(msSince(start));
     }
-    std::printf("\nwindow: a typed key %.2f ms; whole table (%d rows) listed and painted %.1f ms (medians of %d)\n",
-                median(keys), window.findChild<QTreeView*>(QStringLiteral("Resultaten"))->model()->rowCount(),
-                median(whole), runs);
+    std::printf("\nwindow: a typed key %.2f ms; whole table (%d rows) listed and painted %.1f ms (medians of %d)\n", median(keys),
+                window.findChild<QTreeView*>(QStringLiteral("Resultaten"))->model()->rowCount(), median(whole), runs);
     return 0;
 }

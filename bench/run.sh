@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark optimised and runs it end to end: a private MariaDB
 # server of its own, the Dutch word table as the setup tool imports it, a
 # synthetic table of a million words, then the search, layout, start-up and

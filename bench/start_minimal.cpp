@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start-up: the least a Qt Widgets window
 // takes to start and show, built and started the same way. With --label it
 // shows one line of text, so the font system is started as well.
@@ -5,7 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "exitonexpose.h"
+#include "bench/exitonexpose.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own start-up, as app/main.cpp, ending once the main window
 // has been shown.
 #include <QApplication>
 
-#include "exitonexpose.h"
-#include "kvresources.h"
-#include "startup.h"
-#include "translations.h"
-#include "version.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "bench/exitonexpose.h"
+#include "platform/translations.h"
+#include "resources/kvresources.h"
 
 int main(int argc, char* argv[])
 {

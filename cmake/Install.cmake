@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation: the program and its setup tool, the help file, the desktop
 # entry, icons and AppStream data in the freedesktop.org layout, and the
 # licence and changelog where Debian looks for them. The Debian package

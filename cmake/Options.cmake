@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 option(KV_BUILD_TESTS "Build the test suite" ON)
 option(KV_BUILD_BENCH "Build the benchmark (bench/run.sh and scripts/test.sh turn it on)" OFF)
 option(KV_BUILD_FUZZ "Build the libFuzzer targets (needs clang)" OFF)

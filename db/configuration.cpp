@@ -1,8 +1,9 @@
-#include "configuration.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/configuration.h"
 
 #include <memory>
 
-#include "registry.h"
+#include "platform/registry.h"
 
 namespace kv {
 

@@ -1,4 +1,5 @@
-#include "connection.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/connection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -137,15 +138,13 @@ void Connection::abandon()
     fresh();
     errorNumber_ = DeadlineExceeded;
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();
-    errorText_ = "De server antwoordde niet binnen " + std::to_string(seconds)
-        + (seconds == 1 ? " seconde." : " seconden.");
+    errorText_ = "De server antwoordde niet binnen " + std::to_string(seconds) + (seconds == 1 ? " seconde." : " seconden.");
 }
 
 // Drives one non-blocking call to its end: start() begins it, cont(ready)
 // goes on once the socket is ready or the library's own time-out has passed.
 // Gives up, and closes the connection, when the deadline passes first.
-template <typename Start, typename Cont>
-bool Connection::run(Start start, Cont cont)
+template <typename Start, typename Cont> bool Connection::run(Start start, Cont cont)
 {
     const bool bounded = operationDeadline_ || params_.deadline.count() > 0;
     const Clock::time_point deadline = operationDeadline_ ? *operationDeadline_ : Clock::now() + params_.deadline;
@@ -220,7 +219,11 @@ bool Connection::refuseWhileBusy()
 namespace {
 // Marks a connection busy for the length of one call.
 struct BusyScope {
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+    explicit BusyScope(bool& flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
     ~BusyScope() { flag_ = false; }
     bool& flag_;
 };
@@ -243,9 +246,8 @@ bool Connection::connect(const ConnectParams& params)
         [&] {
             // An empty host, port or socket leaves the choice to the client
             // library's defaults (MYSQL_UNIX_PORT, MYSQL_TCP_PORT).
-            return mysql_real_connect_start(&connected, mysql, c(params_.host), params_.user.c_str(),
-                                            params_.password.c_str(), c(params_.database), params_.port,
-                                            c(params_.socket), 0);
+            return mysql_real_connect_start(&connected, mysql, c(params_.host), params_.user.c_str(), params_.password.c_str(),
+                                            c(params_.database), params_.port, c(params_.socket), 0);
         },
         [&](int ready) { return mysql_real_connect_cont(&connected, mysql, ready); });
     if (!finished)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <chrono>
@@ -20,18 +21,18 @@ namespace kv {
 // a host that does not answer, and a small packet limit, since no row of the
 // word table comes near it.
 struct ConnectParams {
-    std::string host;     // empty: the client library's default (localhost, its socket)
+    std::string host; // empty: the client library's default (localhost, its socket)
     std::string user;
     std::string password;
     std::string database; // empty: none selected while connecting
-    unsigned port = 0;    // 0: the client library's default (MYSQL_TCP_PORT)
-    std::string socket;   // empty: the client library's default (MYSQL_UNIX_PORT)
-    bool tcp = false;     // TCP even where the host is "localhost"
+    unsigned port = 0; // 0: the client library's default (MYSQL_TCP_PORT)
+    std::string socket; // empty: the client library's default (MYSQL_UNIX_PORT)
+    bool tcp = false; // TCP even where the host is "localhost"
 
     std::chrono::seconds connectTimeout{10};
-    std::chrono::seconds ioTimeout{15};           // each read or write
-    std::chrono::milliseconds deadline{20000};    // a whole connect or statement; 0: none
-    unsigned long maxPacket = 64 * 1024;          // largest packet accepted; 0: the library's
+    std::chrono::seconds ioTimeout{15}; // each read or write
+    std::chrono::milliseconds deadline{20000}; // a whole connect or statement; 0: none
+    unsigned long maxPacket = 64 * 1024; // largest packet accepted; 0: the library's
 };
 
 // One row, a column each; SQL NULL is nullopt.
@@ -144,8 +145,7 @@ private:
         void operator()(st_mysql* mysql) const;
     };
     void fresh();
-    template <typename Start, typename Cont>
-    bool run(Start start, Cont cont);
+    template <typename Start, typename Cont> bool run(Start start, Cont cont);
     void takeError();
     void abandon();
     // Refuses a call that arrives while another waits; see Busy.

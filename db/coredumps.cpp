@@ -1,4 +1,5 @@
-#include "coredumps.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/coredumps.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>

@@ -1,11 +1,12 @@
-#include "meanings.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/meanings.h"
 
 #include <errmsg.h>
 #include <mysqld_error.h>
 
 #include <unordered_set>
 
-#include "worddatabase.h"
+#include "db/worddatabase.h"
 
 namespace kv {
 
@@ -16,8 +17,8 @@ constexpr int MaxClueWords = 16;
 
 bool connectionLost(unsigned error)
 {
-    return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST || error == CR_CONNECTION_ERROR
-           || error == CR_CONN_HOST_ERROR;
+    return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST || error == CR_CONNECTION_ERROR ||
+        error == CR_CONN_HOST_ERROR;
 }
 
 std::string field(const Result& result, unsigned i)
@@ -36,7 +37,9 @@ QString languageName(const QString& code)
 
 } // namespace
 
-Meanings::Meanings(WordDatabase& database) : database_(database) {}
+Meanings::Meanings(WordDatabase& database)
+    : database_(database)
+{ }
 
 std::string Meanings::key(std::string_view word) const
 {
@@ -76,8 +79,7 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     Connection& c = database_.connection_;
     const bool anyLength = pattern.empty || pattern.like == "%";
     auto fits = [&](const char* column) {
-        return anyLength ? std::string()
-                         : std::string(" AND ") + column + " LIKE '" + c.escape(pattern.like) + "'";
+        return anyLength ? std::string() : std::string(" AND ") + column + " LIKE '" + c.escape(pattern.like) + "'";
     };
     const std::string limit = " LIMIT " + std::to_string(MaxHits);
     std::unordered_set<std::string> listed;
@@ -105,10 +107,9 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     };
 
     if (!clue.language.isEmpty()) {
-        const std::string statement = "SELECT DISTINCT vertaling FROM vertaling WHERE woord = '"
-                                      + c.escape(clue.word.toStdString()) + "' AND taal = '"
-                                      + c.escape(clue.language.toStdString()) + "'" + fits("vertaling")
-                                      + " ORDER BY vertaling" + limit;
+        const std::string statement = "SELECT DISTINCT vertaling FROM vertaling WHERE woord = '" +
+            c.escape(clue.word.toStdString()) + "' AND taal = '" + c.escape(clue.language.toStdString()) + "'" +
+            fits("vertaling") + " ORDER BY vertaling" + limit;
         const QString note = languageName(clue.language) + QStringLiteral(" voor ") + clue.word;
         collect(MeaningHit::Kind::Translation, statement, note.toStdString());
         return outcome;
@@ -125,27 +126,31 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         if (i > 0)
             union_ += " UNION ALL ";
-        union_ += "SELECT " + std::to_string(1u << i) + " AS bit, woord, nr FROM betekenis_woord WHERE token LIKE '"
-                  + c.escape(likePrefix(tokens.at(i))) + "%'" + fits("woord");
+        union_ += "SELECT " + std::to_string(1u << i) + " AS bit, woord, nr FROM betekenis_woord WHERE token LIKE '" +
+            c.escape(likePrefix(tokens.at(i))) + "%'" + fits("woord");
     }
     const unsigned all = (1u << tokens.size()) - 1;
     const std::string meaningStatement =
         "SELECT m.woord, (SELECT b.tekst FROM betekenis b WHERE b.woord = m.woord AND b.nr = m.regel LIMIT 1) "
         "FROM (SELECT woord, MAX(BIT_COUNT(lijn)) AS best, "
         "SUBSTRING_INDEX(GROUP_CONCAT(nr ORDER BY BIT_COUNT(lijn) DESC, nr), ',', 1) AS regel FROM "
-        "(SELECT woord, nr, BIT_OR(bit) AS lijn FROM (" + union_ + ") h GROUP BY woord, nr) l "
-        "GROUP BY woord HAVING BIT_OR(lijn) = " + std::to_string(all) + ") m "
-        "ORDER BY m.best DESC, m.woord" + limit;
+        "(SELECT woord, nr, BIT_OR(bit) AS lijn FROM (" +
+        union_ +
+        ") h GROUP BY woord, nr) l "
+        "GROUP BY woord HAVING BIT_OR(lijn) = " +
+        std::to_string(all) +
+        ") m "
+        "ORDER BY m.best DESC, m.woord" +
+        limit;
     if (!collect(MeaningHit::Kind::Meaning, meaningStatement, {}))
         return outcome;
 
     if (tokens.size() == 1 && outcome.hits.size() < static_cast<std::size_t>(MaxHits)) {
         const std::string word = c.escape(tokens.front().toStdString());
-        const std::string sharedStatement =
-            "SELECT v2.woord, COUNT(DISTINCT v2.taal, v2.vertaling) AS gedeeld FROM vertaling v1 "
-            "JOIN vertaling v2 ON v2.taal = v1.taal AND v2.vertaling = v1.vertaling "
-            "WHERE v1.woord = '" + word + "' AND v2.woord <> v1.woord" + fits("v2.woord")
-            + " GROUP BY v2.woord ORDER BY gedeeld DESC, v2.woord" + limit;
+        const std::string sharedStatement = "SELECT v2.woord, COUNT(DISTINCT v2.taal, v2.vertaling) AS gedeeld FROM vertaling v1 "
+                                            "JOIN vertaling v2 ON v2.taal = v1.taal AND v2.vertaling = v1.vertaling "
+                                            "WHERE v1.woord = '" +
+            word + "' AND v2.woord <> v1.woord" + fits("v2.woord") + " GROUP BY v2.woord ORDER BY gedeeld DESC, v2.woord" + limit;
         const std::size_t first = outcome.hits.size();
         if (!collect(MeaningHit::Kind::SharedTranslation, sharedStatement, {}))
             return outcome;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -6,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "meaningterms.h"
+#include "db/meaningterms.h"
 
 namespace kv {
 

@@ -1,4 +1,5 @@
-#include "meaningterms.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/meaningterms.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -12,14 +13,14 @@ namespace {
 const QSet<QString>& stopWords()
 {
     static const QSet<QString> words{
-        QStringLiteral("de"),   QStringLiteral("het"),  QStringLiteral("een"),   QStringLiteral("en"),
-        QStringLiteral("van"),  QStringLiteral("in"),   QStringLiteral("op"),    QStringLiteral("of"),
-        QStringLiteral("te"),   QStringLiteral("die"),  QStringLiteral("dat"),   QStringLiteral("met"),
-        QStringLiteral("aan"),  QStringLiteral("is"),   QStringLiteral("er"),    QStringLiteral("als"),
-        QStringLiteral("om"),   QStringLiteral("bij"),  QStringLiteral("uit"),   QStringLiteral("tot"),
-        QStringLiteral("door"), QStringLiteral("naar"), QStringLiteral("ook"),   QStringLiteral("wordt"),
+        QStringLiteral("de"),     QStringLiteral("het"),  QStringLiteral("een"),  QStringLiteral("en"),
+        QStringLiteral("van"),    QStringLiteral("in"),   QStringLiteral("op"),   QStringLiteral("of"),
+        QStringLiteral("te"),     QStringLiteral("die"),  QStringLiteral("dat"),  QStringLiteral("met"),
+        QStringLiteral("aan"),    QStringLiteral("is"),   QStringLiteral("er"),   QStringLiteral("als"),
+        QStringLiteral("om"),     QStringLiteral("bij"),  QStringLiteral("uit"),  QStringLiteral("tot"),
+        QStringLiteral("door"),   QStringLiteral("naar"), QStringLiteral("ook"),  QStringLiteral("wordt"),
         QStringLiteral("worden"), QStringLiteral("zijn"), QStringLiteral("voor"), QStringLiteral("iets"),
-        QStringLiteral("iemand"), QStringLiteral("men"), QStringLiteral("zich"), QStringLiteral("waar"),
+        QStringLiteral("iemand"), QStringLiteral("men"),  QStringLiteral("zich"), QStringLiteral("waar"),
     };
     return words;
 }
@@ -81,15 +82,16 @@ WordPattern parseWordPattern(const QString& text)
                 like += u'%';
         } else if (c.isLetter() || (c.isMark() && !like.isEmpty())) {
             like += c;
-        } else if (c.isHighSurrogate() && i + 1 < trimmed.size()
-                   && QChar::isLetter(QChar::surrogateToUcs4(c, trimmed.at(i + 1)))) {
+        } else if (c.isHighSurrogate() && i + 1 < trimmed.size() &&
+                   QChar::isLetter(QChar::surrogateToUcs4(c, trimmed.at(i + 1)))) {
             like += c;
             like += trimmed.at(++i);
         } else {
             p.ok = false;
             const QString shown = c.isSpace() ? QStringLiteral("spatie") : QStringLiteral("'%1'").arg(c);
             p.error = QStringLiteral("Het patroon mag alleen letters, ? of . (één letter) en * (een reeks "
-                                     "letters) bevatten, geen %1.").arg(shown);
+                                     "letters) bevatten, geen %1.")
+                          .arg(shown);
             return p;
         }
     }
@@ -99,16 +101,16 @@ WordPattern parseWordPattern(const QString& text)
 
 Clue parseClue(const QString& text)
 {
-    static const QRegularExpression foreign(
-        QStringLiteral("^\\s*(engels|frans|duits)\\s+voor\\s+(\\S.*?)\\s*$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression foreign(QStringLiteral("^\\s*(engels|frans|duits)\\s+voor\\s+(\\S.*?)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
     Clue clue;
     const QRegularExpressionMatch m = foreign.match(text);
     if (m.hasMatch()) {
         const QString language = m.captured(1).toLower();
         clue.language = language == QLatin1String("engels") ? QStringLiteral("eng")
-                        : language == QLatin1String("frans") ? QStringLiteral("fra")
-                                                             : QStringLiteral("deu");
+            : language == QLatin1String("frans")            ? QStringLiteral("fra")
+                                                            : QStringLiteral("deu");
         clue.word = foldLigatures(m.captured(2)).toLower().simplified();
         return clue;
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
@@ -22,9 +23,9 @@ QStringList searchTokens(const QString& text);
 // unknown letter, "*" for any run of letters.
 struct WordPattern {
     bool ok = true;
-    bool empty = true;  // nothing typed (blanks only)
-    std::string like;   // the LIKE pattern, UTF-8: "?"/"." -> "_", "*" -> "%"
-    QString error;      // why the text is not a pattern, in Dutch
+    bool empty = true; // nothing typed (blanks only)
+    std::string like; // the LIKE pattern, UTF-8: "?"/"." -> "_", "*" -> "%"
+    QString error; // why the text is not a pattern, in Dutch
 };
 WordPattern parseWordPattern(const QString& text);
 

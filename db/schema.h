@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 namespace kv {
@@ -12,16 +13,15 @@ namespace kv {
 // pattern starts with a wildcard and the whole index is read. "woord" cannot
 // be the clustered primary key instead: the table keeps words that differ
 // only in case or accents ("Bob", "bob"), which its collation counts as equal.
-inline constexpr const char* WordTableSchema =
-    "CREATE TABLE kvls ("
-    "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL, "
-    "lengte VARCHAR(3) NULL, "
-    "veld3 VARCHAR(50) NULL, "
-    "veld4 VARCHAR(50) NULL, "
-    "veld5 VARCHAR(50) NULL, "
-    "veld6 VARCHAR(50) NULL, "
-    "veld7 VARCHAR(50) NULL, "
-    "KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"
-    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
+inline constexpr const char* WordTableSchema = "CREATE TABLE kvls ("
+                                               "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL, "
+                                               "lengte VARCHAR(3) NULL, "
+                                               "veld3 VARCHAR(50) NULL, "
+                                               "veld4 VARCHAR(50) NULL, "
+                                               "veld5 VARCHAR(50) NULL, "
+                                               "veld6 VARCHAR(50) NULL, "
+                                               "veld7 VARCHAR(50) NULL, "
+                                               "KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"
+                                               ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
 
 } // namespace kv

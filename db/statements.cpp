@@ -1,4 +1,5 @@
-#include "statements.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/statements.h"
 
 namespace kv {
 

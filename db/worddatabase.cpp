@@ -1,4 +1,5 @@
-#include "worddatabase.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/worddatabase.h"
 
 #include <malloc.h>
 #include <thread>
@@ -6,7 +7,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
-#include "statements.h"
+#include "db/statements.h"
 
 namespace kv {
 
@@ -25,10 +26,8 @@ bool connectionLost(unsigned errorNumber)
     case CR_NET_PACKET_TOO_LARGE:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
-    case Connection::DeadlineExceeded:
-        return true;
-    default:
-        return false;
+    case Connection::DeadlineExceeded: return true;
+    default: return false;
     }
 }
 
@@ -42,10 +41,8 @@ bool outcomeUnknown(unsigned errorNumber)
     case CR_SERVER_LOST_EXTENDED:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
-    case Connection::DeadlineExceeded:
-        return true;
-    default:
-        return false;
+    case Connection::DeadlineExceeded: return true;
+    default: return false;
     }
 }
 
@@ -58,12 +55,9 @@ std::string explainRefusal(const Connection& connection)
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
-    case CR_NET_PACKET_TOO_LARGE:
-        return "De server stuurde meer dan Kwisvinder aanneemt.";
-    case Connection::DeadlineExceeded:
-        return connection.errorText();
-    default:
-        return {};
+    case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
+    case Connection::DeadlineExceeded: return connection.errorText();
+    default: return {};
     }
 }
 
@@ -118,14 +112,9 @@ std::string WordDatabase::openFailureMessage(OpenResult result) const
 {
     std::string message;
     switch (result) {
-    case OpenResult::Connected:
-        return {};
-    case OpenResult::ServerNotFound:
-        message = "Kan de mySQL server niet vinden!";
-        break;
-    case OpenResult::DatabaseNotOpened:
-        message = "Kan database \"KV\" niet openen!";
-        break;
+    case OpenResult::Connected: return {};
+    case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
+    case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
     }
     if (!openFailure_.empty())
         message += "\n" + openFailure_;
@@ -186,8 +175,8 @@ StatementOutcome WordDatabase::search(std::string_view pattern, WordList& words)
                 words = WordList();
                 outcome.ok = false;
                 outcome.errorNumber = WordTooLong;
-                outcome.errorText = "De server stuurde een woord van meer dan " + std::to_string(MaxWordBytes)
-                    + " bytes; zo lang is geen woord.";
+                outcome.errorText =
+                    "De server stuurde een woord van meer dan " + std::to_string(MaxWordBytes) + " bytes; zo lang is geen woord.";
                 break;
             }
             words.append(word);
@@ -216,13 +205,9 @@ StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view l
 
     // The INSERT went out and the answer did not come back: it may be stored.
     switch (settleInsert(word, thread)) {
-    case Found::Yes:
-        return {};
-    case Found::No:
-        break;
-    case Found::Unknown:
-        outcome.uncertain = true;
-        break;
+    case Found::Yes: return {};
+    case Found::No: break;
+    case Found::Unknown: outcome.uncertain = true; break;
     }
     return outcome;
 }
@@ -256,8 +241,8 @@ WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned l
     }
 
     const std::string literal = connection_.quote(word);
-    const std::optional<Rows> rows = connection_.queryRows("SELECT COUNT(*) FROM kvls WHERE woord = " + literal
-                                                           + " AND BINARY woord = " + literal);
+    const std::optional<Rows> rows =
+        connection_.queryRows("SELECT COUNT(*) FROM kvls WHERE woord = " + literal + " AND BINARY woord = " + literal);
     if (!rows || rows->empty() || rows->front().empty()) {
         failure();
         return Found::Unknown;

@@ -1,4 +1,5 @@
-#include "addtodb.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/addtodb.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -8,18 +9,18 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "controls.h"
-#include "messagebox.h"
-#include "statements.h"
-#include "waitcursor.h"
-#include "windowplacement.h"
-#include "worddatabase.h"
+#include "db/statements.h"
+#include "db/worddatabase.h"
+#include "platform/controls.h"
+#include "platform/messagebox.h"
+#include "platform/waitcursor.h"
+#include "platform/windowplacement.h"
 
 namespace kv {
 
 Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                           | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
     , database_(database)
     , HoofdVenster(mainWindow)
 {
@@ -82,10 +83,9 @@ void Tadd2db::VoegToeBtClick()
     if (!outcome.ok) {
         // The word stays in its box either way; after an uncertain outcome
         // the user must look before pressing again, or it may be stored twice.
-        const QString text = outcome.uncertain
-            ? QStringLiteral("Het is niet bekend of het woord is toegevoegd!\n%1\n"
-                             "Zoek het woord op voor u het nog eens toevoegt.")
-            : QStringLiteral("Het woord is niet toegevoegd!\n%1");
+        const QString text = outcome.uncertain ? QStringLiteral("Het is niet bekend of het woord is toegevoegd!\n%1\n"
+                                                                "Zoek het woord op voor u het nog eens toevoegt.")
+                                               : QStringLiteral("Het woord is niet toegevoegd!\n%1");
         MessageBox::information(text.arg(QString::fromStdString(outcome.errorText)));
         addWoordEb->setFocus(Qt::OtherFocusReason);
         return;

@@ -1,11 +1,12 @@
-#include "foto.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/foto.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 
-#include "kvresources.h"
+#include "resources/kvresources.h"
 
 namespace kv {
 

@@ -1,11 +1,12 @@
-#include "info.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/info.h"
 
 #include <QPushButton>
 
-#include "controls.h"
-#include "kvresources.h"
-#include "version.h"
-#include "windowplacement.h"
+#include "app/version.h"
+#include "platform/controls.h"
+#include "platform/windowplacement.h"
+#include "resources/kvresources.h"
 
 namespace kv {
 
@@ -13,8 +14,8 @@ TAboutBox::TAboutBox()
 {
     setupUi(this);
     // A dialog border: a close box only, and no resizing.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(windowFont());
     setFixedSize(size());

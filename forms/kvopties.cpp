@@ -1,4 +1,5 @@
-#include "kvopties.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/kvopties.h"
 
 #include <algorithm>
 #include <string>
@@ -13,12 +14,12 @@
 #include <QShortcutEvent>
 #include <QWindow>
 
-#include "configuration.h"
-#include "controls.h"
-#include "messagebox.h"
-#include "numbers.h"
-#include "windowplacement.h"
-#include "worddatabase.h"
+#include "db/configuration.h"
+#include "db/worddatabase.h"
+#include "platform/controls.h"
+#include "platform/messagebox.h"
+#include "platform/numbers.h"
+#include "platform/windowplacement.h"
 
 namespace kv {
 
@@ -60,12 +61,8 @@ private:
 class PasswordStyle : public QProxyStyle {
 public:
     // owner: outlives the edit that uses the style.
-    explicit PasswordStyle(QObject* owner)
-    {
-        setParent(owner);
-    }
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
+    explicit PasswordStyle(QObject* owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
             return '*';

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QDialog>
 
 #include "ui_kvopties.h"
-
 
 namespace kv {
 

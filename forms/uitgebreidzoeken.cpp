@@ -1,13 +1,14 @@
-#include "uitgebreidzoeken.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "forms/uitgebreidzoeken.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "controls.h"
+#include "db/worddatabase.h"
+#include "platform/controls.h"
 #include "ui_uitgebreidzoeken.h"
-#include "worddatabase.h"
 
 namespace kv {
 
@@ -20,7 +21,10 @@ public:
     static constexpr int MeaningBatch = 100;
     static constexpr int ShownMeaningLength = 120;
 
-    explicit ResultsModel(Meanings& meanings, QObject* parent) : QAbstractTableModel(parent), meanings_(meanings) {}
+    explicit ResultsModel(Meanings& meanings, QObject* parent)
+        : QAbstractTableModel(parent)
+        , meanings_(meanings)
+    { }
 
     void setHits(std::vector<MeaningHit>&& hits, bool meaningsKnown)
     {
@@ -38,10 +42,7 @@ public:
         setHits(std::move(hits), false);
     }
 
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -101,13 +102,16 @@ QString countText(std::size_t n)
     return QStringLiteral("%1 woorden gevonden.").arg(QLocale(QLocale::Dutch).toString(static_cast<qulonglong>(n)));
 }
 
-const QString MissingTables = QStringLiteral(
-    "De betekenissen staan niet in de database (voer 'kwisvinder-setup betekenissen' uit).");
+const QString MissingTables =
+    QStringLiteral("De betekenissen staan niet in de database (voer 'kwisvinder-setup betekenissen' uit).");
 
 } // namespace
 
 TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
-    : QWidget(parent, Qt::Window), database_(database), meanings_(database), ui_(std::make_unique<Ui::TUitgebreidZoeken>())
+    : QWidget(parent, Qt::Window)
+    , database_(database)
+    , meanings_(database)
+    , ui_(std::make_unique<Ui::TUitgebreidZoeken>())
 {
     ui_->setupUi(this);
     setFont(windowFont());
@@ -137,8 +141,7 @@ TUitgebreidZoeken::~TUitgebreidZoeken() = default;
 
 bool TUitgebreidZoeken::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down
-        && model_->rowCount() > 0) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && model_->rowCount() > 0) {
         ui_->Resultaten->setFocus(Qt::OtherFocusReason);
         if (!ui_->Resultaten->currentIndex().isValid())
             ui_->Resultaten->setCurrentIndex(model_->index(0, 0));
@@ -221,13 +224,11 @@ void TUitgebreidZoeken::search()
         model_->setHits({}, true);
         showResult(QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(found.error)));
         return;
-    case MeaningSearch::Status::Ok:
-        break;
+    case MeaningSearch::Status::Ok: break;
     }
     QString text = countText(found.hits.size());
     if (found.hits.size() >= static_cast<std::size_t>(Meanings::MaxHits))
-        text = QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.")
-                   .arg(Meanings::MaxHits);
+        text = QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(Meanings::MaxHits);
     model_->setHits(std::move(found.hits), true);
     showResult(text);
 }

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <memory>
 
 #include <QWidget>
 
-#include "meanings.h"
+#include "db/meanings.h"
 
 class QTimer;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a hive file: parse either succeeds or names a line; what it
 // accepts serializes back to exactly the bytes it read (comments, line ends,
 // encoding and byte-order mark included), parses back to the same hive, and
@@ -5,13 +6,13 @@
 // the program makes (addKey, setString): the edit reads back, round-trips,
 // and leaves every other value as it was.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "hive.h"
+#include "platform/hive.h"
 
 namespace {
 
@@ -56,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     // "\x01EDIT\x01" splits the file from the edits; without it the whole input is the file.
-    constexpr std::string_view Split = "\x01" "EDIT\x01";
+    constexpr std::string_view Split = "\x01"
+                                       "EDIT\x01";
     const std::size_t split = input.find(Split);
     const std::string_view file = input.substr(0, split);
-    const std::string_view edits =
-        split == std::string_view::npos ? std::string_view() : input.substr(split + Split.size());
+    const std::string_view edits = split == std::string_view::npos ? std::string_view() : input.substr(split + Split.size());
 
     kv::Hive hive;
     try {
@@ -95,8 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string beforeSet = hive.serialize();
     check(hive.setString(path, name, text), "setString on an existing key");
     const kv::HiveValue* v = hive.value(path, name);
-    check(v && v->type == kv::HiveValue::Type::String && v->text == kv::textFromBytes(text),
-          "the stored text reads back");
+    check(v && v->type == kv::HiveValue::Type::String && v->text == kv::textFromBytes(text), "the stored text reads back");
     if (unchanged)
         check(hive.serialize() == beforeSet, "setting the same text keeps the bytes");
     roundTrip(hive);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a number text. strictToInt either gives a value or raises
 // ConversionError quoting the text; lenientToInt never fails and agrees with
 // it on every text strictToInt accepts. Plain decimal text is checked
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -91,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Decimal readings read no sign leniently: never negative.
     const std::size_t start = text.find_first_not_of(" \t+-");
-    const bool decimal = start == std::string::npos || (text[start] != '$' && text[start] != 'x' && text[start] != 'X'
-        && !(text.compare(start, 2, "0x") == 0 || text.compare(start, 2, "0X") == 0));
+    const bool decimal = start == std::string::npos ||
+        (text[start] != '$' && text[start] != 'x' && text[start] != 'X' &&
+         !(text.compare(start, 2, "0x") == 0 || text.compare(start, 2, "0X") == 0));
     if (decimal && !accepted)
         check(lenient >= 0, "lenient decimal never negative", text);
     return 0;

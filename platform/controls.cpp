@@ -1,4 +1,5 @@
-#include "controls.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/controls.h"
 
 #include <algorithm>
 
@@ -16,8 +17,8 @@ QFont windowFont()
     // the one that would be used anyway, and matching then starts with a hit
     // instead of a failed lookup. Worked out once for all five windows.
     static const QStringList families = [] {
-        QStringList list{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                         QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
+        QStringList list{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                         QStringLiteral("DejaVu Sans")};
         const QStringList installed = QFontDatabase::families();
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (installed.contains(list.at(i), Qt::CaseInsensitive)) {
@@ -35,13 +36,11 @@ QFont windowFont()
 
 PushButton::PushButton(QWidget* parent)
     : QPushButton(parent)
-{
-}
+{ }
 
 PushButton::PushButton(const QString& text, QWidget* parent)
     : QPushButton(text, parent)
-{
-}
+{ }
 
 void PushButton::keyPressEvent(QKeyEvent* event)
 {
@@ -81,8 +80,8 @@ void AccelLabel::paintEvent(QPaintEvent*)
     int flags = int(alignment()) | Qt::TextShowMnemonic;
     if (!style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this))
         flags |= Qt::TextHideMnemonic;
-    style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags,
-                          palette(), isEnabled(), text(), foregroundRole());
+    style()->drawItemText(&painter, contentsRect().adjusted(margin(), margin(), -margin(), -margin()), flags, palette(),
+                          isEnabled(), text(), foregroundRole());
 }
 
 namespace {

@@ -1,4 +1,5 @@
-#include "help.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/help.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,7 +10,7 @@
 #include <QSplitter>
 #include <QTextBrowser>
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 #ifndef KV_HELP_DATADIR
 #define KV_HELP_DATADIR "/usr/local/share/kwisvinder"
@@ -129,8 +130,7 @@ void HelpWindow::selectTopic(int index)
 
 HelpSystem::HelpSystem()
     : dataDirectory_(QString::fromUtf8(KV_HELP_DATADIR))
-{
-}
+{ }
 
 HelpSystem::~HelpSystem()
 {
@@ -159,8 +159,8 @@ QStringList HelpSystem::searchDirectories() const
     // A package installs under another prefix than the build was configured
     // for; the data directory beside the program's own is found either way.
     if (QCoreApplication::instance())
-        directories.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                           + QString::fromUtf8(KV_HELP_DATADIR_FROM_BIN)));
+        directories.append(QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                                           QString::fromUtf8(KV_HELP_DATADIR_FROM_BIN)));
     return directories;
 }
 
@@ -202,8 +202,7 @@ bool HelpSystem::command(unsigned command, quintptr)
         window_->activateWindow();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

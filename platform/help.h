@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -49,7 +50,7 @@ private:
 class HelpSystem {
 public:
     enum Command : unsigned {
-        HelpQuit = 2,    // close the topics window
+        HelpQuit = 2, // close the topics window
         HelpFinder = 11, // show the topics window with its contents list
     };
 

@@ -1,4 +1,5 @@
-#include "hive.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/hive.h"
 
 #include <algorithm>
 #include <atomic>
@@ -385,7 +386,9 @@ HiveFileError writeError(const std::filesystem::path& p, int err)
 // Closes a descriptor on every path out, exceptions included.
 class Fd {
 public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
+    explicit Fd(int fd = -1)
+        : fd_(fd)
+    { }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() { reset(); }
@@ -405,7 +408,7 @@ private:
 
 struct FileContent {
     std::string bytes;
-    struct stat info {};
+    struct stat info { };
 };
 
 // nullopt when the file does not exist. Errors name the path the user gave.
@@ -479,7 +482,7 @@ std::filesystem::path followLinks(const std::filesystem::path& path, bool forWri
     std::filesystem::path current = path;
     std::vector<uid_t> linkOwners;
     for (int hops = 0;; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(current.c_str(), &st) != 0) {
             if (errno != ENOENT)
                 throw readError(path, errno);
@@ -500,12 +503,12 @@ std::filesystem::path followLinks(const std::filesystem::path& path, bool forWri
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     if (forWriting && ::geteuid() == 0 && !linkOwners.empty()) {
-        struct stat st {};
+        struct stat st { };
         const bool exists = ::stat(current.c_str(), &st) == 0;
         for (uid_t owner : linkOwners)
             if (!exists || st.st_uid != owner)
-                throw HiveFileError(quotedPath(path) + " is een koppeling naar '" + current.string()
-                                    + "' van een andere gebruiker; als root volgt het programma die niet.");
+                throw HiveFileError(quotedPath(path) + " is een koppeling naar '" + current.string() +
+                                    "' van een andere gebruiker; als root volgt het programma die niet.");
     }
     return current;
 }
@@ -573,8 +576,7 @@ Hive Hive::parse(std::string_view bytes, const std::string& fileName)
     Hive hive;
     int lineNo = 0;
     auto fail = [&](int line) -> HiveFileError {
-        return HiveFileError(quotedPath(fileName) + " is onleesbaar (regel " + std::to_string(line) + ").",
-                             line);
+        return HiveFileError(quotedPath(fileName) + " is onleesbaar (regel " + std::to_string(line) + ").", line);
     };
 
     // The whole file as UTF-8 (or the bytes as they are in an 8-bit file).
@@ -647,8 +649,7 @@ Hive Hive::parse(std::string_view bytes, const std::string& fileName)
             const std::string_view root = full.substr(0, slash);
             if (!sameText(root, Root))
                 throw fail(lineNo);
-            const auto path = keyPath(slash == std::string_view::npos ? std::string_view() : full.substr(slash + 1),
-                                      false);
+            const auto path = keyPath(slash == std::string_view::npos ? std::string_view() : full.substr(slash + 1), false);
             if (!path || (slash != std::string_view::npos && path->empty()))
                 throw fail(lineNo);
             const auto [found, added] = hive.keyIndex_.try_emplace(folded(*path), hive.keys_.size());
@@ -692,8 +693,7 @@ Hive Hive::parse(std::string_view bytes, const std::string& fileName)
             if (!rest.empty() && rest.front() == '(') {
                 const std::size_t close = rest.find(')');
                 std::uint32_t kind = 0;
-                if (close == std::string_view::npos || !readHex(rest.substr(1, close - 1), 8, kind)
-                    || kind > 0x7fffffff)
+                if (close == std::string_view::npos || !readHex(rest.substr(1, close - 1), 8, kind) || kind > 0x7fffffff)
                     throw fail(lineNo);
                 value.hexKind = static_cast<int>(kind);
                 rest.remove_prefix(close + 1);
@@ -770,12 +770,9 @@ std::string Hive::serialize() const
     for (std::size_t c = first_; c != None; c = chunks_[c].next)
         body += chunks_[c].text;
     switch (encoding_) {
-    case Encoding::Utf8:
-        return body;
-    case Encoding::Utf8Bom:
-        return std::string(Bom) + body;
-    case Encoding::Utf16Le:
-        return std::string(Utf16Bom) + utf8ToUtf16(body);
+    case Encoding::Utf8: return body;
+    case Encoding::Utf8Bom: return std::string(Bom) + body;
+    case Encoding::Utf16Le: return std::string(Utf16Bom) + utf8ToUtf16(body);
     }
     return body;
 }
@@ -914,7 +911,9 @@ bool Hive::setString(std::string_view path, std::string_view name, std::string_v
 // ---- LockedHive -------------------------------------------------------------
 
 LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait)
-    : path_(path), target_(followLinks(path)), create_(createIfMissing)
+    : path_(path)
+    , target_(followLinks(path))
+    , create_(createIfMissing)
 {
     const std::filesystem::path dir = directoryOf(target_);
     if (create_)
@@ -930,8 +929,8 @@ LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, 
     bool timedOut = false;
     if (!lockWithin(dirFd.get(), LOCK_EX, wait, timedOut)) {
         if (timedOut)
-            throw HiveFileError(quotedPath(path_)
-                                + " is in gebruik: een ander programma schrijft erin. Probeer het straks opnieuw.");
+            throw HiveFileError(quotedPath(path_) +
+                                " is in gebruik: een ander programma schrijft erin. Probeer het straks opnieuw.");
         throw writeError(path_, errno);
     }
 
@@ -1012,7 +1011,9 @@ void LockedHive::store(const Hive& hive)
 
 // ---- HiveFile ---------------------------------------------------------------
 
-HiveFile::HiveFile(std::filesystem::path path) : path_(std::move(path)) {}
+HiveFile::HiveFile(std::filesystem::path path)
+    : path_(std::move(path))
+{ }
 
 std::optional<Hive> HiveFile::load() const
 {
@@ -1058,9 +1059,9 @@ std::filesystem::path hivePath()
 // ---- HiveRegistry -----------------------------------------------------------
 
 HiveRegistry::HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait)
-    : file_(std::move(hive)), lockWait_(lockWait)
-{
-}
+    : file_(std::move(hive))
+    , lockWait_(lockWait)
+{ }
 
 HiveRegistry::~HiveRegistry() = default;
 

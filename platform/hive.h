@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <chrono>
@@ -15,7 +16,7 @@
 
 #include <sys/stat.h>
 
-#include "registry.h"
+#include "platform/registry.h"
 
 namespace kv {
 
@@ -25,7 +26,9 @@ class HiveFileError : public RegistryError {
 public:
     // line is the 1-based line of a parse error, 0 for any other failure.
     explicit HiveFileError(const std::string& message, int line = 0)
-        : RegistryError(message), line_(line) {}
+        : RegistryError(message)
+        , line_(line)
+    { }
     int line() const { return line_; }
 
 private:
@@ -36,9 +39,9 @@ struct HiveValue {
     enum class Type { String, Dword, Hex };
     std::string name;
     Type type = Type::String;
-    std::string text;        // String: the text (UTF-8)
+    std::string text; // String: the text (UTF-8)
     std::uint32_t dword = 0; // Dword
-    int hexKind = 3;         // Hex: the n of hex(n); 3 = REG_BINARY
+    int hexKind = 3; // Hex: the n of hex(n); 3 = REG_BINARY
     std::vector<unsigned char> bytes; // Hex
 
     bool operator==(const HiveValue&) const = default;
@@ -111,7 +114,7 @@ private:
     // that set it) and the chunk after which a new value goes.
     struct Place {
         std::unordered_map<std::string, std::size_t> byName; // folded name -> index in values
-        std::vector<std::size_t> chunkOf;                     // per value
+        std::vector<std::size_t> chunkOf; // per value
         std::size_t anchor = None;
     };
 
@@ -145,8 +148,7 @@ public:
     // file. Without createIfMissing a missing file is not created and no lock
     // is taken. Raises HiveFileError when the file cannot be locked, read or
     // parsed.
-    LockedHive(const std::filesystem::path& path, bool createIfMissing,
-               std::chrono::milliseconds wait = DefaultWait);
+    LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait = DefaultWait);
     ~LockedHive();
     LockedHive(const LockedHive&) = delete;
     LockedHive& operator=(const LockedHive&) = delete;
@@ -161,14 +163,14 @@ public:
     void store(const Hive& hive);
 
 private:
-    std::filesystem::path path_;   // as given, for messages
+    std::filesystem::path path_; // as given, for messages
     std::filesystem::path target_; // symbolic links followed
     bool create_;
     bool exists_ = false;
     int dirFd_ = -1;
     std::optional<Hive> content_;
     std::string bytes_; // on disk now
-    struct stat info_ {};
+    struct stat info_ { };
 };
 
 // The hive file on disk. Reads need no lock: every change replaces the file

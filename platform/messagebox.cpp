@@ -1,10 +1,11 @@
-#include "messagebox.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "windowplacement.h"
+#include "platform/windowplacement.h"
 
 namespace kv {
 

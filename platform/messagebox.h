@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <exception>
@@ -40,8 +41,7 @@ void reportError(const std::exception& error);
 
 // Runs an event handler's body; an error it raises abandons the rest of the
 // handler and is shown in the error box.
-template <typename Handler>
-void guarded(Handler&& handler)
+template <typename Handler> void guarded(Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -1,4 +1,5 @@
-#include "numbers.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/numbers.h"
 
 #include <cstdint>
 #include <limits>
@@ -10,8 +11,8 @@ namespace {
 
 struct Scan {
     bool complete = false; // the whole text is a valid number
-    int value = 0;         // the value when complete
-    int partial = 0;       // the digits read before the first misfit, unsigned
+    int value = 0; // the value when complete
+    int partial = 0; // the digits read before the first misfit, unsigned
 };
 
 int hexDigit(char c)

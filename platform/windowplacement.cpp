@@ -1,4 +1,5 @@
-#include "windowplacement.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/windowplacement.h"
 
 #include <algorithm>
 
@@ -140,8 +141,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
         if (settling_)
             settle();
         break;
-    default:
-        break;
+    default: break;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks every file lands.
 # cmake -DBUILD_DIR=... -DPREFIX=... -DDATADIR=share -DBINDIR=bin -DMANDIR=share/man -P check-install.cmake
 file(REMOVE_RECURSE "${PREFIX}")

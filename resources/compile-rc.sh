@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles the configured Windows resource script with the MinGW resource
 # compiler and reads the version record back, so a broken script shows up on
 # Linux too. Fails when that compiler is absent, so the check is never lost.

@@ -1,4 +1,5 @@
-#include "kvresources.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "resources/kvresources.h"
 
 // Outside any namespace: the macro declares the registration function.
 static void registerResources()

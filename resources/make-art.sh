@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the program's pictures with ImageMagick (convert, version 6 or 7):
 #   splash.jpg       461x375 photograph-like crossword on paper, with a pencil
 #   kwisvinder.png   32x32 icon in 16 colours: a grid under a magnifier

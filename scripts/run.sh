@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up everything Kwisvinder needs on this machine and starts it:
 # packages, an optimised build installed like any desktop program (KV_PREFIX,
 # default /usr/local), Debian's MariaDB service, the database with its account

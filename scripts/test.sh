@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs all tests: packages, then
 #   1. the whole suite on a normal build              ($KV_BUILD_DIR, default build/)
 #   2. the whole suite again with AddressSanitizer and

@@ -1,9 +1,10 @@
-#include "commandline.h"
-#include "commands.h"
-#include "configurationfile.h"
-#include "meaningscommand.h"
-#include "provision.h"
-#include "wordimport.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/configurationfile.h"
+#include "setup/meaningscommand.h"
+#include "setup/provision.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 
@@ -36,8 +37,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser),
-             generatePassword()};
+        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser), generatePassword()};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
@@ -58,8 +58,8 @@ int runAll(const CommandLine& line, std::ostream& out)
         Connection check;
         logInAs(check, admin, c.user, c.password);
         const std::string count = scalar(check, "SELECT COUNT(*) FROM kv.kvls");
-        out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt "
-            << grouped(std::stoull(count)) << " woorden.\n";
+        out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt " << grouped(std::stoull(count))
+            << " woorden.\n";
     }
     out << "Klaar. " << startHint(path, owner) << "\n";
     return 0;

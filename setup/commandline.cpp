@@ -1,4 +1,5 @@
-#include "commandline.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +12,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
-#include "setuperror.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -47,8 +48,7 @@ const OptionSpec Options[] = {
     {"admin-user", "GEBRUIKER", "Beheerdersaccount (standaard root)."},
     {"admin-password", "WACHTWOORD",
      "Wachtwoord van de beheerder. Is even zichtbaar in de proceslijst: gebruik liever --admin-password-file."},
-    {"admin-password-file", "PAD",
-     "Lees het beheerderswachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
+    {"admin-password-file", "PAD", "Lees het beheerderswachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
 };
 
 const char* const AdminOptions[] = {"admin-socket", "admin-host",     "admin-port",
@@ -66,30 +66,42 @@ struct CommandSpec {
 const std::vector<CommandSpec>& commands()
 {
     static const std::vector<CommandSpec> list{
-        {Command::Registry, "registry",
+        {Command::Registry,
+         "registry",
          "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--hive PAD] [--owner GEBRUIKER]",
          "Schrijft de serverconfiguratie in het registerbestand: de actieve configuratie (anders nummer 1) en lege "
          "configuraties 2 tot 5. Wat er al staat blijft staan.",
-         {"host", "user", "password", "password-file", "name", "hive", "owner"}, false},
-        {Command::Database, "database",
+         {"host", "user", "password", "password-file", "name", "hive", "owner"},
+         false},
+        {Command::Database,
+         "database",
          "database --user GEBRUIKER --password-file PAD [--reset-password] [BEHEERDER]",
          "Maakt database kv, tabel kvls en het account van het programma (SELECT, INSERT, UPDATE, DELETE op kv.*), "
          "voor zover ze ontbreken.",
-         {"user", "password", "password-file", "reset-password"}, true},
-        {Command::Import, "import", "import BESTAND [--batch-size N] [BEHEERDER]",
+         {"user", "password", "password-file", "reset-password"},
+         true},
+        {Command::Import,
+         "import",
+         "import BESTAND [--batch-size N] [BEHEERDER]",
          "Zet de woorden van een woordenlijst (UTF-8, een woord per regel; '-' is de standaardinvoer) in de tabel, "
          "in een transactie: mislukt er iets, dan blijft de tabel zoals hij was.",
-         {"batch-size"}, true},
-        {Command::Meanings, "betekenissen", "betekenissen [--dir MAP] [BEHEERDER]",
+         {"batch-size"},
+         true},
+        {Command::Meanings,
+         "betekenissen",
+         "betekenissen [--dir MAP] [BEHEERDER]",
          "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-*) in "
          "tabellen naast de woordentabel, per woordenboek in een transactie. Wat er al staat blijft staan.",
-         {"dir"}, true},
-        {Command::All, "all",
+         {"dir"},
+         true},
+        {Command::All,
+         "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "betekenissen (als de woordenboeken er zijn), configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
-         {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"}, true},
+         {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"},
+         true},
     };
     return list;
 }
@@ -119,15 +131,13 @@ QCommandLineOption makeOption(const OptionSpec& o)
 
 const QCommandLineOption& helpOption()
 {
-    static const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                         QStringLiteral("Toont deze hulp."));
+    static const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Toont deze hulp."));
     return help;
 }
 
 const QCommandLineOption& versionOption()
 {
-    static const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                            QStringLiteral("Toont de versie."));
+    static const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("Toont de versie."));
     return version;
 }
 
@@ -186,8 +196,7 @@ const char* const Closing =
 class DutchParserTexts : public QTranslator {
 public:
     bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char* /*disambiguation*/,
-                      int /*n*/) const override
+    QString translate(const char* context, const char* source, const char* /*disambiguation*/, int /*n*/) const override
     {
         if (std::strcmp(context, "QCommandLineParser") != 0)
             return QString();
@@ -249,8 +258,7 @@ CommandLine CommandLine::parse(Command command, const QStringList& arguments)
     if (!parser.parse(QStringList{QStringLiteral("kwisvinder-setup")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            throw UsageError("Onbekende optie " + dashed(unknown.first()).toStdString() + " bij '" + spec.name
-                             + "'.");
+            throw UsageError("Onbekende optie " + dashed(unknown.first()).toStdString() + " bij '" + spec.name + "'.");
         throw UsageError(parser.errorText().toStdString());
     }
 
@@ -352,10 +360,9 @@ QString commandHelp(Command command)
         parser.addOption(makeOption(optionSpec(name)));
     parser.addOption(helpOption());
     if (command == Command::Import)
-        parser.addPositionalArgument(QStringLiteral("BESTAND"),
-                                     QStringLiteral("De woordenlijst; '-' is de standaardinvoer."));
-    QString text = QStringLiteral("Gebruik: kwisvinder-setup ") + QString::fromUtf8(spec.synopsis) + QLatin1Char('\n')
-                   + wrapped(QString::fromUtf8(spec.summary), 0) + QLatin1Char('\n') + optionTable(parser);
+        parser.addPositionalArgument(QStringLiteral("BESTAND"), QStringLiteral("De woordenlijst; '-' is de standaardinvoer."));
+    QString text = QStringLiteral("Gebruik: kwisvinder-setup ") + QString::fromUtf8(spec.synopsis) + QLatin1Char('\n') +
+        wrapped(QString::fromUtf8(spec.summary), 0) + QLatin1Char('\n') + optionTable(parser);
     if (spec.admin)
         text += QLatin1Char('\n') + QString::fromUtf8(Closing);
     else
@@ -398,8 +405,7 @@ void hidePasswordArguments(int argc, char** argv)
 
 unsigned long parseNumber(const std::string& text, const std::string& option, unsigned long max)
 {
-    if (text.empty() || text.size() > 9
-        || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         throw UsageError("--" + option + " verwacht een getal, niet '" + text + "'.");
     const unsigned long n = std::stoul(text);
     if (n == 0 || n > max)
@@ -423,8 +429,7 @@ std::string readSecret(const std::string& path, const std::string& option)
     } else {
         std::ifstream in(path, std::ios::binary);
         if (!in)
-            throw SetupError("--" + option + ": '" + path + "' kan niet worden gelezen (" + std::strerror(errno)
-                             + ").");
+            throw SetupError("--" + option + ": '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
         std::getline(in, secret);
     }
     if (!secret.empty() && secret.back() == '\r')

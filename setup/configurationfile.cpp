@@ -1,4 +1,5 @@
-#include "configurationfile.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/configurationfile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,8 +11,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "commandline.h"
-#include "setuperror.h"
+#include "setup/commandline.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -38,8 +39,8 @@ public:
             groups.resize(static_cast<std::size_t>(count *= 2));
         groups.resize(static_cast<std::size_t>(count));
 
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(-1, owner->gid, -1) != 0
-            || ::setresuid(-1, owner->uid, -1) != 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(-1, owner->gid, -1) != 0 ||
+            ::setresuid(-1, owner->uid, -1) != 0) {
             const int error = errno;
             restore();
             errno = error;
@@ -64,8 +65,8 @@ private:
     {
         // Going on as the user while believing to be root, or the reverse,
         // is worse than stopping.
-        if (::setresuid(-1, 0, -1) != 0 || ::setresgid(-1, savedGid_, -1) != 0
-            || ::setgroups(savedGroups_.size(), savedGroups_.data()) != 0)
+        if (::setresuid(-1, 0, -1) != 0 || ::setresgid(-1, savedGid_, -1) != 0 ||
+            ::setgroups(savedGroups_.size(), savedGroups_.data()) != 0)
             std::abort();
     }
 
@@ -74,8 +75,7 @@ private:
     std::vector<gid_t> savedGroups_;
 };
 
-template <typename Work>
-auto asOwner(const std::optional<Owner>& owner, Work work)
+template <typename Work> auto asOwner(const std::optional<Owner>& owner, Work work)
 {
     const AsUser as(owner);
     try {
@@ -83,15 +83,14 @@ auto asOwner(const std::optional<Owner>& owner, Work work)
     } catch (const HiveFileError& e) {
         if (!owner || ::getuid() != 0)
             throw;
-        throw SetupError(std::string(e.what()) + "\nDat gebeurt als gebruiker '" + owner->name
-                         + "' (--owner): die moet het bestand en de map erboven zelf kunnen lezen en schrijven.");
+        throw SetupError(std::string(e.what()) + "\nDat gebeurt als gebruiker '" + owner->name +
+                         "' (--owner): die moet het bestand en de map erboven zelf kunnen lezen en schrijven.");
     }
 }
 
 std::string shellQuoted(const std::string& text)
 {
-    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+=:,")
-        == std::string::npos)
+    if (text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+=:,") == std::string::npos)
         return text;
     std::string quoted = "'";
     for (char c : text)
@@ -144,9 +143,8 @@ std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optio
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
                         const std::optional<Owner>& owner)
 {
-    return asOwner(owner, [&] {
-        return HiveFile(path).update([&](Hive& hive) { return addConfiguration(hive, n, connection); }, true);
-    });
+    return asOwner(
+        owner, [&] { return HiveFile(path).update([&](Hive& hive) { return addConfiguration(hive, n, connection); }, true); });
 }
 
 std::string startHint(const std::filesystem::path& hive, const std::optional<Owner>& owner)

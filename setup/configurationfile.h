@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <filesystem>
@@ -6,8 +7,8 @@
 
 #include <sys/types.h>
 
-#include "hive.h"
-#include "storedconfiguration.h"
+#include "platform/hive.h"
+#include "setup/storedconfiguration.h"
 
 namespace kv::setup {
 

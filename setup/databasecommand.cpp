@@ -1,7 +1,8 @@
-#include "commandline.h"
-#include "commands.h"
-#include "provision.h"
-#include "server.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/provision.h"
+#include "setup/server.h"
 
 namespace kv::setup {
 

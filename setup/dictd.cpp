@@ -1,4 +1,5 @@
-#include "dictd.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/dictd.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 #include <zlib.h>
 
-#include "meaningterms.h"
+#include "db/meaningterms.h"
 
 namespace kv::setup {
 
@@ -71,13 +72,11 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
 DictdEntry parseDictdEntry(std::string_view text)
 {
     static const QRegularExpression numberedLine(QStringLiteral("^\\s*\\d+\\.\\s*(.*)$"));
-    static const QRegularExpression bracketedLine(
-        QStringLiteral("^(?:\\d+\\.)?\\s*\\[(?:\\d+\\.)?\\s*([^\\[\\]]*)\\]\\s*(.*)$"));
+    static const QRegularExpression bracketedLine(QStringLiteral("^(?:\\d+\\.)?\\s*\\[(?:\\d+\\.)?\\s*([^\\[\\]]*)\\]\\s*(.*)$"));
     // Wiki links "[[target|shown]]" and "[[shown]]" keep what they show.
     static const QRegularExpression wikiLink(QStringLiteral("\\[\\[(?:[^|\\]]*\\|)?([^\\]]*)\\]\\]"));
     DictdEntry entry;
-    const QStringList lines = foldLigatures(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())))
-                                  .split(u'\n');
+    const QStringList lines = foldLigatures(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).split(u'\n');
     if (lines.isEmpty())
         return entry;
     QString head = lines.front();
@@ -140,8 +139,7 @@ bool isPuzzleWord(const QString& word)
             ++letters;
         } else if (c.isMark() && i > 0) {
             continue;
-        } else if (c.isHighSurrogate() && i + 1 < word.size()
-                   && QChar::isLetter(QChar::surrogateToUcs4(c, word.at(i + 1)))) {
+        } else if (c.isHighSurrogate() && i + 1 < word.size() && QChar::isLetter(QChar::surrogateToUcs4(c, word.at(i + 1)))) {
             ++letters;
             ++i;
         } else {

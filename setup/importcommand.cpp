@@ -1,6 +1,7 @@
-#include "commandline.h"
-#include "commands.h"
-#include "wordimport.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kwisvinder-setup: prepares a machine for Kwisvinder (database, account,
 // word table, word list, stored configuration). The work is in kv_setup.
 
@@ -5,8 +6,8 @@
 
 #include <QCoreApplication>
 
-#include "commandline.h"
-#include "commands.h"
+#include "setup/commandline.h"
+#include "setup/commands.h"
 
 int main(int argc, char** argv)
 {

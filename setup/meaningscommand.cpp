@@ -1,15 +1,16 @@
-#include "meaningscommand.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/meaningscommand.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "commandline.h"
-#include "commands.h"
-#include "connection.h"
-#include "meaningsimport.h"
-#include "server.h"
-#include "setuperror.h"
+#include "db/connection.h"
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/meaningsimport.h"
+#include "setup/server.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -18,7 +19,9 @@ namespace {
 // "nld-spa: 37%" on a terminal, nothing otherwise.
 class DictionaryProgress {
 public:
-    DictionaryProgress() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    DictionaryProgress()
+        : shown_(::isatty(STDERR_FILENO) == 1)
+    { }
     ~DictionaryProgress() { endLine(); }
     void at(const std::string& name, std::size_t done, std::size_t total)
     {

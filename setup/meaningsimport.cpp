@@ -1,4 +1,5 @@
-#include "meaningsimport.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/meaningsimport.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,10 +11,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "connection.h"
-#include "dictd.h"
-#include "meanings.h"
-#include "meaningterms.h"
+#include "db/connection.h"
+#include "db/meanings.h"
+#include "db/meaningterms.h"
+#include "setup/dictd.h"
 
 namespace kv::setup {
 
@@ -21,8 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat",
-                                            "lit", "pol", "por", "rus", "spa", "swe"};
+constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat", "lit", "pol", "por", "rus", "spa", "swe"};
 constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
 constexpr std::size_t BatchRows = 1000;
 // The column widths of the tables, in characters.
@@ -48,7 +48,10 @@ std::string lower(const QString& word)
 // Rows for one table, sent as multi-row INSERTs of BatchRows.
 class Inserter {
 public:
-    Inserter(SqlSession& session, std::string head) : session_(session), head_(std::move(head)) {}
+    Inserter(SqlSession& session, std::string head)
+        : session_(session)
+        , head_(std::move(head))
+    { }
     void add(const std::string& values)
     {
         sql_ += sql_.empty() ? head_ : ",";
@@ -74,9 +77,9 @@ private:
 
 // What is in the tables already, so a second run adds nothing.
 struct Present {
-    std::unordered_set<std::string> meanings;          // woord \x1f tekst
-    std::unordered_map<std::string, unsigned> lastNr;  // lower-case woord -> highest nr
-    std::unordered_set<std::string> translations;      // woord \x1f taal \x1f vertaling
+    std::unordered_set<std::string> meanings; // woord \x1f tekst
+    std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
+    std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
 };
 
 std::string meaningKey(const std::string& word, const std::string& text)
@@ -237,9 +240,8 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
     return sources;
 }
 
-std::vector<SourceCounts> importMeanings(
-    SqlSession& session, const std::vector<DictionarySource>& sources,
-    const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
+std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
+                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
     for (const char* schema : MeaningTableSchemas)
         session.exec(schema);
@@ -267,10 +269,9 @@ std::string describe(const SourceCounts& c)
 {
     std::string line = c.name + ": " + grouped(c.headwords) + " woorden";
     if (c.meanings || c.meaningsPresent)
-        line += ", " + grouped(c.meanings) + " betekenissen toegevoegd (" + grouped(c.meaningsPresent)
-                + " al aanwezig, " + grouped(c.tokens) + " zoekwoorden)";
-    line += ", " + grouped(c.translations) + " vertalingen toegevoegd (" + grouped(c.translationsPresent)
-            + " al aanwezig)";
+        line += ", " + grouped(c.meanings) + " betekenissen toegevoegd (" + grouped(c.meaningsPresent) + " al aanwezig, " +
+            grouped(c.tokens) + " zoekwoorden)";
+    line += ", " + grouped(c.translations) + " vertalingen toegevoegd (" + grouped(c.translationsPresent) + " al aanwezig)";
     if (c.otherHeadwords)
         line += "; " + grouped(c.otherHeadwords) + " overgeslagen (geen los woord)";
     if (c.badIndexLines)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,9 @@ public:
 // SqlSession over an open kv::Connection whose database is "kv".
 class ConnectionSession : public SqlSession {
 public:
-    explicit ConnectionSession(Connection& connection) : connection_(connection) {}
+    explicit ConnectionSession(Connection& connection)
+        : connection_(connection)
+    { }
     void exec(const std::string& sql) override;
     std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override;
     std::string escape(const std::string& text) override;
@@ -40,7 +43,7 @@ private:
 // translation sources (the older nld-eng, -fra, -deu) carry translations only.
 struct DictionarySource {
     enum class Kind { Meanings, Translations };
-    std::string name;     // "nld-spa"
+    std::string name; // "nld-spa"
     std::string language; // "spa"
     std::string indexPath;
     std::string dictPath;
@@ -53,12 +56,12 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir = "/u
 
 struct SourceCounts {
     std::string name;
-    std::size_t headwords = 0;        // entries with a puzzle word as headword
-    std::size_t otherHeadwords = 0;   // entries left out: several words, digits, signs
-    std::size_t meanings = 0;         // meaning lines added
-    std::size_t meaningsPresent = 0;  // already there (another source or an earlier run)
-    std::size_t tokens = 0;           // search words added
-    std::size_t translations = 0;     // translations added
+    std::size_t headwords = 0; // entries with a puzzle word as headword
+    std::size_t otherHeadwords = 0; // entries left out: several words, digits, signs
+    std::size_t meanings = 0; // meaning lines added
+    std::size_t meaningsPresent = 0; // already there (another source or an earlier run)
+    std::size_t tokens = 0; // search words added
+    std::size_t translations = 0; // translations added
     std::size_t translationsPresent = 0;
     std::size_t badIndexLines = 0;
 };
@@ -68,9 +71,8 @@ struct SourceCounts {
 // alone, so a second run adds nothing. progress(source, done, total) is
 // called as entries are read. Throws std::runtime_error; sources done before
 // the failing one stay imported, the failing one adds nothing.
-std::vector<SourceCounts> importMeanings(
-    SqlSession& session, const std::vector<DictionarySource>& sources,
-    const std::function<void(const std::string&, std::size_t, std::size_t)>& progress = {});
+std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
+                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress = {});
 
 // "nld-spa: 1.234 betekenissen en 2.345 vertalingen toegevoegd, ..." for the report.
 std::string describe(const SourceCounts& counts);

@@ -1,12 +1,13 @@
-#include "provision.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/provision.h"
 
 #include <fstream>
 
 #include <QByteArray>
 #include <QCryptographicHash>
 
-#include "schema.h"
-#include "setuperror.h"
+#include "db/schema.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -59,21 +60,21 @@ void checkTableLayout(Connection& connection)
                          "eerst). Ik laat hem ongemoeid.");
 }
 
-void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password,
-                   bool resetPassword, std::ostream& out)
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
+                   std::ostream& out)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
     Connection s;
     logInAsAdmin(s, admin);
 
-    execute(s, std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName
-                   + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
+    execute(s,
+            std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
+                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
 
     const std::string account = quoted(s, user) + "@" + quoted(s, AccountHost);
-    const bool exists = scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user)
-                                      + " AND Host=" + quoted(s, AccountHost))
-                        != "0";
+    const bool exists =
+        scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user) + " AND Host=" + quoted(s, AccountHost)) != "0";
     // The hash, not the password: the general and slow logs write the
     // statement as it arrives.
     const std::string identified = " IDENTIFIED BY PASSWORD " + quoted(s, nativePasswordHash(password));
@@ -88,9 +89,9 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     }
     execute(s, std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO " + account);
 
-    const bool haveTable = scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' "
-                                     "AND TABLE_NAME='kvls'")
-                           != "0";
+    const bool haveTable = scalar(s,
+                                  "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' "
+                                  "AND TABLE_NAME='kvls'") != "0";
     if (!haveTable) {
         execute(s, std::string("USE ") + DatabaseName);
         execute(s, kv::WordTableSchema);

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <ostream>
 #include <string>
 
-#include "connection.h"
-#include "server.h"
+#include "db/connection.h"
+#include "setup/server.h"
 
 namespace kv::setup {
 
@@ -31,7 +32,7 @@ void checkTableLayout(Connection& connection);
 // Database, account, rights and table; each step only when missing, so a
 // second run changes nothing and an interrupted one is finished by the next.
 // An existing account keeps its password unless resetPassword.
-void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password,
-                   bool resetPassword, std::ostream& out);
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
+                   std::ostream& out);
 
 } // namespace kv::setup

@@ -1,14 +1,15 @@
-#include "commandline.h"
-#include "commands.h"
-#include "configurationfile.h"
-#include "provision.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/configurationfile.h"
+#include "setup/provision.h"
 
 namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
-    const StoredConnection c{line.get("name").value_or("Lokale server"), line.required("host"),
-                             line.required("user"), line.required("password")};
+    const StoredConnection c{line.get("name").value_or("Lokale server"), line.required("host"), line.required("user"),
+                             line.required("password")};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const auto path = hiveFrom(line);
     const auto owner = ownerFrom(line);

@@ -1,19 +1,19 @@
-#include "server.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/server.h"
 
 #include <chrono>
 
 #include <errmsg.h>
 #include <mysqld_error.h>
 
-#include "commandline.h"
-#include "setuperror.h"
+#include "setup/commandline.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
 namespace {
 
-void logIn(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password,
-           bool asAdmin)
+void logIn(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password, bool asAdmin)
 {
     ConnectParams params;
     params.host = admin.host.empty() ? "localhost" : admin.host;
@@ -30,12 +30,12 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
         return;
 
     const unsigned err = connection.errorNumber();
-    std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user
-                          + "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
+    std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user +
+        "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
     if (err == CR_CONNECTION_ERROR || err == CR_CONN_HOST_ERROR || err == CR_SERVER_LOST)
-        message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer "
-                   + std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
-                                                    : "host en poort (--admin-host, --admin-port) en de firewall.");
+        message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer " +
+            std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
+                                           : "host en poort (--admin-host, --admin-port) en de firewall.");
     else if (err == CR_UNKNOWN_HOST)
         message += "\nControleer de hostnaam bij --admin-host.";
     else if ((err == ER_ACCESS_DENIED_ERROR || err == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) && asAdmin)
@@ -53,8 +53,8 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
         shown = std::string(sql.substr(0, at)) + "IDENTIFIED …";
     const unsigned err = connection.errorNumber();
     std::string message = "Opdracht aan de server mislukt: " + connection.errorText() + "\n  (" + shown + ")";
-    if (err == ER_DBACCESS_DENIED_ERROR || err == ER_TABLEACCESS_DENIED_ERROR || err == ER_SPECIFIC_ACCESS_DENIED_ERROR
-        || err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
+    if (err == ER_DBACCESS_DENIED_ERROR || err == ER_TABLEACCESS_DENIED_ERROR || err == ER_SPECIFIC_ACCESS_DENIED_ERROR ||
+        err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
                    "accounts en rechten mag beheren (--admin-user).";
     else if (err == ER_LOCK_WAIT_TIMEOUT)

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "connection.h"
+#include "db/connection.h"
 
 namespace kv::setup {
 
@@ -27,8 +28,7 @@ struct AdminOptions {
 // Logs in on connection as the administrator (role empty) or as the given
 // account; a SetupError says what failed and what to check.
 void logInAsAdmin(Connection& connection, const AdminOptions& admin);
-void logInAs(Connection& connection, const AdminOptions& admin, const std::string& user,
-             const std::string& password);
+void logInAs(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password);
 
 // Statements for the setup; a refused one raises a SetupError with the
 // server's reason and the statement (a password in it never shown).

@@ -1,6 +1,7 @@
-#include "storedconfiguration.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/storedconfiguration.h"
 
-#include "configuration.h"
+#include "db/configuration.h"
 
 namespace kv::setup {
 

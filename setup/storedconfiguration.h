@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
 
-#include "hive.h"
+#include "platform/hive.h"
 
 namespace kv::setup {
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <exception>
 
-#include "commandline.h"
-#include "commands.h"
-#include "setuperror.h"
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -13,13 +14,12 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         if (arguments.isEmpty())
             throw UsageError("Geef een opdracht op.");
         const QString first = arguments.first();
-        if (first == QLatin1String("-h") || first == QLatin1String("--help") || first == QLatin1String("-help")
-            || first == QLatin1String("help")) {
+        if (first == QLatin1String("-h") || first == QLatin1String("--help") || first == QLatin1String("-help") ||
+            first == QLatin1String("help")) {
             out << toolHelp().toStdString();
             return ExitOk;
         }
-        if (first == QLatin1String("-v") || first == QLatin1String("--version")
-            || first == QLatin1String("-version")) {
+        if (first == QLatin1String("-v") || first == QLatin1String("--version") || first == QLatin1String("-version")) {
             out << versionText().toStdString();
             return ExitOk;
         }

@@ -1,4 +1,5 @@
-#include "wordimport.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/wordimport.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "connection.h"
-#include "provision.h"
-#include "setuperror.h"
+#include "db/connection.h"
+#include "setup/provision.h"
+#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -21,9 +22,10 @@ namespace {
 class Progress {
 public:
     Progress(const char* what, unsigned long long total)
-        : what_(what), total_(total), shown_(total > 0 && ::isatty(STDERR_FILENO) == 1)
-    {
-    }
+        : what_(what)
+        , total_(total)
+        , shown_(total > 0 && ::isatty(STDERR_FILENO) == 1)
+    { }
     void at(unsigned long long done)
     {
         if (!shown_)
@@ -61,7 +63,7 @@ public:
         if (fd_ < 0)
             throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
         owned_ = true;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(fd_, &info) == 0) {
             if (S_ISDIR(info.st_mode)) {
                 ::close(fd_);
@@ -105,7 +107,10 @@ unsigned long long ImportCounts::skippedTotal() const
     return n;
 }
 
-WordListReader::WordListReader(int fd) : fd_(fd), buffer_(ReadSize) {}
+WordListReader::WordListReader(int fd)
+    : fd_(fd)
+    , buffer_(ReadSize)
+{ }
 
 bool WordListReader::fill()
 {
@@ -193,8 +198,7 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
             if (!row.empty())
                 seen.emplace(std::move(row[0]), Seen::InTable);
 
-        static const std::string insert =
-            "INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ";
+        static const std::string insert = "INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ";
         std::string sql = insert;
         std::size_t inBatch = 0;
         auto flush = [&] {
@@ -238,16 +242,15 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
                 }
                 if (inBatch > 0)
                     sql += ',';
-                sql += '(' + quoted(s, entry) + ",'" + std::to_string(check.length)
-                       + "','null','null','null','null','null')";
+                sql += '(' + quoted(s, entry) + ",'" + std::to_string(check.length) + "','null','null','null','null','null')";
                 if (++inBatch == batchSize) {
                     flush();
                     progress.at(reader.bytesRead());
                 }
             }
         } catch (const std::system_error& e) {
-            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + e.code().message()
-                             + "); de woordentabel is niet gewijzigd.");
+            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + e.code().message() +
+                             "); de woordentabel is niet gewijzigd.");
         }
         flush();
         progress.at(reader.bytesRead());
@@ -265,8 +268,8 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
 
 void reportImport(std::ostream& out, const std::string& path, const ImportCounts& c)
 {
-    out << "Woordenlijst '" << path << "' ingelezen: " << grouped(c.imported) << " woorden toegevoegd, "
-        << grouped(c.present) << " al aanwezig, " << grouped(c.skippedTotal()) << " overgeslagen.\n";
+    out << "Woordenlijst '" << path << "' ingelezen: " << grouped(c.imported) << " woorden toegevoegd, " << grouped(c.present)
+        << " al aanwezig, " << grouped(c.skippedTotal()) << " overgeslagen.\n";
     for (const auto& [verdict, count] : c.skipped)
         out << "  " << verdictText(verdict) << ": " << grouped(count) << "\n";
     if (c.duplicates)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -7,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "server.h"
-#include "wordrule.h"
+#include "setup/server.h"
+#include "setup/wordrule.h"
 
 namespace kv::setup {
 

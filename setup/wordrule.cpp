@@ -1,4 +1,5 @@
-#include "wordrule.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/wordrule.h"
 
 #include <QChar>
 
@@ -48,14 +49,20 @@ WordVerdict classify(char32_t c)
     if (QChar::isNumber(c))
         return WordVerdict::Digit;
     switch (c) {
-    case U'\'': case U'`': case U'\u00B4': case U'\u2018': case U'\u2019': case U'\u02BC':
-        return WordVerdict::Apostrophe;
-    case U'-': case U'\u00AD': case U'\u2010': case U'\u2011': case U'\u2012': case U'\u2013':
-        return WordVerdict::Hyphen;
-    case U'.':
-        return WordVerdict::FullStop;
-    default:
-        return WordVerdict::Symbol;
+    case U'\'':
+    case U'`':
+    case U'\u00B4':
+    case U'\u2018':
+    case U'\u2019':
+    case U'\u02BC': return WordVerdict::Apostrophe;
+    case U'-':
+    case U'\u00AD':
+    case U'\u2010':
+    case U'\u2011':
+    case U'\u2012':
+    case U'\u2013': return WordVerdict::Hyphen;
+    case U'.': return WordVerdict::FullStop;
+    default: return WordVerdict::Symbol;
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <cstddef>
@@ -9,14 +10,14 @@ namespace kv::setup {
 // into the word table; the others are counted per reason.
 enum class WordVerdict {
     Accepted,
-    Empty,       // nothing left after trimming
+    Empty, // nothing left after trimming
     InvalidUtf8,
-    Blank,       // a space or tab between letters
+    Blank, // a space or tab between letters
     Digit,
     Apostrophe,
     Hyphen,
     FullStop,
-    Symbol,      // any other character that is not a letter
+    Symbol, // any other character that is not a letter
     TooShort,
     TooLong,
     LineTooLong, // longer than MaxLineBytes: not read, not judged

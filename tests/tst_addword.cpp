@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The add-word dialog against a private server: how it opens from the main
 // window, what it sends and stores, what it keeps when storing fails, and how
 // it gives the main window back.
@@ -10,11 +11,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "addtodb.h"
-#include "hoofdvenster.h"
-#include "messagebox.h"
-#include "privateserver.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "forms/addtodb.h"
+#include "platform/messagebox.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -94,7 +95,8 @@ private slots:
         hive = home.filePath(QStringLiteral("registry.reg"));
         qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
         MessageBox::setRecorder([this](MessageBox::Kind kind, const QString& text) { shown.append({kind, text}); });
     }
 
@@ -167,8 +169,8 @@ private slots:
         // Tab order; Enter in the word box does not store it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(inserts().isEmpty());
-        const QStringList order{QStringLiteral("addLengteEb"), QStringLiteral("VoegToeBt"),
-                                QStringLiteral("AfsluitenBt"), QStringLiteral("addWoordEb")};
+        const QStringList order{QStringLiteral("addLengteEb"), QStringLiteral("VoegToeBt"), QStringLiteral("AfsluitenBt"),
+                                QStringLiteral("addWoordEb")};
         for (const QString& next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), next);
@@ -181,17 +183,23 @@ private slots:
         QTest::addColumn<QString>("shownLength");
         // As the server logs it: it drops the statement's closing ";".
         QTest::addColumn<QString>("statement");
-        QTest::newRow("five letters") << "Klaar" << "5"
+        QTest::newRow("five letters") << "Klaar"
+                                      << "5"
                                       << "INSERT INTO kvls VALUES ('Klaar','5','null','null','null','null','null')";
-        QTest::newRow("KAAS") << "KAAS" << "4"
+        QTest::newRow("KAAS") << "KAAS"
+                              << "4"
                               << "INSERT INTO kvls VALUES ('KAAS','4','null','null','null','null','null')";
-        QTest::newRow("both empty") << "" << ""
+        QTest::newRow("both empty") << ""
+                                    << ""
                                     << "INSERT INTO kvls VALUES ('','','null','null','null','null','null')";
-        QTest::newRow("apostrophe") << "AUTO'S" << "6"
+        QTest::newRow("apostrophe") << "AUTO'S"
+                                    << "6"
                                     << "INSERT INTO kvls VALUES ('AUTO\\'S','6','null','null','null','null','null')";
-        QTest::newRow("backslash") << "A\\B" << "3"
+        QTest::newRow("backslash") << "A\\B"
+                                   << "3"
                                    << "INSERT INTO kvls VALUES ('A\\\\B','3','null','null','null','null','null')";
-        QTest::newRow("double quote") << "A\"B" << "3"
+        QTest::newRow("double quote") << "A\"B"
+                                      << "3"
                                       << "INSERT INTO kvls VALUES ('A\\\"B','3','null','null','null','null','null')";
         QTest::newRow("diaeresis") << QStringLiteral("IDEEËN") << "6"
                                    << QStringLiteral("INSERT INTO kvls VALUES ('IDEEËN','6','null','null','null','null','null')");
@@ -248,12 +256,11 @@ private slots:
         QTest::addColumn<QStringList>("change");
         QTest::addColumn<bool>("dropConnection");
         QTest::addColumn<QString>("reason"); // part of the server's error text
-        QTest::newRow("duplicate")
-            << QStringList{"ALTER TABLE kv.kvls ADD UNIQUE INDEX uniek (woord)",
-                           "INSERT INTO kv.kvls VALUES ('KAAS','4','null','null','null','null','null')"}
-            << false << "Duplicate entry 'KAAS'";
-        QTest::newRow("too long for the column") << QStringList{"ALTER TABLE kv.kvls MODIFY woord VARCHAR(3)"} << false
-                                                 << "Data too long for column 'woord'";
+        QTest::newRow("duplicate") << QStringList{"ALTER TABLE kv.kvls ADD UNIQUE INDEX uniek (woord)",
+                                                  "INSERT INTO kv.kvls VALUES ('KAAS','4','null','null','null','null','null')"}
+                                   << false << "Duplicate entry 'KAAS'";
+        QTest::newRow("too long for the column")
+            << QStringList{"ALTER TABLE kv.kvls MODIFY woord VARCHAR(3)"} << false << "Data too long for column 'woord'";
         QTest::newRow("lost connection") << QStringList{} << true << "";
     }
     void rejectedWordIsKept()
@@ -269,8 +276,8 @@ private slots:
         for (const QString& statement : change)
             server.exec(statement);
         if (dropConnection) {
-            for (const QStringList& id : server.select(QStringLiteral(
-                     "SELECT id FROM information_schema.PROCESSLIST WHERE user = 'puzzelaar'")))
+            for (const QStringList& id :
+                 server.select(QStringLiteral("SELECT id FROM information_schema.PROCESSLIST WHERE user = 'puzzelaar'")))
                 server.exec(QStringLiteral("KILL CONNECTION %1").arg(id.at(0)));
         }
         const QList<QStringList> before = storedRows();
@@ -327,15 +334,9 @@ private slots:
         open(w);
         type(word(w.dialog), QStringLiteral("op"));
         switch (ending) {
-        case Ending::CloseBox:
-            QVERIFY(w.dialog.close());
-            break;
-        case Ending::Escape:
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            break;
-        case Ending::Afsluiten:
-            QTest::mouseClick(child(w.dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
-            break;
+        case Ending::CloseBox: QVERIFY(w.dialog.close()); break;
+        case Ending::Escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
+        case Ending::Afsluiten: QTest::mouseClick(child(w.dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton); break;
         }
         QVERIFY(!w.dialog.isVisible());
         QVERIFY(w.main.isEnabled());
@@ -344,10 +345,7 @@ private slots:
         QVERIFY(w.main.close());
     }
 
-    void cleanupTestCase()
-    {
-        MessageBox::setRecorder({});
-    }
+    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestAddWord)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults the program must live through, against real parts: a private server
 // that dies mid-session or a host that never answers, damaged and replaced
 // hive files, two copies writing the options at once, hostile text in every
@@ -29,16 +30,16 @@
 #include <iostream>
 #include <string>
 
-#include "addtodb.h"
-#include "configuration.h"
-#include "fakemysqlserver.h"
-#include "hive.h"
-#include "hoofdvenster.h"
-#include "kvopties.h"
-#include "messagebox.h"
-#include "privateserver.h"
-#include "startup.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "app/startup.h"
+#include "db/configuration.h"
+#include "forms/addtodb.h"
+#include "forms/kvopties.h"
+#include "platform/hive.h"
+#include "platform/messagebox.h"
+#include "tests/support/fakemysqlserver.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -281,8 +282,8 @@ private slots:
         QCOMPARE(shown.size(), 2);
         // Whether the INSERT got out before the connection broke depends on
         // timing; if it may have, nothing can tell while the server is down.
-        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n"))
-                     || shown[0].text.startsWith(QLatin1String("Het is niet bekend of het woord is toegevoegd!\n")),
+        QVERIFY2(shown[0].text.startsWith(QLatin1String("Het woord is niet toegevoegd!\n")) ||
+                     shown[0].text.startsWith(QLatin1String("Het is niet bekend of het woord is toegevoegd!\n")),
                  qPrintable(shown[0].text));
         QCOMPARE(shown[1].text, QStringLiteral("Kan de mySQL server niet vinden!"));
         QCOMPARE(word->text(), QStringLiteral("kraan"));
@@ -315,7 +316,8 @@ private slots:
         QVERIFY(::listen(listener, 4) == 0);
 
         const QString silentHive = home.filePath(QStringLiteral("stil.reg"));
-        PrivateServer::writeConfigurationHive(silentHive, QStringLiteral("1"),
+        PrivateServer::writeConfigurationHive(
+            silentHive, QStringLiteral("1"),
             {{QStringLiteral("1"), QStringLiteral("Stil"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -362,8 +364,8 @@ private slots:
                                 "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n";
         const QByteArray sub = "\n[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
                                "\"Host\"=\"localhost\"\n\"User\"=\"puzzelaar\"\n";
-        const QByteArray good = head + "\"Configuratie\"=\"1\"\n\"Naam1\"=\"Hier\"\n" + sub + "\"Password\"=\""
-            + Password.toUtf8() + "\"\n";
+        const QByteArray good =
+            head + "\"Configuratie\"=\"1\"\n\"Naam1\"=\"Hier\"\n" + sub + "\"Password\"=\"" + Password.toUtf8() + "\"\n";
         const QString unreadable = QStringLiteral("Registerbestand '{file}' is onleesbaar (regel %1).");
         const QString notSet = QStringLiteral("Failed to set data for 'Configuratie'");
 
@@ -371,20 +373,19 @@ private slots:
         QTest::newRow("missing") << QByteArray() << false
                                  << (::geteuid() == 0 ? QStringList{} : QStringList{"Kan de mySQL server niet vinden!"})
                                  << QStringList{"'' is not a valid integer value."} << QStringList{notSet} << false;
-        QTest::newRow("empty") << QByteArray("") << false << QStringList{unreadable.arg(1)}
-                               << QStringList{unreadable.arg(1)} << QStringList{unreadable.arg(1)}
-                               << false;
-        QTest::newRow("garbage") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0garbage\n", 18) << false
-                                 << QStringList{unreadable.arg(1)} << QStringList{unreadable.arg(1)}
+        QTest::newRow("empty") << QByteArray("") << false << QStringList{unreadable.arg(1)} << QStringList{unreadable.arg(1)}
+                               << QStringList{unreadable.arg(1)} << false;
+        QTest::newRow("garbage") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0garbage\n",
+                                               18)
+                                 << false << QStringList{unreadable.arg(1)} << QStringList{unreadable.arg(1)}
                                  << QStringList{unreadable.arg(1)} << false;
         QTest::newRow("truncated last line")
             << QByteArray(head + "\"Configuratie\"=\"1\"\n" + sub + "\"Password\"=\"Geh") << false
-            << QStringList{unreadable.arg(9)} << QStringList{unreadable.arg(9)}
-            << QStringList{unreadable.arg(9)} << false;
-        QTest::newRow("value of another type")
-            << QByteArray(head + "\"Configuratie\"=dword:00000001\n" + sub) << false
-            << QStringList{"Invalid data type for 'Configuratie'"} << QStringList{"Invalid data type for 'Configuratie'"}
-            << QStringList{} << true;
+            << QStringList{unreadable.arg(9)} << QStringList{unreadable.arg(9)} << QStringList{unreadable.arg(9)} << false;
+        QTest::newRow("value of another type") << QByteArray(head + "\"Configuratie\"=dword:00000001\n" + sub) << false
+                                               << QStringList{"Invalid data type for 'Configuratie'"}
+                                               << QStringList{"Invalid data type for 'Configuratie'"} << QStringList{} << true;
         QTest::newRow("read-only") << good << true << QStringList{} << QStringList{}
                                    << QStringList{notSet + QStringLiteral("\nRegisterbestand '{file}' is alleen-lezen.")}
                                    << false;
@@ -439,8 +440,7 @@ private slots:
             QVERIFY(HiveFile(hive.toStdString()).load().has_value());
             QCOMPARE(storedValue(hive, std::string(ConfigurationKey), "Configuratie"), QStringLiteral("1"));
         }
-        QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".registry.reg.*")}, QDir::Hidden | QDir::Files),
-                 QStringList());
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".registry.reg.*")}, QDir::Hidden | QDir::Files), QStringList());
     }
 
     void hiveReplacedWhileTheProgramRuns_data()
@@ -469,7 +469,8 @@ private slots:
             replacement = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\n";
             replaceFile(hive, replacement);
         } else {
-            PrivateServer::writeConfigurationHive(hive + QStringLiteral(".tmp"), QStringLiteral("3"), five(QStringLiteral("nieuw")));
+            PrivateServer::writeConfigurationHive(hive + QStringLiteral(".tmp"), QStringLiteral("3"),
+                                                  five(QStringLiteral("nieuw")));
             replaceFile(hive, bytesOf(hive + QStringLiteral(".tmp")));
         }
         QTest::mouseClick(child(o, QStringLiteral("okButton")), Qt::LeftButton);
@@ -501,7 +502,8 @@ private slots:
         std::vector<std::unique_ptr<QProcess>> children;
         for (int w = 0; w < writers; ++w) {
             children.push_back(std::make_unique<QProcess>());
-            children.back()->start(self(), {QStringLiteral("--child-write-options"), QString::number(w), QString::number(rounds)});
+            children.back()->start(self(),
+                                   {QStringLiteral("--child-write-options"), QString::number(w), QString::number(rounds)});
         }
         int reads = 0;
         QString torn;
@@ -525,8 +527,7 @@ private slots:
             if (!c->waitForFinished(1000))
                 c->kill();
             c->waitForFinished();
-            QVERIFY2(c->exitStatus() == QProcess::NormalExit && c->exitCode() == 0,
-                     c->readAllStandardError().constData());
+            QVERIFY2(c->exitStatus() == QProcess::NormalExit && c->exitCode() == 0, c->readAllStandardError().constData());
         }
         QVERIFY2(torn.isEmpty(), qPrintable(torn));
         QVERIFY(reads > 0);
@@ -557,8 +558,7 @@ private slots:
         QTest::newRow("underscore") << "2" << QStringList{"_", "P"} << "_P";
         QTest::newRow("nul") << "2" << QStringList{nul, "A"} << "\\0A";
         QTest::newRow("multi-byte") << "3" << QStringList{"ĳ", "ë", "ß"} << "ĲËß";
-        QTest::newRow("ten, all hostile") << "10"
-                                          << QStringList{"'", "\\", "%", "_", ";", "-", "-", "\"", "ë", nul}
+        QTest::newRow("ten, all hostile") << "10" << QStringList{"'", "\\", "%", "_", ";", "-", "-", "\"", "ë", nul}
                                           << "\\'\\\\\\\\%_;--\\\"Ë\\0";
     }
     // Each box holds one character, whatever it is: the server receives
@@ -609,14 +609,22 @@ private slots:
         QTest::addColumn<QString>("kept"); // what the box holds: at most ten
         QTest::addColumn<QString>("logged");
         const QString nul(QChar(0));
-        QTest::newRow("percent") << "100%" << "100%" << Insert.arg("100%", "4");
-        QTest::newRow("underscore") << "a_b" << "a_b" << Insert.arg("a_b", "3");
-        QTest::newRow("statement end and comment") << "x');--" << "x');--" << Insert.arg("x\\');--", "6");
-        QTest::newRow("nul") << "a" + nul + "b" << "a" + nul + "b" << Insert.arg("a\\0b", "3");
-        QTest::newRow("ten multi-byte") << "ĳĳĳĳĳĳĳĳĳĳ" << "ĳĳĳĳĳĳĳĳĳĳ" << Insert.arg("ĳĳĳĳĳĳĳĳĳĳ", "10");
-        QTest::newRow("ten exactly") << "abcdefghij" << "abcdefghij" << Insert.arg("abcdefghij", "10");
-        QTest::newRow("over ten") << "abcdefghijk" << "abcdefghij" << Insert.arg("abcdefghij", "10");
-        QTest::newRow("outside the BMP") << "𝄞𝄞" << "𝄞𝄞" << Insert.arg("𝄞𝄞", "2");
+        QTest::newRow("percent") << "100%"
+                                 << "100%" << Insert.arg("100%", "4");
+        QTest::newRow("underscore") << "a_b"
+                                    << "a_b" << Insert.arg("a_b", "3");
+        QTest::newRow("statement end and comment") << "x');--"
+                                                   << "x');--" << Insert.arg("x\\');--", "6");
+        QTest::newRow("nul") << "a" + nul + "b"
+                             << "a" + nul + "b" << Insert.arg("a\\0b", "3");
+        QTest::newRow("ten multi-byte") << "ĳĳĳĳĳĳĳĳĳĳ"
+                                        << "ĳĳĳĳĳĳĳĳĳĳ" << Insert.arg("ĳĳĳĳĳĳĳĳĳĳ", "10");
+        QTest::newRow("ten exactly") << "abcdefghij"
+                                     << "abcdefghij" << Insert.arg("abcdefghij", "10");
+        QTest::newRow("over ten") << "abcdefghijk"
+                                  << "abcdefghij" << Insert.arg("abcdefghij", "10");
+        QTest::newRow("outside the BMP") << "𝄞𝄞"
+                                         << "𝄞𝄞" << Insert.arg("𝄞𝄞", "2");
     }
     // Through the add-word box: exactly one INSERT with the escaped word,
     // the bytes stored as typed, and a search lists the word intact.
@@ -636,8 +644,8 @@ private slots:
         QVERIFY2(shown.isEmpty(), qPrintable(texts().join(QLatin1Char('\n'))));
         QCOMPARE(server.generalLog(), QStringList{logged});
         const int characters = int(kept.toUcs4().size());
-        QCOMPARE(storedRows(), (QList<QStringList>{{QString::fromLatin1(kept.toUtf8().toHex().toUpper()),
-                                                     QString::number(characters)}}));
+        QCOMPARE(storedRows(),
+                 (QList<QStringList>{{QString::fromLatin1(kept.toUtf8().toHex().toUpper()), QString::number(characters)}}));
 
         QTest::mouseClick(child(dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
         search(main, QString::number(characters));
@@ -688,8 +696,8 @@ private slots:
         QProcess tool;
         tool.start(QStringLiteral(KV_SETUP_TOOL),
                    QStringList{QStringLiteral("registry"), QStringLiteral("--host"), QStringLiteral("localhost"),
-                               QStringLiteral("--user"), QStringLiteral("puzzelaar"), QStringLiteral("--hive"), hive}
-                       + how);
+                               QStringLiteral("--user"), QStringLiteral("puzzelaar"), QStringLiteral("--hive"), hive} +
+                       how);
         QVERIFY(tool.waitForStarted());
         if (stdinput) {
             tool.write(Password.toUtf8() + "\n");
@@ -732,8 +740,7 @@ private slots:
     {
         FakeMySqlServer::Script script;
         script.onStatement = [](const std::string&) {
-            FakeMySqlServer::Answer a{.kind = FakeMySqlServer::Answer::Kind::Rows,
-                                      .rowDelay = std::chrono::milliseconds(100)};
+            FakeMySqlServer::Answer a{.kind = FakeMySqlServer::Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(100)};
             a.rows.assign(8, {"kaas"});
             return a;
         };
@@ -774,7 +781,8 @@ private slots:
     {
         FakeMySqlServer fake({.switchToMethod = "mysql_clear_password"});
         const QString fakeHive = home.filePath(QStringLiteral("nep.reg"));
-        PrivateServer::writeConfigurationHive(fakeHive, QStringLiteral("1"),
+        PrivateServer::writeConfigurationHive(
+            fakeHive, QStringLiteral("1"),
             {{QStringLiteral("1"), QStringLiteral("Nep"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -792,10 +800,7 @@ private slots:
         QVERIFY(fake.received().find(Password.toStdString()) == std::string::npos);
     }
 
-    void cleanupTestCase()
-    {
-        MessageBox::setRecorder({});
-    }
+    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 int main(int argc, char** argv)

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
-#include <filesystem>
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "hive.h"
+#include "platform/hive.h"
 
 namespace fs = std::filesystem;
 using namespace kv;
@@ -21,24 +22,23 @@ namespace {
 const char* const ConfigKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
 
 // The configuration as the program keeps it, with a few values of other types.
-const char* const Fixture =
-    "Windows Registry Editor Version 5.00\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
-    "\"Configuratie\"=\"1\"\n"
-    "\"Naam1\"=\"Lokale server\"\n"
-    "\"Poort\"=dword:00000cea\n"
-    "\"Blob\"=hex:01,02\n"
-    "\"Knip\"=\"ab\\0cd\"\n"
-    // REG_SZ and REG_EXPAND_SZ as an export writes them: UTF-16LE bytes.
-    "\"Sz\"=hex(1):49,00,4a,00,20,01,00,00,78,00,00,00\n"
-    "\"Expand\"=hex(2):25,00,48,00,25,00,00,00\n"
-    "\"Oneven\"=hex(1):61,00,62\n"
-    "\"Multi\"=hex(7):61,00,00,00,00,00\n"
-    "\"Ansi\"=\"geh\xe9im \x80\"\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
-    "\"Host\"=\"localhost\"\n";
+const char* const Fixture = "Windows Registry Editor Version 5.00\n"
+                            "\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
+                            "\"Configuratie\"=\"1\"\n"
+                            "\"Naam1\"=\"Lokale server\"\n"
+                            "\"Poort\"=dword:00000cea\n"
+                            "\"Blob\"=hex:01,02\n"
+                            "\"Knip\"=\"ab\\0cd\"\n"
+                            // REG_SZ and REG_EXPAND_SZ as an export writes them: UTF-16LE bytes.
+                            "\"Sz\"=hex(1):49,00,4a,00,20,01,00,00,78,00,00,00\n"
+                            "\"Expand\"=hex(2):25,00,48,00,25,00,00,00\n"
+                            "\"Oneven\"=hex(1):61,00,62\n"
+                            "\"Multi\"=hex(7):61,00,00,00,00,00\n"
+                            "\"Ansi\"=\"geh\xe9im \x80\"\n"
+                            "\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
+                            "\"Host\"=\"localhost\"\n";
 
 void writeFile(const fs::path& p, const std::string& bytes)
 {
@@ -57,7 +57,7 @@ std::string readFile(const fs::path& p)
 
 mode_t modeOf(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(p.c_str(), &st) != 0)
         return 0;
     return st.st_mode & 07777;
@@ -101,7 +101,7 @@ QByteArray utf16File(const QString& text)
 
 ino_t inodeOf(const fs::path& p)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -157,21 +157,20 @@ void TestHive::init()
 
 void TestHive::parsesExportSyntax()
 {
-    const std::string text =
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "; a comment\r\n"
-        "[hkey_local_machine\\A\\B]\r\n" // parent not listed
-        "@=\"standaard\"\r\n"
-        "\"Pad\\\\met \\\"quotes\\\"\"=\"C:\\\\x \\\"y\\\"\"\r\n"
-        "\"D\"=DWORD:FFFFFFFF\r\n"
-        "\"Leeg\"=hex:\r\n"
-        "\"Multi\"=hex(7):61,00,\\\r\n"
-        "  62,00,\\\r\n"
-        "  00,00\r\n"
-        "\"Utf8\"=\"Ĳsselmeer\"\r\n"
-        "[HKEY_LOCAL_MACHINE\\a\\b]\r\n" // same key again, other case
-        "\"d\"=\"vervangen\"\r\n";
+    const std::string text = "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                             "\r\n"
+                             "; a comment\r\n"
+                             "[hkey_local_machine\\A\\B]\r\n" // parent not listed
+                             "@=\"standaard\"\r\n"
+                             "\"Pad\\\\met \\\"quotes\\\"\"=\"C:\\\\x \\\"y\\\"\"\r\n"
+                             "\"D\"=DWORD:FFFFFFFF\r\n"
+                             "\"Leeg\"=hex:\r\n"
+                             "\"Multi\"=hex(7):61,00,\\\r\n"
+                             "  62,00,\\\r\n"
+                             "  00,00\r\n"
+                             "\"Utf8\"=\"Ĳsselmeer\"\r\n"
+                             "[HKEY_LOCAL_MACHINE\\a\\b]\r\n" // same key again, other case
+                             "\"d\"=\"vervangen\"\r\n";
     const Hive h = Hive::parse(text, "x.reg");
     QCOMPARE(h.keys().size(), size_t(1));
     QVERIFY(h.hasKey("A\\B"));
@@ -196,8 +195,8 @@ void TestHive::parsesExportSyntax()
     QCOMPARE(multi->bytes, (std::vector<unsigned char>{0x61, 0, 0x62, 0, 0, 0}));
     QCOMPARE(h.value("A\\B", "Utf8")->text, std::string("Ĳsselmeer"));
 
-    const Hive dword = Hive::parse("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\K]\n\"D\"=dword:0000001f",
-                                   "x.reg");
+    const Hive dword =
+        Hive::parse("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE\\K]\n\"D\"=dword:0000001f", "x.reg");
     QCOMPARE(dword.value("K", "D")->dword, 31u);
 }
 
@@ -312,9 +311,7 @@ void TestHive::malformed()
         QFAIL("parsed");
     } catch (const HiveFileError& e) {
         QCOMPARE(QString::fromUtf8(e.what()),
-                 QString("Registerbestand '%1' is onleesbaar (regel %2).")
-                     .arg(QString::fromStdString(file_.string()))
-                     .arg(line));
+                 QString("Registerbestand '%1' is onleesbaar (regel %2).").arg(QString::fromStdString(file_.string())).arg(line));
         QCOMPARE(e.line(), line);
     }
 }
@@ -327,16 +324,16 @@ void TestHive::unreadableFileIsNamed()
         registry.openKey(ConfigKey);
         QFAIL("opened");
     } catch (const HiveFileError& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).startsWith(
-                     QString("Registerbestand '%1' ").arg(QString::fromStdString(file_.string()))),
-                 e.what());
+        QVERIFY2(
+            QString::fromUtf8(e.what()).startsWith(QString("Registerbestand '%1' ").arg(QString::fromStdString(file_.string()))),
+            e.what());
     }
 }
 
 void TestHive::accessor_data()
 {
-    QTest::addColumn<QString>("file");   // none, normal or readonly
-    QTest::addColumn<QString>("key");    // empty: open no key
+    QTest::addColumn<QString>("file"); // none, normal or readonly
+    QTest::addColumn<QString>("key"); // empty: open no key
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("action"); // read or write
     QTest::addColumn<QString>("name");
@@ -344,49 +341,61 @@ void TestHive::accessor_data()
     QTest::addColumn<QString>("error");
 
     const QString key = ConfigKey;
-    QTest::newRow("missing file read") << "none" << key << false << "read" << "Configuratie" << QByteArray() << "";
-    QTest::newRow("missing file write")
-        << "none" << key << false << "write" << "Configuratie" << QByteArray() << "Failed to set data for 'Configuratie'";
-    QTest::newRow("missing key read") << "normal" << key + "\\9" << false << "read" << "Host" << QByteArray() << "";
-    QTest::newRow("missing key write")
-        << "normal" << key + "\\9" << false << "write" << "Host" << QByteArray() << "Failed to set data for 'Host'";
-    QTest::newRow("no key opened write")
-        << "normal" << "" << false << "write" << "Host" << QByteArray() << "Failed to set data for 'Host'";
-    QTest::newRow("no key opened read") << "normal" << "" << false << "read" << "Naam1" << QByteArray() << "";
-    QTest::newRow("string") << "normal" << key << true << "read" << "Naam1" << QByteArray("Lokale server") << "";
-    QTest::newRow("any case") << "normal" << key.toUpper() + "\\1" << true << "read" << "HOST"
-                              << QByteArray("localhost") << "";
-    QTest::newRow("cut at nul") << "normal" << key << true << "read" << "Knip" << QByteArray("ab") << "";
-    QTest::newRow("missing value") << "normal" << key << true << "read" << "Naam2" << QByteArray() << "";
-    QTest::newRow("dword") << "normal" << key << true << "read" << "Poort" << QByteArray()
-                           << "Invalid data type for 'Poort'";
-    QTest::newRow("hex") << "normal" << key << true << "read" << "Blob" << QByteArray()
-                         << "Invalid data type for 'Blob'";
-    QTest::newRow("write") << "normal" << key << true << "write" << "Naam2" << QByteArray("Tweede") << "";
-    QTest::newRow("write over dword") << "normal" << key << true << "write" << "Poort" << QByteArray("3306") << "";
-    QTest::newRow("read-only file read") << "readonly" << key << true << "read" << "Configuratie" << QByteArray("1")
-                                         << "";
-    QTest::newRow("read-only file write")
-        << "readonly" << key << true << "write" << "Configuratie" << QByteArray("2")
-        << "Failed to set data for 'Configuratie'\nRegisterbestand '{file}' is alleen-lezen.";
+    QTest::newRow("missing file read") << "none" << key << false << "read"
+                                       << "Configuratie" << QByteArray() << "";
+    QTest::newRow("missing file write") << "none" << key << false << "write"
+                                        << "Configuratie" << QByteArray() << "Failed to set data for 'Configuratie'";
+    QTest::newRow("missing key read") << "normal" << key + "\\9" << false << "read"
+                                      << "Host" << QByteArray() << "";
+    QTest::newRow("missing key write") << "normal" << key + "\\9" << false << "write"
+                                       << "Host" << QByteArray() << "Failed to set data for 'Host'";
+    QTest::newRow("no key opened write") << "normal"
+                                         << "" << false << "write"
+                                         << "Host" << QByteArray() << "Failed to set data for 'Host'";
+    QTest::newRow("no key opened read") << "normal"
+                                        << "" << false << "read"
+                                        << "Naam1" << QByteArray() << "";
+    QTest::newRow("string") << "normal" << key << true << "read"
+                            << "Naam1" << QByteArray("Lokale server") << "";
+    QTest::newRow("any case") << "normal" << key.toUpper() + "\\1" << true << "read"
+                              << "HOST" << QByteArray("localhost") << "";
+    QTest::newRow("cut at nul") << "normal" << key << true << "read"
+                                << "Knip" << QByteArray("ab") << "";
+    QTest::newRow("missing value") << "normal" << key << true << "read"
+                                   << "Naam2" << QByteArray() << "";
+    QTest::newRow("dword") << "normal" << key << true << "read"
+                           << "Poort" << QByteArray() << "Invalid data type for 'Poort'";
+    QTest::newRow("hex") << "normal" << key << true << "read"
+                         << "Blob" << QByteArray() << "Invalid data type for 'Blob'";
+    QTest::newRow("write") << "normal" << key << true << "write"
+                           << "Naam2" << QByteArray("Tweede") << "";
+    QTest::newRow("write over dword") << "normal" << key << true << "write"
+                                      << "Poort" << QByteArray("3306") << "";
+    QTest::newRow("read-only file read") << "readonly" << key << true << "read"
+                                         << "Configuratie" << QByteArray("1") << "";
+    QTest::newRow("read-only file write") << "readonly" << key << true << "write"
+                                          << "Configuratie" << QByteArray("2")
+                                          << "Failed to set data for 'Configuratie'\nRegisterbestand '{file}' is alleen-lezen.";
     // Writing what is there already still needs a writable file.
     QTest::newRow("read-only file, same value")
-        << "readonly" << key << true << "write" << "Configuratie" << QByteArray("1")
+        << "readonly" << key << true << "write"
+        << "Configuratie" << QByteArray("1")
         << "Failed to set data for 'Configuratie'\nRegisterbestand '{file}' is alleen-lezen.";
-    QTest::newRow("string as bytes") << "normal" << key << true << "read" << "Sz" << QByteArray("IJ\xc4\xa0") << "";
-    QTest::newRow("expandable string as bytes") << "normal" << key << true << "read" << "Expand"
-                                                << QByteArray("%H%") << "";
-    QTest::newRow("string as odd bytes") << "normal" << key << true << "read" << "Oneven"
-                                         << QByteArray("a\xef\xbf\xbd") << "";
-    QTest::newRow("multi-string") << "normal" << key << true << "read" << "Multi" << QByteArray()
-                                  << "Invalid data type for 'Multi'";
-    QTest::newRow("windows-1252") << "normal" << key << true << "read" << "Ansi"
-                                  << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
+    QTest::newRow("string as bytes") << "normal" << key << true << "read"
+                                     << "Sz" << QByteArray("IJ\xc4\xa0") << "";
+    QTest::newRow("expandable string as bytes") << "normal" << key << true << "read"
+                                                << "Expand" << QByteArray("%H%") << "";
+    QTest::newRow("string as odd bytes") << "normal" << key << true << "read"
+                                         << "Oneven" << QByteArray("a\xef\xbf\xbd") << "";
+    QTest::newRow("multi-string") << "normal" << key << true << "read"
+                                  << "Multi" << QByteArray() << "Invalid data type for 'Multi'";
+    QTest::newRow("windows-1252") << "normal" << key << true << "read"
+                                  << "Ansi" << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
     // What reads as the text given keeps its bytes: the line is not rewritten.
-    QTest::newRow("windows-1252 written unchanged") << "normal" << key << true << "write" << "Ansi"
-                                                    << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
-    QTest::newRow("string as bytes written unchanged") << "normal" << key << true << "write" << "Sz"
-                                                       << QByteArray("IJ\xc4\xa0") << "";
+    QTest::newRow("windows-1252 written unchanged") << "normal" << key << true << "write"
+                                                    << "Ansi" << QByteArray("geh\xc3\xa9im \xe2\x82\xac") << "";
+    QTest::newRow("string as bytes written unchanged") << "normal" << key << true << "write"
+                                                       << "Sz" << QByteArray("IJ\xc4\xa0") << "";
 }
 
 void TestHive::accessor()
@@ -531,7 +540,12 @@ void TestHive::newFileIsPrivate()
     QVERIFY(!called);
     QVERIFY(!fs::exists(nested.parent_path()));
 
-    QVERIFY(file.update([](Hive& h) { h.addKey(ConfigKey); return true; }, true));
+    QVERIFY(file.update(
+        [](Hive& h) {
+            h.addKey(ConfigKey);
+            return true;
+        },
+        true));
     QCOMPARE(modeOf(nested), mode_t(0600));
     QCOMPARE(strayFiles(nested.parent_path()), QStringList());
     QCOMPARE(modeOf(nested.parent_path()), mode_t(0700));
@@ -544,8 +558,8 @@ void TestHive::badFileIsNeverRewritten()
 {
     const std::string bad = std::string(Fixture) + "\"Host\"=\"half";
     writeFile(file_, bad);
-    const QString expected = QString("Registerbestand '%1' is onleesbaar (regel 17).")
-                                 .arg(QString::fromStdString(file_.string()));
+    const QString expected =
+        QString("Registerbestand '%1' is onleesbaar (regel 17).").arg(QString::fromStdString(file_.string()));
 
     HiveRegistry registry(file_);
     try {
@@ -566,7 +580,12 @@ void TestHive::badFileIsNeverRewritten()
         QCOMPARE(QString::fromUtf8(e.what()), expected);
     }
     QVERIFY_THROWS_EXCEPTION(HiveFileError,
-                             HiveFile(file_).update([](Hive& h) { h = Hive(); return true; }, true));
+                             HiveFile(file_).update(
+                                 [](Hive& h) {
+                                     h = Hive();
+                                     return true;
+                                 },
+                                 true));
     QCOMPARE(readFile(file_), bad);
     QCOMPARE(strayFiles(file_.parent_path()), QStringList());
 }
@@ -648,22 +667,21 @@ void TestHive::keepsTheEditorsText_data()
     QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QByteArray>("expected");
 
-    const QByteArray original =
-        "Windows Registry Editor Version 5.00\n"
-        "\n"
-        "; Kwisvinder: met de hand bijgewerkt\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
-        "\"Configuratie\"=\"1\"\n"
-        "; de eerste is de snelste\n"
-        "\"Naam1\"=\"Zolder\"\n"
-        "\"Poort\"=dword:00000cea\n"
-        "\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
-        "\"Host\"=\"oude-host\"\n"
-        "  \"User\" = \"jan\"\n"
-        "\"Password\"=\"geh{pw}im\"\n"
-        "\"Blob\"=hex:01,02,\\\n"
-        "  03\n";
+    const QByteArray original = "Windows Registry Editor Version 5.00\n"
+                                "\n"
+                                "; Kwisvinder: met de hand bijgewerkt\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
+                                "\"Configuratie\"=\"1\"\n"
+                                "; de eerste is de snelste\n"
+                                "\"Naam1\"=\"Zolder\"\n"
+                                "\"Poort\"=dword:00000cea\n"
+                                "\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
+                                "\"Host\"=\"oude-host\"\n"
+                                "  \"User\" = \"jan\"\n"
+                                "\"Password\"=\"geh{pw}im\"\n"
+                                "\"Blob\"=hex:01,02,\\\n"
+                                "  03\n";
     QByteArray expected = original;
     expected.replace("\"Host\"=\"oude-host\"", "\"Host\"=\"nieuwe-host\"");
     expected.replace("\"Poort\"=dword:00000cea\n", "\"Poort\"=dword:00000cea\n\"Naam2\"=\"Tweede\"\n");
@@ -725,11 +743,14 @@ void TestHive::keepsTheEditorsText()
 
 void TestHive::symlinkKeepsItsLink_data()
 {
-    QTest::addColumn<QString>("link");  // what file_ points at
+    QTest::addColumn<QString>("link"); // what file_ points at
     QTest::addColumn<QString>("other"); // a second link in the chain, or empty
-    QTest::newRow("relative") << "elders/echt.reg" << "";
-    QTest::newRow("absolute") << "{dir}/elders/echt.reg" << "";
-    QTest::newRow("chain") << "tussen.reg" << "elders/echt.reg";
+    QTest::newRow("relative") << "elders/echt.reg"
+                              << "";
+    QTest::newRow("absolute") << "{dir}/elders/echt.reg"
+                              << "";
+    QTest::newRow("chain") << "tussen.reg"
+                           << "elders/echt.reg";
 }
 
 // A person keeps the file elsewhere and links to it: writes go to the
@@ -799,7 +820,7 @@ void TestHive::rootFollowsOnlyTheLinkOwnersFile()
     HiveRegistry again(file_);
     QVERIFY(again.openKey(ConfigKey));
     again.writeString("Naam2", "y");
-    struct stat st {};
+    struct stat st { };
     QVERIFY(::stat(target.c_str(), &st) == 0);
     QCOMPARE(st.st_uid, nobody);
     QVERIFY(fs::is_symlink(file_));
@@ -841,9 +862,10 @@ void TestHive::heldLockFailsInBoundedTime()
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     qInfo("gave up after %lld ms", static_cast<long long>(waited.count()));
     ::close(held);
-    QCOMPARE(thrown, QString("Failed to set data for 'Configuratie'\nRegisterbestand '%1' is in gebruik: een ander "
-                             "programma schrijft erin. Probeer het straks opnieuw.")
-                         .arg(QString::fromStdString(file_.string())));
+    QCOMPARE(thrown,
+             QString("Failed to set data for 'Configuratie'\nRegisterbestand '%1' is in gebruik: een ander "
+                     "programma schrijft erin. Probeer het straks opnieuw.")
+                 .arg(QString::fromStdString(file_.string())));
     QCOMPARE(readFile(file_), std::string(Fixture));
 
     HiveRegistry later(file_);
@@ -944,8 +966,7 @@ void TestHive::largeHiveParsesInLinearTime()
     registry.writeString("Waarde5", "anders");
     const auto written = std::chrono::steady_clock::now();
     using ms = std::chrono::duration<double, std::milli>;
-    qInfo("%d values: read %.1f ms, one value written %.1f ms", count, ms(parsed - start).count(),
-          ms(written - parsed).count());
+    qInfo("%d values: read %.1f ms, one value written %.1f ms", count, ms(parsed - start).count(), ms(written - parsed).count());
 
     QCOMPARE(last, std::string("99999"));
     QCOMPARE(registry.readString("Waarde7"), std::string("later"));
@@ -961,12 +982,10 @@ void TestHive::hivePathFromEnvironment_data()
     QTest::addColumn<QByteArray>("xdg");
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("explicit") << QByteArray("/r/x.reg") << QByteArray("/xdg") << QByteArray("/h")
-                              << QByteArray("/r/x.reg");
+    QTest::newRow("explicit") << QByteArray("/r/x.reg") << QByteArray("/xdg") << QByteArray("/h") << QByteArray("/r/x.reg");
     QTest::newRow("empty explicit") << QByteArray("") << QByteArray("/xdg") << QByteArray("/h")
                                     << QByteArray("/xdg/kwisvinder/registry.reg");
-    QTest::newRow("home") << QByteArray() << QByteArray() << QByteArray("/h")
-                          << QByteArray("/h/.config/kwisvinder/registry.reg");
+    QTest::newRow("home") << QByteArray() << QByteArray() << QByteArray("/h") << QByteArray("/h/.config/kwisvinder/registry.reg");
     QTest::newRow("relative xdg") << QByteArray() << QByteArray("rel") << QByteArray("/h")
                                   << QByteArray("/h/.config/kwisvinder/registry.reg");
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hive file written by hand or exported on Windows, through the real
 // options dialog and the real search on a private server: OK keeps what it
 // did not change, byte for byte, and the stored settings still log in.
@@ -8,11 +9,11 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "hoofdvenster.h"
-#include "kvopties.h"
-#include "messagebox.h"
-#include "privateserver.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "forms/kvopties.h"
+#include "platform/messagebox.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -24,19 +25,18 @@ const QString Password = QStringLiteral("geh\u00e9im \u20ac");
 
 // A hive as a person keeps it, with LF line ends, in UTF-8; {pw} is the
 // password, {host} the host.
-const QByteArray Hand =
-    "Windows Registry Editor Version 5.00\n"
-    "\n"
-    "; Kwisvinder -- met de hand bijgehouden\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
-    "\"Configuratie\"=\"1\"\n"
-    "\"Naam1\"=\"Thuis\"\n"
-    "\n"
-    "; de server op zolder\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
-    "\"Host\"=\"{host}\"\n"
-    "\"User\"=\"puzzelaar\"\n"
-    "\"Password\"=\"{pw}\"\n";
+const QByteArray Hand = "Windows Registry Editor Version 5.00\n"
+                        "\n"
+                        "; Kwisvinder -- met de hand bijgehouden\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
+                        "\"Configuratie\"=\"1\"\n"
+                        "\"Naam1\"=\"Thuis\"\n"
+                        "\n"
+                        "; de server op zolder\n"
+                        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
+                        "\"Host\"=\"{host}\"\n"
+                        "\"User\"=\"puzzelaar\"\n"
+                        "\"Password\"=\"{pw}\"\n";
 
 // "windows-1252": CRLF, the password in Windows-1252 bytes, as a file
 // converted from the original program holds it. "utf16": as regedit exports
@@ -130,10 +130,7 @@ private slots:
         QCOMPARE(shown, QStringList());
     }
 
-    void cleanupTestCase()
-    {
-        MessageBox::setRecorder({});
-    }
+    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestHiveFile)

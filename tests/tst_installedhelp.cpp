@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "help.h"
+#include "platform/help.h"
 
 namespace {
 const char* const ResolveMode = "--resolve-help";

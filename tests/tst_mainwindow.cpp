@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window without a server: its start state, pages, menus,
 // accelerators, and the letter count and letter boxes.
 #include <QAction>
@@ -9,10 +10,10 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "hoofdvenster.h"
-#include "messagebox.h"
-#include "updown.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "app/updown.h"
+#include "platform/messagebox.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -85,7 +86,8 @@ private slots:
         QTest::newRow("no argument") << QStringList{QStringLiteral("kv")} << false;
         QTest::newRow("Bever") << QStringList{QStringLiteral("kv"), QStringLiteral("Bever")} << false;
         QTest::newRow("bever2") << QStringList{QStringLiteral("kv"), QStringLiteral("bever2")} << false;
-        QTest::newRow("second argument") << QStringList{QStringLiteral("kv"), QStringLiteral("x"), QStringLiteral("bever")} << false;
+        QTest::newRow("second argument") << QStringList{QStringLiteral("kv"), QStringLiteral("x"), QStringLiteral("bever")}
+                                         << false;
         QTest::newRow("bever") << QStringList{QStringLiteral("kv"), QStringLiteral("bever")} << true;
     }
     void extraMenuShowsOptionsAlone()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Meanings and translations on a private server: the import from small dictd
 // files this test writes, the extended search's statements and ranking, the
 // "Uitgebreid zoeken" window driven with keys, and the main window's tool tips.
@@ -11,14 +12,14 @@
 
 #include <zlib.h>
 
-#include "hoofdvenster.h"
-#include "meanings.h"
-#include "meaningsimport.h"
-#include "privateserver.h"
-#include "startup.h"
-#include "uitgebreidzoeken.h"
-#include "widgettest.h"
-#include "worddatabase.h"
+#include "app/hoofdvenster.h"
+#include "app/startup.h"
+#include "db/meanings.h"
+#include "db/worddatabase.h"
+#include "forms/uitgebreidzoeken.h"
+#include "setup/meaningsimport.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -68,35 +69,34 @@ void writeDictionary(const QString& dir, const Dictionary& d)
 }
 
 // Meanings with Spanish translations, as the WikDict dictionaries write them.
-const Dictionary Spanish{
-    QStringLiteral("nld-spa"),
-    {
-        {"krant", "krant /kr\u02c8\u0251nt/ <n>\nperi\u00f3dico, diario\n"
-                  "1. klassiek massamedium, gedrukt op papier en gericht op het verspreiden van nieuws\n"},
-        {"dagblad", "dagblad /d/ <n>\ndiario, peri\u00f3dico\n"},
-        {"hert", "hert /h\u025brt/ <n>\nciervo\n1. benaming voor herkauwende zoogdieren uit de familie Cervidae\n"
-                 "2. herkauwend zoogdier, het mannetje draagt een gewei\n"},
-        {"rund", "rund /r/ <n>\nres\n1. holhoornig herkauwend zoogdier\n"},
-        {"geit", "geit /g/ <n>\ncabra\n1. herkauwend dier met hoorns\n2. zoogdier dat melk geeft\n"},
-        {"kraan", "kraan /k/ <n>\ngr\u00faa, grifo\n1. toestel om een vloeistof te laten stromen\n"},
-        {"blij", "bl\u0133 /b/ <adj>\nfeliz\n1. vrol\u0133k gestemd, van d'r zorgen af\n"},
-        {"huis van plezier", "huis van plezier /x/ <n>\nburdel\n1. bordeel\n"},
-    }};
+const Dictionary Spanish{QStringLiteral("nld-spa"),
+                         {
+                             {"krant",
+                              "krant /kr\u02c8\u0251nt/ <n>\nperi\u00f3dico, diario\n"
+                              "1. klassiek massamedium, gedrukt op papier en gericht op het verspreiden van nieuws\n"},
+                             {"dagblad", "dagblad /d/ <n>\ndiario, peri\u00f3dico\n"},
+                             {"hert",
+                              "hert /h\u025brt/ <n>\nciervo\n1. benaming voor herkauwende zoogdieren uit de familie Cervidae\n"
+                              "2. herkauwend zoogdier, het mannetje draagt een gewei\n"},
+                             {"rund", "rund /r/ <n>\nres\n1. holhoornig herkauwend zoogdier\n"},
+                             {"geit", "geit /g/ <n>\ncabra\n1. herkauwend dier met hoorns\n2. zoogdier dat melk geeft\n"},
+                             {"kraan", "kraan /k/ <n>\ngr\u00faa, grifo\n1. toestel om een vloeistof te laten stromen\n"},
+                             {"blij", "bl\u0133 /b/ <adj>\nfeliz\n1. vrol\u0133k gestemd, van d'r zorgen af\n"},
+                             {"huis van plezier", "huis van plezier /x/ <n>\nburdel\n1. bordeel\n"},
+                         }};
 
 // Translations only, as the older nld-eng dictionary writes them.
-const Dictionary English{
-    QStringLiteral("nld-eng"),
-    {
-        {"huis", "huis /h\u0259\u028fs/\n1. house\n2. family\n"},
-        {"krant", "krant /kr\u0251nt/\n1. gazette, newspaper\n2. dailypaper\n"},
-        {"dagblad", "dagblad /d/\ndailypaper, newspaper\n"},
-        {"hond", "hond /h/\ndog\n"},
-    }};
+const Dictionary English{QStringLiteral("nld-eng"),
+                         {
+                             {"huis", "huis /h\u0259\u028fs/\n1. house\n2. family\n"},
+                             {"krant", "krant /kr\u0251nt/\n1. gazette, newspaper\n2. dailypaper\n"},
+                             {"dagblad", "dagblad /d/\ndailypaper, newspaper\n"},
+                             {"hond", "hond /h/\ndog\n"},
+                         }};
 
 const QStringList TableWords{
-    QStringLiteral("krant"), QStringLiteral("kraan"), QStringLiteral("kraai"), QStringLiteral("klaar"),
-    QStringLiteral("hert"),  QStringLiteral("rund"),  QStringLiteral("geit"),  QStringLiteral("dagblad"),
-    QStringLiteral("blij"),  QStringLiteral("huis"),
+    QStringLiteral("krant"), QStringLiteral("kraan"), QStringLiteral("kraai"),   QStringLiteral("klaar"), QStringLiteral("hert"),
+    QStringLiteral("rund"),  QStringLiteral("geit"),  QStringLiteral("dagblad"), QStringLiteral("blij"),  QStringLiteral("huis"),
 };
 
 QStringList wordsOf(const MeaningSearch& found)
@@ -125,10 +125,7 @@ class TestMeanings : public QObject {
     QString hive;
     QString dictionaries;
 
-    std::vector<setup::DictionarySource> sources() const
-    {
-        return setup::installedDictionaries(dictionaries.toStdString());
-    }
+    std::vector<setup::DictionarySource> sources() const { return setup::installedDictionaries(dictionaries.toStdString()); }
 
     // Root's own connection to the private server, as the setup tool has.
     std::unique_ptr<Connection> adminConnection()
@@ -152,10 +149,7 @@ class TestMeanings : public QObject {
         return setup::importMeanings(session, sources());
     }
 
-    void open(WordDatabase& db)
-    {
-        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-    }
+    void open(WordDatabase& db) { QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected); }
 
     void dropMeaningTables()
     {
@@ -181,8 +175,8 @@ private slots:
         hive = home.filePath(QStringLiteral("registry.reg"));
         qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"),
-              QStringLiteral("geheim")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
         dictionaries = home.filePath(QStringLiteral("dictd"));
         QVERIFY(QDir().mkpath(dictionaries));
         writeDictionary(dictionaries, Spanish);
@@ -279,21 +273,31 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("clue");
         QTest::addColumn<QStringList>("words");
-        QTest::newRow("meaning word and pattern") << "K?A??" << "nieuws" << QStringList{"krant"};
-        QTest::newRow("shared translation finds a synonym") << "K?A??" << "dagblad" << QStringList{"krant"};
-        QTest::newRow("start of a longer word") << "" << "zoogdier" << QStringList{"geit", "hert", "rund"};
-        QTest::newRow("one line with both ranks first")
-            << "" << "herkauwend zoogdier" << QStringList{"hert", "rund", "geit"};
-        QTest::newRow("every clue word must occur") << "" << "herkauwend gewei" << QStringList{"hert"};
-        QTest::newRow("pattern narrows") << "R*" << "herkauwend zoogdier" << QStringList{"rund"};
-        QTest::newRow("English for") << "H????" << "Engels voor huis" << QStringList{"house"};
-        QTest::newRow("English for, any length") << "" << "engels voor HUIS" << QStringList{"family", "house"};
-        QTest::newRow("no translations in that language") << "" << "Frans voor huis" << QStringList{};
-        QTest::newRow("matches nothing") << "" << "nergensvoorkomend" << QStringList{};
+        QTest::newRow("meaning word and pattern") << "K?A??"
+                                                  << "nieuws" << QStringList{"krant"};
+        QTest::newRow("shared translation finds a synonym") << "K?A??"
+                                                            << "dagblad" << QStringList{"krant"};
+        QTest::newRow("start of a longer word") << ""
+                                                << "zoogdier" << QStringList{"geit", "hert", "rund"};
+        QTest::newRow("one line with both ranks first") << ""
+                                                        << "herkauwend zoogdier" << QStringList{"hert", "rund", "geit"};
+        QTest::newRow("every clue word must occur") << ""
+                                                    << "herkauwend gewei" << QStringList{"hert"};
+        QTest::newRow("pattern narrows") << "R*"
+                                         << "herkauwend zoogdier" << QStringList{"rund"};
+        QTest::newRow("English for") << "H????"
+                                     << "Engels voor huis" << QStringList{"house"};
+        QTest::newRow("English for, any length") << ""
+                                                 << "engels voor HUIS" << QStringList{"family", "house"};
+        QTest::newRow("no translations in that language") << ""
+                                                          << "Frans voor huis" << QStringList{};
+        QTest::newRow("matches nothing") << ""
+                                         << "nergensvoorkomend" << QStringList{};
         QTest::newRow("folded ligature") << "" << QString::fromUtf8("vrolĳk") << QStringList{"blij"};
-        QTest::newRow("quotes and wildcards are plain text")
-            << "" << "d'r zorgen\" % _ * \\" << QStringList{"blij"};
-        QTest::newRow("a quote cannot end the literal") << "" << "krant' OR '1'='1" << QStringList{};
+        QTest::newRow("quotes and wildcards are plain text") << ""
+                                                             << "d'r zorgen\" % _ * \\" << QStringList{"blij"};
+        QTest::newRow("a quote cannot end the literal") << ""
+                                                        << "krant' OR '1'='1" << QStringList{};
     }
     void search()
     {
@@ -434,16 +438,16 @@ private slots:
     void windowWithoutAServerSaysSo()
     {
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("127.0.0.1:1"), QStringLiteral("x"),
-              QStringLiteral("y")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("127.0.0.1:1"),
+                                                QStringLiteral("x"), QStringLiteral("y")}});
         WordDatabase db;
         TUitgebreidZoeken w(db);
         w.show();
         QTest::keyClicks(child<QLineEdit>(w, QStringLiteral("Patroon")), QStringLiteral("K?A??"));
         QTRY_COMPARE(child<QLabel>(w, QStringLiteral("Uitkomst"))->text(), QStringLiteral("Kan de mySQL server niet vinden!"));
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"),
-              QStringLiteral("geheim")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
     }
 
     void menuOpensTheWindowBesideTheMainWindow()
@@ -477,8 +481,9 @@ private slots:
         w.ZoekKnopClick();
         QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
         // The list itself is as the main search makes it.
-        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("KLAAR"), QStringLiteral("KRAAI"),
-                                                QStringLiteral("KRAAN"), QStringLiteral("KRANT")}));
+        QCOMPARE(
+            column(model, 0),
+            (QStringList{QStringLiteral("KLAAR"), QStringLiteral("KRAAI"), QStringLiteral("KRAAN"), QStringLiteral("KRANT")}));
         QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
         QVERIFY(model->index(3, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("klassiek massamedium")));
         QVERIFY(model->index(2, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("toestel")));

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pure parts of the extended search and of the dictionary import, on
 // tables of small made-up entries: no server, no window.
 #include <QtTest>
 
-#include "dictd.h"
-#include "meaningterms.h"
+#include "db/meaningterms.h"
+#include "setup/dictd.h"
 
 using namespace kv;
 using namespace kv::setup;
@@ -50,21 +51,38 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("word");
         QTest::addColumn<QStringList>("tokens");
-        QTest::newRow("one word") << "dagblad" << "" << "" << QStringList{"dagblad"};
-        QTest::newRow("small words dropped, lower case")
-            << "Een HERKAUWEND zoogdier van de bergen" << "" << ""
-            << QStringList{"herkauwend", "zoogdier", "bergen"};
-        QTest::newRow("signs split words") << "zoog-dier, 'hert'; 100%_x*y" << "" << ""
-                                           << QStringList{"zoog", "dier", "hert"};
-        QTest::newRow("repeats once") << "hert hert HERT" << "" << "" << QStringList{"hert"};
-        QTest::newRow("ligature") << QString::fromUtf8("bl\xc4\xb3") << "" << "" << QStringList{"blij"};
-        QTest::newRow("only small words") << "de het een" << "" << "" << QStringList{};
-        QTest::newRow("English") << "Engels voor huis" << "eng" << "huis" << QStringList{};
-        QTest::newRow("French, any case and blanks") << "  FRANS   voor  Huis  " << "fra" << "huis" << QStringList{};
-        QTest::newRow("German, two words") << "Duits voor groot huis" << "deu" << "groot huis" << QStringList{};
-        QTest::newRow("not at the start") << "ik zeg Engels voor huis" << "" << ""
-                                          << QStringList{"ik", "zeg", "engels", "huis"};
-        QTest::newRow("nothing after voor") << "Engels voor" << "" << "" << QStringList{"engels"};
+        QTest::newRow("one word") << "dagblad"
+                                  << ""
+                                  << "" << QStringList{"dagblad"};
+        QTest::newRow("small words dropped, lower case") << "Een HERKAUWEND zoogdier van de bergen"
+                                                         << ""
+                                                         << "" << QStringList{"herkauwend", "zoogdier", "bergen"};
+        QTest::newRow("signs split words") << "zoog-dier, 'hert'; 100%_x*y"
+                                           << ""
+                                           << "" << QStringList{"zoog", "dier", "hert"};
+        QTest::newRow("repeats once") << "hert hert HERT"
+                                      << ""
+                                      << "" << QStringList{"hert"};
+        QTest::newRow("ligature") << QString::fromUtf8("bl\xc4\xb3") << ""
+                                  << "" << QStringList{"blij"};
+        QTest::newRow("only small words") << "de het een"
+                                          << ""
+                                          << "" << QStringList{};
+        QTest::newRow("English") << "Engels voor huis"
+                                 << "eng"
+                                 << "huis" << QStringList{};
+        QTest::newRow("French, any case and blanks") << "  FRANS   voor  Huis  "
+                                                     << "fra"
+                                                     << "huis" << QStringList{};
+        QTest::newRow("German, two words") << "Duits voor groot huis"
+                                           << "deu"
+                                           << "groot huis" << QStringList{};
+        QTest::newRow("not at the start") << "ik zeg Engels voor huis"
+                                          << ""
+                                          << "" << QStringList{"ik", "zeg", "engels", "huis"};
+        QTest::newRow("nothing after voor") << "Engels voor"
+                                            << ""
+                                            << "" << QStringList{"engels"};
     }
     void clue()
     {
@@ -147,21 +165,20 @@ private slots:
         QTest::newRow("WikDict") << "hert /h\xcb\x88\xc9\x9brt/ <n>\nciervo, venado\n1. benaming voor zoogdieren\n2. mannetje\n"
                                  << "hert" << QStringList{"ciervo, venado"}
                                  << QStringList{"benaming voor zoogdieren", "mannetje"};
-        QTest::newRow("double slashes, stray numbers") << "nieuws //niu//  <n>\nnoticias 2.\n1. actuele ontwikkelingen\n 3.\n"
-                                                       << "nieuws" << QStringList{"noticias 2."}
-                                                       << QStringList{"actuele ontwikkelingen"};
-        QTest::newRow("Ergane") << "huis /h\xc9\x99\xca\x8fs/\n1. house\n2. family\n" << "huis" << QStringList{}
-                                << QStringList{"house", "family"};
+        QTest::newRow("double slashes, stray numbers")
+            << "nieuws //niu//  <n>\nnoticias 2.\n1. actuele ontwikkelingen\n 3.\n"
+            << "nieuws" << QStringList{"noticias 2."} << QStringList{"actuele ontwikkelingen"};
+        QTest::newRow("Ergane") << "huis /h\xc9\x99\xca\x8fs/\n1. house\n2. family\n"
+                                << "huis" << QStringList{} << QStringList{"house", "family"};
         QTest::newRow("bracketed sense") << "krant /x/ <n>\n [1. massamedium] giornale\n1.  [2. blad] foglio\n"
-                                         << "krant" << QStringList{"giornale", "foglio"}
-                                         << QStringList{"massamedium", "blad"};
+                                         << "krant" << QStringList{"giornale", "foglio"} << QStringList{"massamedium", "blad"};
         QTest::newRow("bracket without number, wiki links")
-            << "tol /x/\n [heffing] pedaggio\n1. [[pad|weg]] en [[brug]]\n" << "tol" << QStringList{"pedaggio"}
-            << QStringList{"heffing", "weg en brug"};
-        QTest::newRow("ligature") << "bl\xc4\xb3 /x/\nglad\n1. vrol\xc4\xb3k\n" << "blij" << QStringList{"glad"}
-                                  << QStringList{"vrolijk"};
-        QTest::newRow("several words, no pronunciation") << "huis van plezier\nbordeel\n" << "huis van plezier"
-                                                         << QStringList{"bordeel"} << QStringList{};
+            << "tol /x/\n [heffing] pedaggio\n1. [[pad|weg]] en [[brug]]\n"
+            << "tol" << QStringList{"pedaggio"} << QStringList{"heffing", "weg en brug"};
+        QTest::newRow("ligature") << "bl\xc4\xb3 /x/\nglad\n1. vrol\xc4\xb3k\n"
+                                  << "blij" << QStringList{"glad"} << QStringList{"vrolijk"};
+        QTest::newRow("several words, no pronunciation") << "huis van plezier\nbordeel\n"
+                                                         << "huis van plezier" << QStringList{"bordeel"} << QStringList{};
     }
     void entries()
     {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's two message windows: the real boxes, closed by the test,
 // and the error box's full-stop rule.
 #include <QLabel>
@@ -5,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 using namespace kv;
 
@@ -38,10 +39,7 @@ class TestMessageBox : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QApplication::setApplicationName(QStringLiteral("Kwisvinder"));
-    }
+    void initTestCase() { QApplication::setApplicationName(QStringLiteral("Kwisvinder")); }
 
     void informationBoxIsClosedByEnterOrEscape_data()
     {
@@ -77,14 +75,22 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Failed to set data for 'Host'" << "Failed to set data for 'Host'";
-        QTest::newRow("word") << "Invalid data type" << "Invalid data type.";
-        QTest::newRow("digit") << "regel 7" << "regel 7.";
-        QTest::newRow("full stop") << "klaar." << "klaar.";
-        QTest::newRow("exclamation") << "Fout!" << "Fout!";
-        QTest::newRow("closing bracket") << "(regel 7)" << "(regel 7)";
-        QTest::newRow("slash sorts after") << "a/" << "a/.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Failed to set data for 'Host'"
+                                << "Failed to set data for 'Host'";
+        QTest::newRow("word") << "Invalid data type"
+                              << "Invalid data type.";
+        QTest::newRow("digit") << "regel 7"
+                               << "regel 7.";
+        QTest::newRow("full stop") << "klaar."
+                                   << "klaar.";
+        QTest::newRow("exclamation") << "Fout!"
+                                     << "Fout!";
+        QTest::newRow("closing bracket") << "(regel 7)"
+                                         << "(regel 7)";
+        QTest::newRow("slash sorts after") << "a/"
+                                           << "a/.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void fullStopRule()
     {

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
-#include "numbers.h"
+#include "platform/numbers.h"
 
 class TestNumbers : public QObject {
     Q_OBJECT

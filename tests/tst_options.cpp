@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog against a real hive file: what it shows, what OK
 // stores, what Annuleren leaves alone, how it fails, and how its settings
 // reach the main window's connection on a private server.
@@ -12,13 +13,13 @@
 
 #include <string>
 
-#include "configuration.h"
-#include "hive.h"
-#include "hoofdvenster.h"
-#include "kvopties.h"
-#include "messagebox.h"
-#include "privateserver.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "db/configuration.h"
+#include "forms/kvopties.h"
+#include "platform/hive.h"
+#include "platform/messagebox.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -29,8 +30,8 @@ const QString Missing = QStringLiteral("(missing)");
 
 QString subkey(int n)
 {
-    return QString::fromUtf8(ConfigurationKey.data(), qsizetype(ConfigurationKey.size())) + QLatin1Char('\\')
-        + QString::number(n);
+    return QString::fromUtf8(ConfigurationKey.data(), qsizetype(ConfigurationKey.size())) + QLatin1Char('\\') +
+        QString::number(n);
 }
 
 // Configuration n as written in round r of a test: names, hosts and
@@ -93,7 +94,8 @@ class TestOptions : public QObject {
     void writeLocalConfiguration() const
     {
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
     }
 
     void writeFive(const QString& active, int round = 1) const
@@ -322,11 +324,19 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("leave");
         QTest::addColumn<QString>("storedName");
-        QTest::newRow("Tab, then OK clicked") << "Kantoor" << "tab" << "Kantoor";
+        QTest::newRow("Tab, then OK clicked") << "Kantoor"
+                                              << "tab"
+                                              << "Kantoor";
         // Neither Enter nor leaving picks the item that has the typed text.
-        QTest::newRow("another item's name") << "Server" << "tab" << "Server";
-        QTest::newRow("OK clicked") << "Kantoor" << "click" << "Kantoor";
-        QTest::newRow("Alt+O") << "Kantoor" << "alt+o" << "Werk";
+        QTest::newRow("another item's name") << "Server"
+                                             << "tab"
+                                             << "Server";
+        QTest::newRow("OK clicked") << "Kantoor"
+                                    << "click"
+                                    << "Kantoor";
+        QTest::newRow("Alt+O") << "Kantoor"
+                               << "alt+o"
+                               << "Werk";
     }
     void renamingByTyping()
     {
@@ -445,14 +455,16 @@ private slots:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QStringList>("errors");
         QTest::addColumn<QString>("configuratie"); // stored afterwards
-        QTest::addColumn<QString>("name");         // Naam<configuratie> stored afterwards
+        QTest::addColumn<QString>("name"); // Naam<configuratie> stored afterwards
         const QString noInteger = QStringLiteral("'' is not a valid integer value.");
         const QString noKey = QStringLiteral("Failed to set data for 'Configuratie'");
         const QString noSubkey = QStringLiteral("Failed to set data for 'Host'");
         QTest::newRow("no hive file") << "nofile" << QStringList{noInteger, noKey} << Missing << Missing;
         QTest::newRow("key missing") << "nokey" << QStringList{noInteger, noKey} << Missing << Missing;
-        QTest::newRow("subkey missing") << "nosubkey" << QStringList{noSubkey} << "3" << "";
-        QTest::newRow("out of range") << "seven" << QStringList{noSubkey} << "0" << "";
+        QTest::newRow("subkey missing") << "nosubkey" << QStringList{noSubkey} << "3"
+                                        << "";
+        QTest::newRow("out of range") << "seven" << QStringList{noSubkey} << "0"
+                                      << "";
     }
     void failedWriteKeepsTheDialogOpen()
     {
@@ -524,8 +536,8 @@ private slots:
         // Put the account right in the registry only: a search that works
         // has read it there.
         HiveFile(hive.toStdString()).update([](Hive& h) {
-            return h.setString(subkey(1).toStdString(), "Host", "localhost")
-                && h.setString(subkey(1).toStdString(), "User", "puzzelaar");
+            return h.setString(subkey(1).toStdString(), "Host", "localhost") &&
+                h.setString(subkey(1).toStdString(), "User", "puzzelaar");
         });
         QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         QVERIFY(shown.isEmpty());
@@ -533,10 +545,7 @@ private slots:
         QCOMPARE(w.database().settings().user, std::string("puzzelaar"));
     }
 
-    void cleanupTestCase()
-    {
-        MessageBox::setRecorder({});
-    }
+    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestOptions)

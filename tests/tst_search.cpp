@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search from the main window against a private server: the statement
 // the server receives, the list shown, and every way it can fail.
 #include <QAbstractItemModel>
@@ -7,10 +8,10 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "hoofdvenster.h"
-#include "messagebox.h"
-#include "privateserver.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "platform/messagebox.h"
+#include "tests/support/privateserver.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -31,7 +32,6 @@ class TestSearch : public QObject {
     QTemporaryDir home;
     QString hive;
     QList<Shown> shown;
-
 
     // Sets the count, fills the boxes (an empty string leaves a box empty)
     // and presses "&Zoeken".
@@ -63,10 +63,10 @@ class TestSearch : public QObject {
 
     static const QStringList& words()
     {
-        static const QStringList list{
-            QStringLiteral("kaas"), QStringLiteral("klaar"), QStringLiteral("kraan"), QStringLiteral("knaap"),
-            QStringLiteral("ideeën"), QStringLiteral("auto's"), QStringLiteral("op"), QStringLiteral("aa"),
-            QStringLiteral("Ui"), QStringLiteral("klaas"), QStringLiteral("kwast")};
+        static const QStringList list{QStringLiteral("kaas"),  QStringLiteral("klaar"),  QStringLiteral("kraan"),
+                                      QStringLiteral("knaap"), QStringLiteral("ideeën"), QStringLiteral("auto's"),
+                                      QStringLiteral("op"),    QStringLiteral("aa"),     QStringLiteral("Ui"),
+                                      QStringLiteral("klaas"), QStringLiteral("kwast")};
         return list;
     }
 
@@ -89,8 +89,10 @@ private slots:
         server.createWordTable();
         server.insertWords(words());
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("2"),
-            {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("192.0.2.1"), QStringLiteral("x"), QStringLiteral("y")},
-             {QStringLiteral("2"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
+                                              {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("192.0.2.1"),
+                                                QStringLiteral("x"), QStringLiteral("y")},
+                                               {QStringLiteral("2"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
         server.clearGeneralLog();
         shown.clear();
     }
@@ -108,10 +110,10 @@ private slots:
             << "3" << QStringList{"K", "", "", "Q", "Q", "Q", "Q", "Q", "Q", "Q"} << "K__" << QStringList{};
         QTest::newRow("a to z only") << "6" << QStringList{"I", "D", "E", "E", "", "N"} << "IDEE_N"
                                      << QStringList{QStringLiteral("IDEEëN")};
-        QTest::newRow("apostrophe") << "6" << QStringList{"A", "U", "T", "O", "'", "S"} << "AUTO\\'S"
-                                    << QStringList{"AUTO'S"};
-        QTest::newRow("percent keeps its meaning") << "2" << QStringList{"%", ""} << "%_"
-                                                   << QStringList{"AA", "AUTO'S", "IDEEëN", "KAAS", "KLAAR", "KLAAS", "KNAAP", "KRAAN", "KWAST", "OP", "UI"};
+        QTest::newRow("apostrophe") << "6" << QStringList{"A", "U", "T", "O", "'", "S"} << "AUTO\\'S" << QStringList{"AUTO'S"};
+        QTest::newRow("percent keeps its meaning")
+            << "2" << QStringList{"%", ""} << "%_"
+            << QStringList{"AA", "AUTO'S", "IDEEëN", "KAAS", "KLAAR", "KLAAS", "KNAAP", "KRAAN", "KWAST", "OP", "UI"};
     }
     void patternAndStatement()
     {
@@ -135,7 +137,8 @@ private slots:
         // LIKE never matches a NULL word, so a view puts a NULL first column
         // beside a matching word.
         server.exec(QStringLiteral("RENAME TABLE kv.kvls TO kv.woorden"));
-        server.exec(QStringLiteral("CREATE VIEW kv.kvls AS SELECT IF(woord = 'op', NULL, woord) AS eerste, woord FROM kv.woorden"));
+        server.exec(
+            QStringLiteral("CREATE VIEW kv.kvls AS SELECT IF(woord = 'op', NULL, woord) AS eerste, woord FROM kv.woorden"));
         THoofdVenster w({});
         w.show();
         search(w, QStringLiteral("2"), {});
@@ -192,12 +195,14 @@ private slots:
     {
         THoofdVenster w({});
         w.show();
-        search(w, QStringLiteral("6"), {QStringLiteral("I"), QStringLiteral("D"), QStringLiteral("E"),
-                                        QStringLiteral("E"), QString(), QStringLiteral("N")});
+        search(
+            w, QStringLiteral("6"),
+            {QStringLiteral("I"), QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("E"), QString(), QStringLiteral("N")});
         search(w, QStringLiteral("3"), {});
         search(w, QStringLiteral("6"), {});
-        QCOMPARE(selects(), (QStringList{Select.arg(QStringLiteral("IDEE_N")), Select.arg(QStringLiteral("IDE")),
-                                         Select.arg(QStringLiteral("IDEE_N"))}));
+        QCOMPARE(selects(),
+                 (QStringList{Select.arg(QStringLiteral("IDEE_N")), Select.arg(QStringLiteral("IDE")),
+                              Select.arg(QStringLiteral("IDEE_N"))}));
         QCOMPARE(listed(w), QStringList{QStringLiteral("IDEEëN")});
     }
 
@@ -272,10 +277,7 @@ private slots:
         QCOMPARE(listed(w).size(), 3);
     }
 
-    void cleanupTestCase()
-    {
-        MessageBox::setRecorder({});
-    }
+    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestSearch)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <sstream>
@@ -6,14 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "commandline.h"
-#include "commands.h"
-#include "configuration.h"
-#include "connection.h"
-#include "hive.h"
-#include "privateserver.h"
-#include "provision.h"
-#include "wordimport.h"
+#include "db/configuration.h"
+#include "db/connection.h"
+#include "platform/hive.h"
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/provision.h"
+#include "setup/wordimport.h"
+#include "tests/support/privateserver.h"
 
 namespace {
 
@@ -89,10 +90,10 @@ QMap<QString, int> reportCounts(const QString& out)
 const QByteArray Fixture =
     "kaas\n"
     "IJssel\n"
-    "idee\xC3\xABn\n"                        // ideeën
-    "Bob\n"                                  // the table has "bob"
+    "idee\xC3\xABn\n" // ideeën
+    "Bob\n" // the table has "bob"
     "a\n"
-    "abcdefghijk\n"                          // 11 letters
+    "abcdefghijk\n" // 11 letters
     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xAB\xC3\xAB\n" // 10 letters, 20 bytes
     "ad hoc\n"
     "m2\n"
@@ -106,9 +107,8 @@ const QByteArray Fixture =
     "  kwast \r\n";
 
 // Its words, in byte-wise order.
-const QStringList FixtureWords{
-    QStringLiteral("Bob"),   QStringLiteral("IJssel"), QStringLiteral("ideeën"),
-    QStringLiteral("kaas"), QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
+const QStringList FixtureWords{QStringLiteral("Bob"),  QStringLiteral("IJssel"), QStringLiteral("ideeën"),
+                               QStringLiteral("kaas"), QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
 
 } // namespace
 
@@ -138,8 +138,8 @@ class TestSetup : public QObject {
 
     QList<QStringList> rows()
     {
-        return server.select(QStringLiteral(
-            "SELECT woord, lengte, veld3, veld4, veld5, veld6, veld7 FROM kv.kvls ORDER BY BINARY woord"));
+        return server.select(
+            QStringLiteral("SELECT woord, lengte, veld3, veld4, veld5, veld6, veld7 FROM kv.kvls ORDER BY BINARY woord"));
     }
 
     static QStringList words(const QList<QStringList>& rows)
@@ -153,8 +153,7 @@ class TestSetup : public QObject {
     bool canLogIn(const QString& user, const QString& password)
     {
         kv::Connection connection;
-        return connection.connect("localhost", user.toStdString(), password.toStdString())
-               && connection.selectDatabase("kv");
+        return connection.connect("localhost", user.toStdString(), password.toStdString()) && connection.selectDatabase("kv");
     }
 
 private slots:
@@ -196,12 +195,9 @@ private slots:
 
         // Byte-wise order: capitals first.
         const QList<QStringList> expectedRows{
-            {QStringLiteral("Bob"), QStringLiteral("3")},
-            {QStringLiteral("IJssel"), QStringLiteral("6")},
-            {QStringLiteral("bob"), QStringLiteral("3")},
-            {QStringLiteral("ideeën"), QStringLiteral("6")},
-            {QStringLiteral("kaas"), QStringLiteral("4")},
-            {QStringLiteral("kwast"), QStringLiteral("5")},
+            {QStringLiteral("Bob"), QStringLiteral("3")},         {QStringLiteral("IJssel"), QStringLiteral("6")},
+            {QStringLiteral("bob"), QStringLiteral("3")},         {QStringLiteral("ideeën"), QStringLiteral("6")},
+            {QStringLiteral("kaas"), QStringLiteral("4")},        {QStringLiteral("kwast"), QStringLiteral("5")},
             {QStringLiteral("ééééééééëë"), QStringLiteral("10")},
         };
         const QList<QStringList> stored = rows();
@@ -259,8 +255,8 @@ private slots:
                                    "END IF"));
         writeFile(path(QStringLiteral("fout.txt")), "aap\nnoot\nmies\nwim\nfout\nzus\n");
         const Run refused = runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("fout.txt")),
-                                                QStringLiteral("--batch-size"), QStringLiteral("2")}
-                                    + admin());
+                                                  QStringLiteral("--batch-size"), QStringLiteral("2")} +
+                                      admin());
         server.exec(QStringLiteral("DROP TRIGGER kv.weiger"));
         QCOMPARE(refused.exitCode, 1);
         QVERIFY2(refused.err.contains(QStringLiteral("geweigerd")), qPrintable(refused.err));
@@ -282,7 +278,7 @@ private slots:
                                  QStringLiteral("Lokale server")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(hive).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, 0600u);
 
@@ -312,18 +308,17 @@ private slots:
     void registryKeepsWhatIsThere()
     {
         const QString hive = path(QStringLiteral("bestaand.reg"));
-        PrivateServer::writeConfigurationHive(
-            hive, QStringLiteral("2"),
-            {{QStringLiteral("2"), QStringLiteral("Thuis"), QStringLiteral("db.thuis"), QStringLiteral("piet"),
-              QStringLiteral("geheim")}});
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("2"),
+                                              {{QStringLiteral("2"), QStringLiteral("Thuis"), QStringLiteral("db.thuis"),
+                                                QStringLiteral("piet"), QStringLiteral("geheim")}});
         QFile file(hive);
         QVERIFY(file.open(QIODevice::Append));
         file.write("\n[HKEY_LOCAL_MACHINE\\Software\\Ander]\n\"Kleur\"=\"blauw\"\n");
         file.close();
 
         const Run run = runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--host"),
-                                 QStringLiteral("localhost"), QStringLiteral("--user"), QStringLiteral("nieuw"),
-                                 QStringLiteral("--password"), QStringLiteral("x")});
+                                   QStringLiteral("localhost"), QStringLiteral("--user"), QStringLiteral("nieuw"),
+                                   QStringLiteral("--password"), QStringLiteral("x")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         const kv::Hive after = *kv::HiveFile(hive.toStdString()).load();
@@ -350,8 +345,8 @@ private slots:
             {QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--host"), QStringLiteral("h"),
              QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p")},
             QStringList{QStringLiteral("all"), QStringLiteral("--hive"), hive, QStringLiteral("--words"),
-                        path(QStringLiteral("fixture.txt")), QStringLiteral("--user"), QStringLiteral("nooit")}
-                + admin(),
+                        path(QStringLiteral("fixture.txt")), QStringLiteral("--user"), QStringLiteral("nooit")} +
+                admin(),
         };
         for (const QStringList& arguments : runs) {
             const Run run = runDirect(arguments);
@@ -369,9 +364,9 @@ private slots:
         server.exec(QStringLiteral("DROP USER IF EXISTS kwisvinder@localhost"));
         writeFile(path(QStringLiteral("fixture.txt")), Fixture);
         const QString hive = path(QStringLiteral("alles/registry.reg"));
-        const QStringList all = QStringList{QStringLiteral("all"), QStringLiteral("--words"),
-                                            path(QStringLiteral("fixture.txt")), QStringLiteral("--hive"), hive}
-                                + admin();
+        const QStringList all = QStringList{QStringLiteral("all"), QStringLiteral("--words"), path(QStringLiteral("fixture.txt")),
+                                            QStringLiteral("--hive"), hive} +
+            admin();
 
         const Run first = runTool(all);
         QVERIFY2(first.exitCode == 0, qPrintable(first.err + first.out));
@@ -381,8 +376,7 @@ private slots:
         QCOMPARE(written.value(sub, "Host")->text, std::string("localhost"));
         QCOMPARE(written.value(sub, "User")->text, std::string("kwisvinder"));
         const QString password = QString::fromStdString(written.value(sub, "Password")->text);
-        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{20}$")).match(password).hasMatch(),
-                 qPrintable(password));
+        QVERIFY2(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{20}$")).match(password).hasMatch(), qPrintable(password));
         QVERIFY(canLogIn(QStringLiteral("kwisvinder"), password));
         QCOMPARE(words(rows()), FixtureWords);
         // It ends saying how to start the program on this hive.
@@ -404,10 +398,9 @@ private slots:
         server.exec(QStringLiteral("DROP USER IF EXISTS nooit@localhost"));
         const QString missing = path(QStringLiteral("geen-lijst.txt"));
         const QString hive = path(QStringLiteral("nooit/registry.reg"));
-        const Run run = runDirect(QStringList{QStringLiteral("all"), QStringLiteral("--words"), missing,
-                                              QStringLiteral("--hive"), hive, QStringLiteral("--user"),
-                                              QStringLiteral("nooit")}
-                                  + admin());
+        const Run run = runDirect(QStringList{QStringLiteral("all"), QStringLiteral("--words"), missing, QStringLiteral("--hive"),
+                                              hive, QStringLiteral("--user"), QStringLiteral("nooit")} +
+                                  admin());
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.contains(missing), qPrintable(run.err));
         QVERIFY(server.select(QStringLiteral("SELECT 1 FROM mysql.user WHERE User='nooit'")).isEmpty());
@@ -451,15 +444,13 @@ private slots:
         QTest::newRow("no server on the socket")
             << database + QStringList{QStringLiteral("--admin-socket"), path(QStringLiteral("geen.sock"))} << 1
             << QStringLiteral("Draait de server?");
-        QTest::newRow("unknown option")
-            << QStringList{QStringLiteral("import"), QStringLiteral("x"), QStringLiteral("--snel")} << 2
-            << QStringLiteral("Onbekende optie --snel");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("import"), QStringLiteral("x"), QStringLiteral("--snel")}
+                                        << 2 << QStringLiteral("Onbekende optie --snel");
         QTest::newRow("missing password") << QStringList{QStringLiteral("database"), QStringLiteral("--user"),
                                                          QStringLiteral("kvtest")}
                                           << 2 << QStringLiteral("--password ontbreekt");
         QTest::newRow("batch size not a number")
-            << QStringList{QStringLiteral("import"), QStringLiteral("x"), QStringLiteral("--batch-size"),
-                           QStringLiteral("veel")}
+            << QStringList{QStringLiteral("import"), QStringLiteral("x"), QStringLiteral("--batch-size"), QStringLiteral("veel")}
             << 2 << QStringLiteral("--batch-size verwacht een getal");
     }
 
@@ -506,9 +497,11 @@ private slots:
 
         // The hash is the server's own.
         for (const QString& password : {QStringLiteral("x"), QStringLiteral("wachtwo\u00F6rd 'met' \\ tekens"), QString()}) {
-            const QString server_hash = server.select(QStringLiteral("SELECT PASSWORD('%1')")
-                                                          .arg(QString(password).replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
-                                                                   .replace(QStringLiteral("'"), QStringLiteral("\\'"))))
+            const QString server_hash = server
+                                            .select(QStringLiteral("SELECT PASSWORD('%1')")
+                                                        .arg(QString(password)
+                                                                 .replace(QStringLiteral("\\"), QStringLiteral("\\\\"))
+                                                                 .replace(QStringLiteral("'"), QStringLiteral("\\'"))))
                                             .first()
                                             .first();
             QCOMPARE(QString::fromStdString(kv::setup::nativePasswordHash(password.toStdString())), server_hash);
@@ -525,8 +518,8 @@ private slots:
         QTest::newRow("2 MB in one line") << QByteArray(2 << 20, 'a') << 0 << 1;
         QTest::newRow("between words, no final line break")
             << "kaas\n" + QByteArray(3 << 20, '\0') + "\nkwast\n" + QByteArray(1 << 20, 'b') << 2 << 2;
-        QTest::newRow("at the bound it is only too long a word")
-            << "kaas\n" + QByteArray(int(kv::setup::MaxLineBytes), 'a') + "\n" << 1 << 0;
+        QTest::newRow("at the bound it is only too long a word") << "kaas\n" + QByteArray(int(kv::setup::MaxLineBytes), 'a') +
+                "\n" << 1 << 0;
     }
 
     void overlongLines()
@@ -573,17 +566,17 @@ private slots:
 
         // home: the user's, where he may plant what he likes; root: root's
         // folder that he must not reach through it.
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ExeGroup | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         const QString home = base.filePath(QStringLiteral("home"));
         const QString root = base.filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-        QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         // Root's own hive, with a secret of root's.
         PrivateServer::writeConfigurationHive(root + QStringLiteral("/registry.reg"), QStringLiteral("1"),
                                               {{QStringLiteral("1"), QStringLiteral("Root"), QStringLiteral("db"),
@@ -611,10 +604,10 @@ private slots:
             }
         }
 
-        const Run run = runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--owner"),
-                                   QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"),
-                                   QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
-                                   QStringLiteral("p")});
+        const Run run =
+            runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--owner"),
+                       QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"), QStringLiteral("--user"),
+                       QStringLiteral("u"), QStringLiteral("--password"), QStringLiteral("p")});
         if (plant == QLatin1String("lock")) {
             // The hive is locked through its folder: a file of that name is never opened, so the link leads nowhere.
             QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -627,7 +620,7 @@ private slots:
                  QStringList{QStringLiteral("registry.reg")});
         QCOMPARE(readFile(root + QStringLiteral("/registry.reg")), rootFile);
         for (const QString& p : {root, root + QStringLiteral("/registry.reg")}) {
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(::lstat(QFile::encodeName(p).constData(), &info), 0);
             QCOMPARE(info.st_uid, 0u);
         }
@@ -645,40 +638,40 @@ private slots:
             QSKIP("needs root, as the run command with sudo has");
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ExeGroup | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                       | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(
+            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         const QString home = base.filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkdir(home));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         const QString hive = home + QStringLiteral("/.config/kwisvinder/registry.reg");
 
-        const QStringList registry{QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--owner"),
-                                   QStringLiteral("nobody"), QStringLiteral("--host"), QStringLiteral("localhost"),
-                                   QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password"),
-                                   QStringLiteral("p")};
+        const QStringList registry{QStringLiteral("registry"),   QStringLiteral("--hive"), hive,
+                                   QStringLiteral("--owner"),    QStringLiteral("nobody"), QStringLiteral("--host"),
+                                   QStringLiteral("localhost"),  QStringLiteral("--user"), QStringLiteral("u"),
+                                   QStringLiteral("--password"), QStringLiteral("p")};
         const Run run = runDirect(registry);
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(QStringLiteral("Start Kwisvinder als gebruiker nobody met: KWISVINDER_REGISTRY=") + hive),
                  qPrintable(run.out));
-        const QList<QPair<QString, unsigned>> made{{home + QStringLiteral("/.config"), 0700},
-                                                   {home + QStringLiteral("/.config/kwisvinder"), 0700},
-                                                   {hive, 0600}};
+        const QList<QPair<QString, unsigned>> made{
+            {home + QStringLiteral("/.config"), 0700}, {home + QStringLiteral("/.config/kwisvinder"), 0700}, {hive, 0600}};
         for (const auto& [p, mode] : made) {
-            struct stat info {};
+            struct stat info { };
             QCOMPARE(::lstat(QFile::encodeName(p).constData(), &info), 0);
             QCOMPARE(info.st_uid, nobody->pw_uid);
             QCOMPARE(info.st_gid, nobody->pw_gid);
             QCOMPARE(info.st_mode & 0777, mode);
         }
         // Nothing else is left behind: the lock is taken on the folder.
-        QCOMPARE(QDir(home + QStringLiteral("/.config/kwisvinder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("registry.reg")});
+        QCOMPARE(
+            QDir(home + QStringLiteral("/.config/kwisvinder")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("registry.reg")});
         // A second run finds the user's file and keeps it his.
         QVERIFY(runDirect(registry).exitCode == 0);
-        struct stat info {};
+        struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(hive).constData(), &info), 0);
         QCOMPARE(info.st_uid, nobody->pw_uid);
     }
@@ -688,9 +681,10 @@ private slots:
     void helpAndManPageNameEverything()
     {
         const QStringList commands{"registry", "database", "import", "all"};
-        const QStringList options{"host", "user", "password", "password-file", "reset-password", "name", "hive",
-                                  "owner", "words", "batch-size", "admin-socket", "admin-host", "admin-port",
-                                  "admin-user", "admin-password", "admin-password-file", "help", "version"};
+        const QStringList options{
+            "host",       "user",       "password",       "password-file",       "reset-password", "name",
+            "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
+            "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
@@ -720,8 +714,9 @@ private slots:
         if (groff.isEmpty())
             QSKIP("groff is not installed");
         QProcess format;
-        format.start(groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), QStringLiteral("-K"),
-                             QStringLiteral("utf8"), QStringLiteral(KV_SETUP_MANPAGE)});
+        format.start(groff,
+                     {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), QStringLiteral("-K"),
+                      QStringLiteral("utf8"), QStringLiteral(KV_SETUP_MANPAGE)});
         QVERIFY(format.waitForFinished(30000));
         const QByteArray warnings = format.readAllStandardError();
         QVERIFY2(format.exitCode() == 0 && warnings.isEmpty(), warnings.constData());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's shell around the search: the splash window, the about box,
 // the icon, the help layer and the start-up order of the windows.
 #include <QAccessible>
@@ -16,18 +17,18 @@
 
 #include <functional>
 
-#include "addtodb.h"
-#include "controls.h"
-#include "foto.h"
-#include "help.h"
-#include "hoofdvenster.h"
-#include "info.h"
-#include "kvopties.h"
-#include "kvresources.h"
-#include "messagebox.h"
-#include "startup.h"
-#include "version.h"
-#include "widgettest.h"
+#include "app/hoofdvenster.h"
+#include "app/startup.h"
+#include "app/version.h"
+#include "forms/addtodb.h"
+#include "forms/foto.h"
+#include "forms/info.h"
+#include "forms/kvopties.h"
+#include "platform/controls.h"
+#include "platform/help.h"
+#include "platform/messagebox.h"
+#include "resources/kvresources.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
@@ -123,8 +124,7 @@ private slots:
         QVERIFY(caption->font().bold());
         QCOMPARE(caption->font().pixelSize(), 27);
         const QString family = QFontInfo(caption->font()).family();
-        QVERIFY2(family == QLatin1String("Times New Roman") || family == QLatin1String("Liberation Serif"),
-                 qPrintable(family));
+        QVERIFY2(family == QLatin1String("Times New Roman") || family == QLatin1String("Liberation Serif"), qPrintable(family));
         // Black behind, the light cyan text somewhere in the middle.
         const QImage label = caption->grab().toImage();
         QCOMPARE(label.pixelColor(2, 2), QColor(Qt::black));
@@ -234,9 +234,8 @@ private slots:
         QTemporaryDir current, data;
         CurrentDirectory restore;
         QVERIFY(QDir::setCurrent(current.path()));
-        const QMap<QString, QString> directories{{"current", current.path()},
-                                                 {"program", QCoreApplication::applicationDirPath()},
-                                                 {"data", data.path()}};
+        const QMap<QString, QString> directories{
+            {"current", current.path()}, {"program", QCoreApplication::applicationDirPath()}, {"data", data.path()}};
         const QString name = QStringLiteral("tst_shell_%1.hlp").arg(QCoreApplication::applicationPid());
         for (const QString& holder : holders)
             writeFile(QDir(directories[holder]).filePath(name), "# " + holder.toUtf8() + "\n");
@@ -334,9 +333,9 @@ private slots:
             QVERIFY2(!topic.lines.join(QString()).trimmed().isEmpty(), qPrintable(topic.title));
             all += topic.lines.join(QLatin1Char('\n'));
         }
-        for (const char* needed : {"%", "_", "AUTO'S", "bever", "Toevoegen in database", "Annuleren",
-                                   "Kan de mySQL server niet vinden!", "Kan database \"KV\" niet openen!",
-                                   "Het zoeken is mislukt!", "Het woord is niet toegevoegd!", "Ctrl+Tab"})
+        for (const char* needed :
+             {"%", "_", "AUTO'S", "bever", "Toevoegen in database", "Annuleren", "Kan de mySQL server niet vinden!",
+              "Kan database \"KV\" niet openen!", "Het zoeken is mislukt!", "Het woord is niet toegevoegd!", "Ctrl+Tab"})
             QVERIFY2(all.contains(QString::fromUtf8(needed)), needed);
         // Things the program does not do: store added words in capitals, go
         // to Zoeken after any last box, switch an open connection.
@@ -416,8 +415,7 @@ private slots:
             QCOMPARE(shown, drawn(tied));
             QVERIFY(shown != drawn(raw));
             program.add2db->show();
-            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name),
-                     label->text().mid(1));
+            QCOMPARE(QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name), label->text().mid(1));
             program.add2db->hide();
         }
     }

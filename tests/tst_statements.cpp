@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
-#include "statements.h"
-#include "worddatabase.h"
+#include "db/statements.h"
+#include "db/worddatabase.h"
 
 using Letters = std::array<std::string, 10>;
 Q_DECLARE_METATYPE(Letters)
@@ -16,17 +17,14 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("gaps become underscores")
-            << Letters{"K", "", "A", "", "", "", "", "", "", ""} << 5 << "K_A__";
+        QTest::newRow("gaps become underscores") << Letters{"K", "", "A", "", "", "", "", "", "", ""} << 5 << "K_A__";
         QTest::newRow("only empty boxes") << Letters{} << 2 << "__";
         QTest::newRow("boxes past the count do not count")
             << Letters{"", "E", "", "X", "X", "X", "X", "X", "X", "X"} << 3 << "_E_";
         QTest::newRow("count past the ten boxes keeps the whole pattern")
             << Letters{"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"} << 12 << "ABCDEFGHIJ";
-        QTest::newRow("two-byte letter counts as one")
-            << Letters{"I", "D", "E", "E", "Ë", "N", "X", "", "", ""} << 6 << "IDEEËN";
-        QTest::newRow("cut right after a two-byte letter")
-            << Letters{"Ë", "", "", "", "", "", "", "", "", ""} << 1 << "Ë";
+        QTest::newRow("two-byte letter counts as one") << Letters{"I", "D", "E", "E", "Ë", "N", "X", "", "", ""} << 6 << "IDEEËN";
+        QTest::newRow("cut right after a two-byte letter") << Letters{"Ë", "", "", "", "", "", "", "", "", ""} << 1 << "Ë";
         QTest::newRow("no letters") << Letters{"K", "A", "A", "S", "", "", "", "", "", ""} << 0 << "";
         QTest::newRow("negative count") << Letters{"K", "A", "A", "S", "", "", "", "", "", ""} << -1 << "";
     }

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "translations.h"
+#include "platform/translations.h"
 
 class TestTranslations : public QObject {
     Q_OBJECT

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <dlfcn.h>
@@ -5,10 +6,10 @@
 #include <mysql.h>
 #include <unistd.h>
 
-#include "fakemysqlserver.h"
-#include "privateserver.h"
-#include "registry.h"
-#include "worddatabase.h"
+#include "db/worddatabase.h"
+#include "platform/registry.h"
+#include "tests/support/fakemysqlserver.h"
+#include "tests/support/privateserver.h"
 
 using kv::WordDatabase;
 using Answer = FakeMySqlServer::Answer;
@@ -38,7 +39,7 @@ QStringList asLogged(QString statement)
 
 // The words every test starts from, stored in no particular order.
 const QStringList Words{
-    QStringLiteral("kwast"), QStringLiteral("KRAAN"), QStringLiteral("kaas"),   QStringLiteral("KLAAR"),
+    QStringLiteral("kwast"), QStringLiteral("KRAAN"),  QStringLiteral("kaas"),   QStringLiteral("KLAAR"),
     QStringLiteral("kraai"), QStringLiteral("auto's"), QStringLiteral("autoos"), QStringLiteral("ideeën"),
     QStringLiteral("a\\b"),  QStringLiteral("ab"),
 };
@@ -76,10 +77,10 @@ class TestWordDatabase : public QObject {
     // Configuration 2 is the active one; 1 points at a port nothing listens on.
     void storeConfiguration(const QString& host, const QString& user, const QString& password)
     {
-        PrivateServer::writeConfigurationHive(
-            hive, QStringLiteral("2"),
-            {{QStringLiteral("1"), QStringLiteral("elders"), QStringLiteral("127.0.0.1:1"), QStringLiteral("x"), QStringLiteral("x")},
-             {QStringLiteral("2"), QStringLiteral("test"), host, user, password}});
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("2"),
+                                              {{QStringLiteral("1"), QStringLiteral("elders"), QStringLiteral("127.0.0.1:1"),
+                                                QStringLiteral("x"), QStringLiteral("x")},
+                                               {QStringLiteral("2"), QStringLiteral("test"), host, user, password}});
     }
 
     // kvuser over TCP to the private server, or to port (a fake server).
@@ -213,18 +214,15 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("statement");
 
-        QTest::newRow("server order, upper-cased")
-            << "K_A__" << QStringList{"KLAAR", "KRAAI", "KRAAN", "KWAST"}
-            << "SELECT * FROM kvls WHERE woord LIKE 'K_A__' ORDER BY woord;";
+        QTest::newRow("server order, upper-cased") << "K_A__" << QStringList{"KLAAR", "KRAAI", "KRAAN", "KWAST"}
+                                                   << "SELECT * FROM kvls WHERE woord LIKE 'K_A__' ORDER BY woord;";
         QTest::newRow("apostrophe") << "AUTO'S" << QStringList{"AUTO'S"}
                                     << "SELECT * FROM kvls WHERE woord LIKE 'AUTO\\'S' ORDER BY woord;";
-        QTest::newRow("backslash matches itself") << "A\\B" << QStringList{"A\\B"}
-                                                  << "SELECT * FROM kvls WHERE woord LIKE 'A\\\\\\\\B' ORDER BY woord;";
-        QTest::newRow("accents are ignored, kept in the word")
-            << "IDEEEN" << QStringList{QString::fromUtf8("IDEEëN")}
-            << "SELECT * FROM kvls WHERE woord LIKE 'IDEEEN' ORDER BY woord;";
-        QTest::newRow("nothing found") << "XYZ" << QStringList{}
-                                       << "SELECT * FROM kvls WHERE woord LIKE 'XYZ' ORDER BY woord;";
+        QTest::newRow("backslash matches itself")
+            << "A\\B" << QStringList{"A\\B"} << "SELECT * FROM kvls WHERE woord LIKE 'A\\\\\\\\B' ORDER BY woord;";
+        QTest::newRow("accents are ignored, kept in the word") << "IDEEEN" << QStringList{QString::fromUtf8("IDEEëN")}
+                                                               << "SELECT * FROM kvls WHERE woord LIKE 'IDEEEN' ORDER BY woord;";
+        QTest::newRow("nothing found") << "XYZ" << QStringList{} << "SELECT * FROM kvls WHERE woord LIKE 'XYZ' ORDER BY woord;";
     }
     void search()
     {
@@ -250,7 +248,8 @@ private slots:
 
         WordDatabase db;
         openAsUser(db);
-        QCOMPARE(searchWords(db, QStringLiteral("KAAS_")), (QStringList{QString(), QStringLiteral("A") + QChar(0) + QStringLiteral("B")}));
+        QCOMPARE(searchWords(db, QStringLiteral("KAAS_")),
+                 (QStringList{QString(), QStringLiteral("A") + QChar(0) + QStringLiteral("B")}));
     }
 
     void rejectedStatement_data()
@@ -379,11 +378,16 @@ private slots:
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QString>("switchTo");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("scrambled (accepted)") << "mysql_native_password" << "" << false;
-        QTest::newRow("greeting asks for clear text") << "mysql_clear_password" << "" << true;
-        QTest::newRow("switch to clear text") << "mysql_native_password" << "mysql_clear_password" << true;
-        QTest::newRow("switch to dialog") << "mysql_native_password" << "dialog" << true;
-        QTest::newRow("switch to sha256 without TLS") << "mysql_native_password" << "sha256_password" << true;
+        QTest::newRow("scrambled (accepted)") << "mysql_native_password"
+                                              << "" << false;
+        QTest::newRow("greeting asks for clear text") << "mysql_clear_password"
+                                                      << "" << true;
+        QTest::newRow("switch to clear text") << "mysql_native_password"
+                                              << "mysql_clear_password" << true;
+        QTest::newRow("switch to dialog") << "mysql_native_password"
+                                          << "dialog" << true;
+        QTest::newRow("switch to sha256 without TLS") << "mysql_native_password"
+                                                      << "sha256_password" << true;
     }
     // Whatever the server asks for, the password never goes out as typed;
     // the user is told why the connection was refused.
@@ -530,7 +534,7 @@ private slots:
 
     void lostInsertFoundOrNot_data()
     {
-        QTest::addColumn<QString>("count");     // what the look-up finds
+        QTest::addColumn<QString>("count"); // what the look-up finds
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("uncertain");
         QTest::newRow("stored after all") << "1" << true << false;

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
 #include <unistd.h>
 
-#include "wordimport.h"
-#include "wordrule.h"
+#include "setup/wordimport.h"
+#include "setup/wordrule.h"
 
 using kv::setup::WordVerdict;
 Q_DECLARE_METATYPE(WordVerdict)
@@ -42,10 +43,14 @@ private slots:
         QTest::newRow("hyphen") << QByteArray("e-mail") << WordVerdict::Hyphen << 6;
         QTest::newRow("full stop") << QByteArray("a.s.") << WordVerdict::FullStop << 4;
         QTest::newRow("symbol") << QByteArray("a+b") << WordVerdict::Symbol << 3;
-        QTest::newRow("combining accent") << QByteArray("e\xCC\x81" "en") << WordVerdict::Symbol << 4;
+        QTest::newRow("combining accent") << QByteArray("e\xCC\x81"
+                                                        "en")
+                                          << WordVerdict::Symbol << 4;
         QTest::newRow("invalid byte") << QByteArray("\xFFkaas") << WordVerdict::InvalidUtf8 << 0;
         QTest::newRow("cut-off sequence") << QByteArray("kaa\xC3") << WordVerdict::InvalidUtf8 << 0;
-        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF" "b") << WordVerdict::InvalidUtf8 << 0;
+        QTest::newRow("overlong slash") << QByteArray("a\xC0\xAF"
+                                                      "b")
+                                        << WordVerdict::InvalidUtf8 << 0;
         QTest::newRow("surrogate") << QByteArray("a\xED\xA0\x80") << WordVerdict::InvalidUtf8 << 0;
         QTest::newRow("empty") << QByteArray(" \r") << WordVerdict::Empty << 0;
     }
@@ -77,8 +82,8 @@ private slots:
         QTest::newRow("line at the bound") << atBound + "\nkaas\n" << QStringList{QString::fromLatin1(atBound), "kaas"};
         QTest::newRow("one byte past it") << atBound + "b\nkaas\n" << QStringList{tooLong, "kaas"};
         QTest::newRow("2 MB without a line break") << QByteArray(2 << 20, 'a') << QStringList{tooLong};
-        QTest::newRow("huge line between words")
-            << "aap\n" + QByteArray(5 << 20, '\0') + "\nnoot\n" << QStringList{"aap", tooLong, "noot"};
+        QTest::newRow("huge line between words") << "aap\n" + QByteArray(5 << 20, '\0') + "\nnoot\n"
+                                                 << QStringList{"aap", tooLong, "noot"};
         // "kaas" starts 2 bytes before the end of the first read and ends in the second.
         QByteArray across;
         QStringList acrossLines;

@@ -1,4 +1,5 @@
-#include "fakemysqlserver.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/fakemysqlserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -51,8 +52,8 @@ FakeMySqlServer::FakeMySqlServer(Script script)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 8) != 0)
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener_, 8) != 0)
         throw std::runtime_error("fake server: cannot listen on loopback");
     port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
@@ -130,8 +131,8 @@ bool FakeMySqlServer::readPacket(int fd, std::string& payload)
     std::string header;
     if (!readBytes(4, header))
         return false;
-    const std::size_t length = std::size_t((unsigned char)header[0]) | std::size_t((unsigned char)header[1]) << 8
-                               | std::size_t((unsigned char)header[2]) << 16;
+    const std::size_t length = std::size_t((unsigned char)header[0]) | std::size_t((unsigned char)header[1]) << 8 |
+        std::size_t((unsigned char)header[2]) << 16;
     return readBytes(length, payload);
 }
 
@@ -214,8 +215,7 @@ void FakeMySqlServer::talk(int fd, unsigned id)
         }
         const Answer answer = script_.onStatement(statement);
         switch (answer.kind) {
-        case Answer::Kind::Drop:
-            return;
+        case Answer::Kind::Drop: return;
         case Answer::Kind::Ok:
             if (!sendPacket(fd, 1, Ok))
                 return;
@@ -230,9 +230,9 @@ void FakeMySqlServer::talk(int fd, unsigned id)
             bool ok = sendPacket(fd, s++, std::string(1, char(columns)));
             for (std::size_t c = 0; ok && c < columns; ++c) {
                 const std::string name = "veld" + std::to_string(c + 1);
-                ok = sendPacket(fd, s++, lenenc("def") + lenenc("kv") + lenenc("kvls") + lenenc("kvls") + lenenc(name)
-                                             + lenenc(name) + char(0x0c) + int2(45) + int4(40) + char(0xfd)
-                                             + int2(0) + char(0) + int2(0));
+                ok = sendPacket(fd, s++,
+                                lenenc("def") + lenenc("kv") + lenenc("kvls") + lenenc("kvls") + lenenc(name) + lenenc(name) +
+                                    char(0x0c) + int2(45) + int4(40) + char(0xfd) + int2(0) + char(0) + int2(0));
             }
             ok = ok && sendPacket(fd, s++, Eof);
             for (const auto& row : answer.rows) {

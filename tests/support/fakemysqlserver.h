@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <atomic>
@@ -18,15 +19,15 @@ public:
     struct Answer {
         enum class Kind { Ok, Rows, Error, Drop } kind = Kind::Ok;
         std::vector<std::vector<std::string>> rows; // Rows: one column per value
-        std::chrono::milliseconds rowDelay{0};     // Rows: pause before each row
+        std::chrono::milliseconds rowDelay{0}; // Rows: pause before each row
     };
     using Handler = std::function<Answer(const std::string& statement)>;
 
     struct Script {
-        bool silent = false;                      // accept, then never send a byte
+        bool silent = false; // accept, then never send a byte
         std::chrono::milliseconds greetingByteDelay{0}; // pause before each byte of the greeting
         std::string greetingMethod = "mysql_native_password"; // login method the greeting names
-        std::string switchToMethod;               // non-empty: answer the login with a switch to this method
+        std::string switchToMethod; // non-empty: answer the login with a switch to this method
         Handler onStatement = [](const std::string&) { return Answer(); };
     };
 

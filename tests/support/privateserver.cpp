@@ -1,4 +1,5 @@
-#include "privateserver.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/privateserver.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,9 +11,9 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <cstring>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -20,8 +21,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "connection.h"
-#include "schema.h"
+#include "db/connection.h"
+#include "db/schema.h"
 
 namespace {
 
@@ -72,8 +73,7 @@ public:
         params.deadline = std::chrono::milliseconds(0);
         params.ioTimeout = std::chrono::seconds(600);
         if (!connection_.connect(params))
-            fail(QStringLiteral("cannot connect as root to %1: %2")
-                     .arg(socket, QString::fromStdString(connection_.errorText())));
+            fail(QStringLiteral("cannot connect as root to %1: %2").arg(socket, QString::fromStdString(connection_.errorText())));
         run(QString::fromLatin1(QuietStatement));
     }
 
@@ -100,8 +100,7 @@ private:
 
 PrivateServer::PrivateServer()
     : PrivateServer(Options())
-{
-}
+{ }
 
 PrivateServer::PrivateServer(const Options& options)
     : options_(options)
@@ -151,8 +150,8 @@ quint16 PrivateServer::freeLoopbackPort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         fail(QStringLiteral("cannot bind a loopback port"));
     }
@@ -345,8 +344,7 @@ QStringList PrivateServer::generalLog() const
     // spanning several lines continues on lines without that prefix.
     static const QRegularExpression entry(
         QStringLiteral("^(?:\\d{6}\\s+\\d{1,2}:\\d{2}:\\d{2})?\\t+\\s*\\d+\\s([A-Za-z][A-Za-z ]*)\\t(.*)$"));
-    static const QRegularExpression banner(
-        QStringLiteral("(, Version: .*started with:$|^Tcp port: |^Time\\s+Id\\s+Command)"));
+    static const QRegularExpression banner(QStringLiteral("(, Version: .*started with:$|^Tcp port: |^Time\\s+Id\\s+Command)"));
 
     QStringList statements;
     bool inQuery = false;

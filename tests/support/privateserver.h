@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QList>
@@ -22,8 +23,8 @@ public:
     // Server settings beyond the small-memory defaults the tests use.
     struct Options {
         QString bufferPoolSize = QStringLiteral("16M"); // innodb-buffer-pool-size
-        QString logFileSize = QStringLiteral("8M");     // innodb-log-file-size
-        bool generalLog = true;                         // needed by generalLog()
+        QString logFileSize = QStringLiteral("8M"); // innodb-log-file-size
+        bool generalLog = true; // needed by generalLog()
     };
 
     PrivateServer();

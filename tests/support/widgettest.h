@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Small helpers shared by the tests that drive real windows.
@@ -6,14 +7,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "messagebox.h"
+#include "platform/messagebox.h"
 
 namespace kvtest {
 
 // The child with this object name; a missing one ends the test program, as
 // every later step would only fail less clearly.
-template <typename T = QWidget>
-T* child(QObject& parent, const QString& name)
+template <typename T = QWidget> T* child(QObject& parent, const QString& name)
 {
     T* found = parent.findChild<T*>(name);
     if (!found)
