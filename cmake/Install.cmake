@@ -16,6 +16,15 @@ install(FILES ${KV_RESOURCES}/kv.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/kwisvi
 install(FILES ${KV_RESOURCES}/${KV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KV_RESOURCES}/${KV_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# The program's man page, compressed without a time stamp as Debian wants it
+# (the setup tool installs its own beside it).
+find_program(KV_GZIP gzip REQUIRED)
+execute_process(COMMAND ${KV_GZIP} -9n -c ${KV_RESOURCES}/kwisvinder.1
+                OUTPUT_FILE ${PROJECT_BINARY_DIR}/kwisvinder.1.gz
+                COMMAND_ERROR_IS_FATAL ANY)
+install(FILES ${PROJECT_BINARY_DIR}/kwisvinder.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_RESOURCES}/kwisvinder.1)
+
 # The 16-colour original at 32x32, drawn larger for today's menus, and as SVG.
 set(KV_ICON_SIZES 32 48 64 128 256)
 foreach(size IN LISTS KV_ICON_SIZES)
@@ -37,7 +46,6 @@ install(FILES ${KV_RESOURCES}/icons/kwisvinder.svg
 set(KV_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${KV_PACKAGE_NAME})
 configure_file(${KV_RESOURCES}/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
 # Made when configuring, so installing after building only some targets works.
-find_program(KV_GZIP gzip REQUIRED)
 execute_process(COMMAND ${KV_GZIP} -9n -c ${PROJECT_BINARY_DIR}/debian/changelog
                 OUTPUT_FILE ${PROJECT_BINARY_DIR}/debian/changelog.gz
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -14,6 +14,7 @@ endforeach()
 foreach(f
     "${BINDIR}/kwisvinder"
     "${BINDIR}/kwisvinder-setup"
+    "${MANDIR}/man1/kwisvinder.1.gz"
     "${MANDIR}/man1/kwisvinder-setup.1.gz"
     "${DATADIR}/kwisvinder/kv.hlp"
     "${DATADIR}/applications/nl.morvek.Kwisvinder.desktop"
