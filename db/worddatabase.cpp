@@ -8,6 +8,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
+#include "platform/hive.h"
 
 namespace kv {
 
@@ -80,7 +81,18 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.user = settings_.user;
     params.password = settings_.password;
     params.database.clear();
-    if (!connection_.connect(params)) {
+    bool connectedNow = connection_.connect(params);
+    if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
+        // The original program sent its text as Windows-1252 bytes, and an
+        // account made then has such a password. The hive reads those bytes
+        // as text now, so the password goes out as UTF-8 first and in its old
+        // bytes only when the server turns that down.
+        if (const auto legacy = cp1252FromText(params.password); legacy && *legacy != params.password) {
+            params.password = *legacy;
+            connectedNow = connection_.connect(params);
+        }
+    }
+    if (!connectedNow) {
         openFailure_ = explainRefusal(connection_);
         return OpenResult::ServerNotFound;
     }

@@ -558,6 +558,27 @@ std::string textFromBytes(std::string_view bytes)
     return isValidUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
 }
 
+std::optional<std::string> cp1252FromText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        if (!nextUtf8(text, i, c))
+            return std::nullopt;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto* at = std::find(std::begin(Cp1252High), std::end(Cp1252High), c);
+        if (at == std::end(Cp1252High))
+            return std::nullopt;
+        out += static_cast<char>(0x80 + (at - std::begin(Cp1252High)));
+    }
+    return out;
+}
+
 std::optional<std::string> stringData(const HiveValue& value)
 {
     if (value.type == HiveValue::Type::String)

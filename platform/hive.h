@@ -59,6 +59,11 @@ struct HiveKey {
 // The result is always valid UTF-8.
 std::string textFromBytes(std::string_view bytes);
 
+// The Windows-1252 bytes of UTF-8 text, the way the original program held
+// it; nullopt when the text is not valid UTF-8 or has a character the code
+// page lacks.
+std::optional<std::string> cp1252FromText(std::string_view text);
+
 // The data of a value that the registry reads as a string: a quoted string,
 // or a REG_SZ or REG_EXPAND_SZ written as bytes (hex(1), hex(2): UTF-16LE),
 // not yet cut at its first NUL. nullopt for any other type.

@@ -116,6 +116,8 @@ private slots:
     void roundTripOnDisk();
     void roundTripOfStoredText_data();
     void roundTripOfStoredText();
+    void windows1252Text_data();
+    void windows1252Text();
     void malformed_data();
     void malformed();
     void unreadableFileIsNamed();
@@ -266,6 +268,35 @@ void TestHive::roundTripOfStoredText()
     QVERIFY(v);
     QCOMPARE(QByteArray::fromStdString(v->text), text);
     QVERIFY(Hive::parse(h->serialize(), "x") == *h);
+}
+
+void TestHive::windows1252Text_data()
+{
+    QTest::addColumn<QByteArray>("bytes");    // as the original program stored them
+    QTest::addColumn<QByteArray>("text");     // as the hive reads them (UTF-8)
+    QTest::addColumn<bool>("representable");  // whether the text has Windows-1252 bytes
+    QTest::newRow("ascii") << QByteArray("geheim") << QByteArray("geheim") << true;
+    QTest::newRow("latin-1 range") << QByteArray("caf\xe9 \xff") << QByteArray("café ÿ") << true;
+    QTest::newRow("0x80..0x9f") << QByteArray("\x80\x8a\x9f") << QByteArray("€Šÿ").replace("ÿ", "Ÿ") << true;
+    QTest::newRow("undefined in the code page") << QByteArray("\x81\x9d") << QByteArray("\xc2\x81\xc2\x9d") << true;
+    QTest::newRow("outside the code page") << QByteArray() << QByteArray("Ĳ𝄞") << false;
+    QTest::newRow("not utf-8") << QByteArray() << QByteArray("\xe9t\xe9") << false;
+}
+
+// Text read from Windows-1252 bytes gives those bytes back, so a password of
+// the original program can go to the server as it was stored.
+void TestHive::windows1252Text()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, representable);
+    const std::optional<std::string> back = cp1252FromText(text.toStdString());
+    QCOMPARE(back.has_value(), representable);
+    if (representable) {
+        QCOMPARE(QByteArray::fromStdString(*back), bytes);
+        if (bytes != text)
+            QCOMPARE(QByteArray::fromStdString(textFromBytes(bytes.toStdString())), text);
+    }
 }
 
 void TestHive::malformed_data()

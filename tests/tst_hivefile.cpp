@@ -3,6 +3,7 @@
 // options dialog and the real search on a private server: OK keeps what it
 // did not change, byte for byte, and the stored settings still log in.
 #include <QAbstractItemModel>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -35,16 +36,17 @@ const QByteArray Hand = "Windows Registry Editor Version 5.00\n"
                         "; de server op zolder\n"
                         "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL\\1]\n"
                         "\"Host\"=\"{host}\"\n"
-                        "\"User\"=\"puzzelaar\"\n"
+                        "\"User\"=\"{user}\"\n"
                         "\"Password\"=\"{pw}\"\n";
 
 // "windows-1252": CRLF, the password in Windows-1252 bytes, as a file
 // converted from the original program holds it. "utf16": as regedit exports
 // (UTF-16LE with a byte-order mark, CRLF).
-QByteArray asFile(const QString& flavour, const QString& host)
+QByteArray asFile(const QString& flavour, const QString& host, const QString& user)
 {
     QByteArray text = Hand;
     text.replace("{host}", host.toUtf8());
+    text.replace("{user}", user.toUtf8());
     text.replace("\n", "\r\n");
     if (flavour == QLatin1String("windows-1252"))
         return text.replace("{pw}", "geh\xe9im \x80");
@@ -86,6 +88,14 @@ private slots:
         server.createWordTable();
         server.insertWords({QStringLiteral("op"), QStringLiteral("aa")});
         server.createUser(QStringLiteral("puzzelaar"), Password);
+        // An account made by the original program: its password is the
+        // Windows-1252 bytes of the same text, set here through its hash.
+        const QByteArray oldBytes("geh\xe9im \x80");
+        const QByteArray hash = QCryptographicHash::hash(QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1),
+                                                         QCryptographicHash::Sha1);
+        server.exec(QStringLiteral("CREATE USER 'oudgediende'@'%' IDENTIFIED BY PASSWORD '*%1'")
+                        .arg(QString::fromLatin1(hash.toHex().toUpper())));
+        server.exec(QStringLiteral("GRANT SELECT ON kv.* TO 'oudgediende'@'%'"));
         hive = home.filePath(QStringLiteral("registry.reg"));
         qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
         MessageBox::setRecorder([this](MessageBox::Kind, const QString& text) { shown.append(text); });
@@ -94,8 +104,10 @@ private slots:
     void okChangesOnlyTheHost_data()
     {
         QTest::addColumn<QString>("flavour");
-        QTest::newRow("windows-1252") << "windows-1252";
-        QTest::newRow("utf16") << "utf16";
+        QTest::addColumn<QString>("user");
+        QTest::newRow("windows-1252") << "windows-1252" << "puzzelaar";
+        QTest::newRow("utf16") << "utf16" << "puzzelaar";
+        QTest::newRow("windows-1252, account of the old program") << "windows-1252" << "oudgediende";
     }
     // The dialog shows the stored password as the text it is; OK after
     // changing only the host rewrites only the host's line; the password
@@ -103,9 +115,10 @@ private slots:
     void okChangesOnlyTheHost()
     {
         QFETCH(QString, flavour);
+        QFETCH(QString, user);
         QFile file(hive);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(asFile(flavour, QStringLiteral("zolder.invalid")));
+        file.write(asFile(flavour, QStringLiteral("zolder.invalid"), user));
         file.close();
         shown.clear();
 
@@ -120,7 +133,7 @@ private slots:
             child<QLineEdit>(o, QStringLiteral("hostEditBox"))->setText(QStringLiteral("localhost"));
             QTest::mouseClick(child(o, QStringLiteral("okButton")), Qt::LeftButton);
             QVERIFY(!o.isVisible());
-            QCOMPARE(fileBytes(), asFile(flavour, QStringLiteral("localhost")));
+            QCOMPARE(fileBytes(), asFile(flavour, QStringLiteral("localhost"), user));
             QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         }
         // The next start reads the file again.
