@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "app/startup.h"
-#include "app/version.h"
+#include "resources/version.h"
 #include "platform/translations.h"
 #include "resources/kvresources.h"
 

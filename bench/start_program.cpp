@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "app/startup.h"
-#include "app/version.h"
+#include "resources/version.h"
 #include "bench/exitonexpose.h"
 #include "platform/translations.h"
 #include "resources/kvresources.h"

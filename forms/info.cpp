@@ -3,7 +3,7 @@
 
 #include <QPushButton>
 
-#include "app/version.h"
+#include "resources/version.h"
 #include "platform/controls.h"
 #include "platform/windowplacement.h"
 #include "resources/kvresources.h"

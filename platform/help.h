@@ -69,7 +69,6 @@ public:
     // ones here, which take 0). False when the command is unknown or the help
     // file cannot be found, which is then told in a message.
     bool command(unsigned command, quintptr data);
-    bool showTopics() { return command(HelpFinder, 0); }
 
     // A name with a directory is taken as it is. A bare name is looked for in
     // the current directory, then the program's directory, then the installed
@@ -80,7 +79,6 @@ public:
 
     // The installed data directory, fixed at build time; tests point it elsewhere.
     void setDataDirectory(const QString& directory) { dataDirectory_ = directory; }
-    QString dataDirectory() const { return dataDirectory_; }
 
     HelpWindow* window() const { return window_; }
 

@@ -19,7 +19,7 @@
 
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
-#include "app/version.h"
+#include "resources/version.h"
 #include "forms/addtodb.h"
 #include "forms/foto.h"
 #include "forms/info.h"
@@ -274,7 +274,7 @@ private slots:
         writeFile(path, fixture);
         HelpSystem help;
         help.setHelpFile(path);
-        QVERIFY(help.showTopics());
+        QVERIFY(help.command(HelpSystem::HelpFinder, 0));
         HelpWindow* window = help.window();
         QVERIFY(window && window->isVisible());
         QCOMPARE(window->windowModality(), Qt::NonModal);
