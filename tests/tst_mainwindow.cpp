@@ -165,7 +165,12 @@ private slots:
         auto* count = w.count();
         count->setFocus();
         count->selectAll();
-        QTest::keyClicks(count, QStringLiteral("15"));
+        // "1" alone is below the range and becomes "2" at once, so the "5"
+        // that follows makes "25", held at 10.
+        QTest::keyClicks(count, QStringLiteral("1"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        QCOMPARE(visibleBoxes(w.main), 2);
+        QTest::keyClicks(count, QStringLiteral("5"));
         QCOMPARE(count->text(), QStringLiteral("10"));
         QCOMPARE(visibleBoxes(w.main), 10);
     }

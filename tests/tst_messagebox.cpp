@@ -20,6 +20,7 @@ class TestMessageBox : public QObject {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
         bool modal = false;
+        bool closedByKey = false;
     };
 
     // Looks at the box once it is up, then closes it with the given key.
@@ -36,6 +37,10 @@ class TestMessageBox : public QObject {
             for (QAbstractButton* b : box->buttons())
                 seen.buttons << b->text();
             QTest::keyClick(box, key);
+            seen.closedByKey = !box->isVisible();
+            // A key that did not close the box fails the test rather than hanging it.
+            if (!seen.closedByKey)
+                box->done(0);
         });
     }
 
@@ -59,6 +64,7 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(seen.modal);
+        QVERIFY(seen.closedByKey);
     }
 
     void errorBoxHasAStopIcon()
