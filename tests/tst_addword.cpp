@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -14,30 +13,18 @@
 #include "app/hoofdvenster.h"
 #include "forms/addtodb.h"
 #include "platform/messagebox.h"
-#include "tests/support/privateserver.h"
+#include "tests/support/mainwindowdriver.h"
+#include "tests/support/programfixture.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
 using kvtest::type;
+using Windows = kvtest::ProgramWindows;
 
 namespace {
 
 using Shown = kvtest::ShownMessage;
-
-// The main window with its add-word dialog, as start-up wires them.
-struct Windows {
-    THoofdVenster main;
-    Tadd2db dialog;
-
-    explicit Windows(const QStringList& arguments = {})
-        : main(arguments)
-        , dialog(main.database(), main)
-    {
-        main.setWindows(nullptr, &dialog, nullptr);
-        main.show();
-    }
-};
 
 enum class Ending { CloseBox, Escape, Afsluiten };
 
@@ -48,10 +35,9 @@ Q_DECLARE_METATYPE(Ending)
 class TestAddWord : public QObject {
     Q_OBJECT
 
-    PrivateServer server;
-    QTemporaryDir home;
-    QString hive;
-    QList<Shown> shown;
+    kvtest::ProgramFixture program;
+    PrivateServer& server = program.server;
+    QList<Shown>& shown = program.messages.shown;
 
     static QLineEdit* word(Tadd2db& d) { return child<QLineEdit>(d, QStringLiteral("addWoordEb")); }
     static QLineEdit* length(Tadd2db& d) { return child<QLineEdit>(d, QStringLiteral("addLengteEb")); }
@@ -60,27 +46,14 @@ class TestAddWord : public QObject {
     static void open(Windows& w)
     {
         w.main.Toevoegenindatabase1Click();
-        QApplication::setActiveWindow(&w.dialog);
-        if (!QTest::qWaitForWindowActive(&w.dialog))
+        if (!kvtest::activate(&w.add))
             qFatal("dialog not active");
     }
 
     static void voegToe(Tadd2db& d) { QTest::mouseClick(child(d, QStringLiteral("VoegToeBt")), Qt::LeftButton); }
 
-    QStringList inserts() const
-    {
-        QStringList statements;
-        for (const QString& s : server.generalLog())
-            if (s.startsWith(QLatin1String("INSERT")))
-                statements << s;
-        return statements;
-    }
-
-    // Each stored row as woord in hex (the bytes the server holds) and lengte.
-    QList<QStringList> storedRows()
-    {
-        return server.select(QStringLiteral("SELECT HEX(woord), lengte FROM kv.kvls ORDER BY woord"));
-    }
+    QStringList inserts() const { return program.statements(QStringLiteral("INSERT")); }
+    QList<QStringList> storedRows() { return program.storedRows(); }
     static QStringList row(const QString& word, const QString& length)
     {
         return {QString::fromLatin1(word.toUtf8().toHex().toUpper()), length};
@@ -89,30 +62,16 @@ class TestAddWord : public QObject {
 private slots:
     void initTestCase()
     {
-        server.start();
-        server.createWordTable();
-        server.createUser(QStringLiteral("puzzelaar"), QStringLiteral("geheim"));
-        hive = home.filePath(QStringLiteral("registry.reg"));
-        qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
-                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
-        MessageBox::setRecorder([this](MessageBox::Kind kind, const QString& text) { shown.append({kind, text}); });
+        program.start();
+        program.writeHive();
     }
 
-    void init()
-    {
-        if (!server.isRunning())
-            server.start();
-        server.createWordTable();
-        server.clearGeneralLog();
-        shown.clear();
-    }
+    void init() { program.prepare(); }
 
     void menuEntryOpensTheDialogAndDisablesTheMainWindow()
     {
         Windows w({QStringLiteral("kv"), QStringLiteral("bever")});
-        QVERIFY(!w.dialog.isVisible());
+        QVERIFY(!w.add.isVisible());
         auto* extra = child<QMenu>(w.main, QStringLiteral("Extra1"));
         auto* add = w.main.findChild<QAction*>(QStringLiteral("Toevoegenindatabase1"));
         QVERIFY(!add->isVisible());
@@ -122,49 +81,49 @@ private slots:
         QCOMPARE(add->text(), QStringLiteral("&Toevoegen in database"));
         QTest::mouseClick(extra, Qt::LeftButton, {}, extra->actionGeometry(add).center());
 
-        QTRY_VERIFY(w.dialog.isVisible());
+        QTRY_VERIFY(w.add.isVisible());
         QVERIFY(!w.main.isEnabled());
-        QVERIFY(w.dialog.isEnabled());
-        QVERIFY(!w.dialog.isModal());
-        QVERIFY(w.dialog.isWindow());
-        QApplication::setActiveWindow(&w.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&w.dialog));
-        QCOMPARE(QApplication::focusWidget(), word(w.dialog));
+        QVERIFY(w.add.isEnabled());
+        QVERIFY(!w.add.isModal());
+        QVERIFY(w.add.isWindow());
+        QApplication::setActiveWindow(&w.add);
+        QVERIFY(QTest::qWaitForWindowActive(&w.add));
+        QCOMPARE(QApplication::focusWidget(), word(w.add));
         type(QApplication::focusWidget(), QStringLiteral("Kraan"));
-        QCOMPARE(word(w.dialog)->text(), QStringLiteral("Kraan"));
-        QCOMPARE(length(w.dialog)->text(), QStringLiteral("5"));
+        QCOMPARE(word(w.add)->text(), QStringLiteral("Kraan"));
+        QCOMPARE(length(w.add)->text(), QStringLiteral("5"));
     }
 
     void windowAndControls()
     {
         Windows w;
         w.main.move(200, 150);
-        QCOMPARE(w.dialog.windowTitle(), QStringLiteral("Toevoegen in database"));
-        const Qt::WindowFlags flags = w.dialog.windowFlags();
+        QCOMPARE(w.add.windowTitle(), QStringLiteral("Toevoegen in database"));
+        const Qt::WindowFlags flags = w.add.windowFlags();
         QVERIFY(flags & Qt::WindowSystemMenuHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QCOMPARE(w.dialog.font(), windowFont());
-        QCOMPARE(child<QGroupBox>(w.dialog, QStringLiteral("GroupBox1"))->title(), QStringLiteral("Gegevens"));
-        QCOMPARE(child<QLabel>(w.dialog, QStringLiteral("addWoordLb"))->buddy(), nullptr);
-        QCOMPARE(child<QLabel>(w.dialog, QStringLiteral("addLengteLb"))->buddy(), nullptr);
+        QCOMPARE(w.add.font(), windowFont());
+        QCOMPARE(child<QGroupBox>(w.add, QStringLiteral("GroupBox1"))->title(), QStringLiteral("Gegevens"));
+        QCOMPARE(child<QLabel>(w.add, QStringLiteral("addWoordLb"))->buddy(), nullptr);
+        QCOMPARE(child<QLabel>(w.add, QStringLiteral("addLengteLb"))->buddy(), nullptr);
 
         open(w);
-        QCOMPARE(w.dialog.frameGeometry().size(), QSize(Tadd2db::OuterWidth, Tadd2db::OuterHeight));
-        QVERIFY((w.dialog.frameGeometry().center() - w.main.frameGeometry().center()).manhattanLength() <= 2);
+        QCOMPARE(w.add.frameGeometry().size(), QSize(Tadd2db::OuterWidth, Tadd2db::OuterHeight));
+        QVERIFY((w.add.frameGeometry().center() - w.main.frameGeometry().center()).manhattanLength() <= 2);
         // Resizable, and it opens again where it was left, at the size it was left.
-        w.dialog.setGeometry(QRect(QPoint(40, 30), QSize(300, 240)));
-        const QRect left = w.dialog.geometry();
-        QTest::mouseClick(child(w.dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
+        w.add.setGeometry(QRect(QPoint(40, 30), QSize(300, 240)));
+        const QRect left = w.add.geometry();
+        QTest::mouseClick(child(w.add, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
         open(w);
-        QCOMPARE(w.dialog.geometry(), left);
+        QCOMPARE(w.add.geometry(), left);
 
         // At most ten characters, as typed; the length cannot be edited.
-        QTest::mouseClick(word(w.dialog), Qt::LeftButton);
+        QTest::mouseClick(word(w.add), Qt::LeftButton);
         type(QApplication::focusWidget(), QStringLiteral("abcdefghijkl"));
-        QCOMPARE(word(w.dialog)->text(), QStringLiteral("abcdefghij"));
-        QCOMPARE(length(w.dialog)->text(), QStringLiteral("10"));
-        QVERIFY(length(w.dialog)->isReadOnly());
+        QCOMPARE(word(w.add)->text(), QStringLiteral("abcdefghij"));
+        QCOMPARE(length(w.add)->text(), QStringLiteral("10"));
+        QVERIFY(length(w.add)->isReadOnly());
 
         // Tab order; Enter in the word box does not store it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -211,16 +170,16 @@ private slots:
         QFETCH(QString, statement);
         Windows w;
         open(w);
-        type(word(w.dialog), typed);
-        QCOMPARE(length(w.dialog)->text(), shownLength);
-        voegToe(w.dialog);
+        type(word(w.add), typed);
+        QCOMPARE(length(w.add)->text(), shownLength);
+        voegToe(w.add);
 
         QCOMPARE(inserts(), QStringList{statement});
         QCOMPARE(storedRows(), QList<QStringList>{row(typed, shownLength)});
         QVERIFY(shown.isEmpty());
-        QCOMPARE(word(w.dialog)->text(), QString());
-        QCOMPARE(length(w.dialog)->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), word(w.dialog));
+        QCOMPARE(word(w.add)->text(), QString());
+        QCOMPARE(length(w.add)->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), word(w.add));
     }
 
     void storedWordsAreFoundBySearch()
@@ -230,22 +189,18 @@ private slots:
         Windows w;
         open(w);
         for (const QString& typed : words) {
-            type(word(w.dialog), typed);
-            voegToe(w.dialog);
+            type(word(w.add), typed);
+            voegToe(w.add);
         }
         QCOMPARE(storedRows().size(), words.size());
-        QTest::mouseClick(child(w.dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
+        QTest::mouseClick(child(w.add, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
         QVERIFY(w.main.isEnabled());
 
-        auto* count = child<QLineEdit>(w.main, QStringLiteral("AantalLetters"));
-        auto* list = child<QListView>(w.main, QStringLiteral("Gevonden"));
         for (const QString& stored : words) {
-            count->setText(QString::number(stored.size()));
-            for (int i = 0; i < stored.size(); ++i)
-                child<QLineEdit>(w.main, QStringLiteral("Letter%1").arg(i + 1))->setText(stored.at(i));
-            QTest::mouseClick(child(w.main, QStringLiteral("ZoekKnop")), Qt::LeftButton);
-            QCOMPARE(list->model()->rowCount(), 1);
-            QCOMPARE(list->model()->index(0, 0).data().toString(), stored);
+            QStringList letters;
+            for (QChar c : stored)
+                letters << QString(c);
+            QCOMPARE(w.found(QString::number(stored.size()), letters), QStringList{stored});
         }
         QVERIFY(shown.isEmpty());
     }
@@ -270,8 +225,8 @@ private slots:
         QFETCH(QString, reason);
         Windows w;
         open(w);
-        type(word(w.dialog), QStringLiteral("OP"));
-        voegToe(w.dialog);
+        type(word(w.add), QStringLiteral("OP"));
+        voegToe(w.add);
         QVERIFY(w.main.database().isConnected());
         for (const QString& statement : change)
             server.exec(statement);
@@ -282,16 +237,16 @@ private slots:
         }
         const QList<QStringList> before = storedRows();
 
-        type(word(w.dialog), QStringLiteral("KAAS"));
-        voegToe(w.dialog);
+        type(word(w.add), QStringLiteral("KAAS"));
+        voegToe(w.add);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, MessageBox::Kind::Information);
         const QString heading = QStringLiteral("Het woord is niet toegevoegd!\n");
         QVERIFY2(shown[0].text.startsWith(heading) && shown[0].text.size() > heading.size(), qPrintable(shown[0].text));
         QVERIFY2(shown[0].text.contains(reason), qPrintable(shown[0].text));
-        QCOMPARE(word(w.dialog)->text(), QStringLiteral("KAAS"));
-        QCOMPARE(length(w.dialog)->text(), QStringLiteral("4"));
-        QCOMPARE(QApplication::focusWidget(), word(w.dialog));
+        QCOMPARE(word(w.add)->text(), QStringLiteral("KAAS"));
+        QCOMPARE(length(w.add)->text(), QStringLiteral("4"));
+        QCOMPARE(QApplication::focusWidget(), word(w.add));
         QCOMPARE(storedRows(), before);
         // A lost connection is opened again only where the INSERT may have
         // gone out (to find out it was not stored); that depends on timing.
@@ -303,19 +258,19 @@ private slots:
     {
         Windows w;
         open(w);
-        type(word(w.dialog), QStringLiteral("KAAS"));
+        type(word(w.add), QStringLiteral("KAAS"));
         server.stop();
-        voegToe(w.dialog);
+        voegToe(w.add);
         server.start();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, MessageBox::Kind::Information);
         QCOMPARE(shown[0].text, QStringLiteral("Kan de mySQL server niet vinden!"));
-        QCOMPARE(word(w.dialog)->text(), QStringLiteral("KAAS"));
-        QCOMPARE(length(w.dialog)->text(), QStringLiteral("4"));
+        QCOMPARE(word(w.add)->text(), QStringLiteral("KAAS"));
+        QCOMPARE(length(w.add)->text(), QStringLiteral("4"));
         QVERIFY(inserts().isEmpty());
 
         // The next press connects and stores it.
-        voegToe(w.dialog);
+        voegToe(w.add);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(storedRows(), QList<QStringList>{row(QStringLiteral("KAAS"), QStringLiteral("4"))});
     }
@@ -332,20 +287,18 @@ private slots:
         QFETCH(Ending, ending);
         Windows w;
         open(w);
-        type(word(w.dialog), QStringLiteral("op"));
+        type(word(w.add), QStringLiteral("op"));
         switch (ending) {
-        case Ending::CloseBox: QVERIFY(w.dialog.close()); break;
+        case Ending::CloseBox: QVERIFY(w.add.close()); break;
         case Ending::Escape: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); break;
-        case Ending::Afsluiten: QTest::mouseClick(child(w.dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton); break;
+        case Ending::Afsluiten: QTest::mouseClick(child(w.add, QStringLiteral("AfsluitenBt")), Qt::LeftButton); break;
         }
-        QVERIFY(!w.dialog.isVisible());
+        QVERIFY(!w.add.isVisible());
         QVERIFY(w.main.isEnabled());
         QVERIFY(inserts().isEmpty());
         // The main window can be closed again.
         QVERIFY(w.main.close());
     }
-
-    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestAddWord)

@@ -7,14 +7,11 @@
 // Some cases need a process of their own (the client library reads its
 // default port once per process, and concurrent writers must be separate
 // processes); this program runs itself again with a --child-... argument.
-#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
 #include <QProcess>
-#include <QPushButton>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -38,11 +35,14 @@
 #include "platform/hive.h"
 #include "platform/messagebox.h"
 #include "tests/support/fakemysqlserver.h"
-#include "tests/support/privateserver.h"
+#include "tests/support/mainwindowdriver.h"
+#include "tests/support/programfixture.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
+using kvtest::ProgramFixture;
+using kvtest::ProgramWindows;
 
 namespace {
 
@@ -52,23 +52,6 @@ const QString Select = QStringLiteral("SELECT * FROM kvls WHERE woord LIKE '%1' 
 const QString Insert = QStringLiteral("INSERT INTO kvls VALUES ('%1','%2','null','null','null','null','null')");
 
 using Shown = kvtest::ShownMessage;
-
-void search(THoofdVenster& w, const QString& count, const QStringList& letters = {})
-{
-    child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(count);
-    for (int i = 0; i < THoofdVenster::MaxLetters; ++i)
-        child<QLineEdit>(w, QStringLiteral("Letter%1").arg(i + 1))->setText(i < letters.size() ? letters.at(i) : QString());
-    QTest::mouseClick(child(w, QStringLiteral("ZoekKnop")), Qt::LeftButton);
-}
-
-QStringList listed(THoofdVenster& w)
-{
-    QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
-    QStringList words;
-    for (int row = 0; row < model->rowCount(); ++row)
-        words << model->index(row, 0).data().toString();
-    return words;
-}
 
 QByteArray bytesOf(const QString& path)
 {
@@ -91,11 +74,6 @@ void replaceFile(const QString& path, const QByteArray& bytes)
         qFatal("rename failed");
 }
 
-PrivateServer::StoredConfiguration here(const QString& password = Password)
-{
-    return {QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"), QStringLiteral("puzzelaar"), password};
-}
-
 QList<PrivateServer::StoredConfiguration> five(const QString& tag)
 {
     QList<PrivateServer::StoredConfiguration> list;
@@ -104,18 +82,6 @@ QList<PrivateServer::StoredConfiguration> five(const QString& tag)
                                                    QStringLiteral("%1-host%2").arg(tag).arg(n), QStringLiteral("u%1").arg(n),
                                                    QStringLiteral("p%1").arg(n)};
     return list;
-}
-
-QString storedValue(const QString& hive, const std::string& key, const std::string& name)
-{
-    const std::optional<Hive> h = HiveFile(hive.toStdString()).load();
-    const HiveValue* v = h ? h->value(key, name) : nullptr;
-    return v ? QString::fromStdString(v->text) : QStringLiteral("(ontbreekt)");
-}
-
-std::string subkey(int n)
-{
-    return std::string(ConfigurationKey) + "\\" + std::to_string(n);
 }
 
 // ---- child processes ----------------------------------------------------------
@@ -127,10 +93,9 @@ int childSearch(int argc, char** argv)
     MessageBox::setRecorder([](MessageBox::Kind, const QString& text) {
         std::cout << "BOX " << QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString() << std::endl;
     });
-    THoofdVenster w({});
-    w.show();
-    search(w, QStringLiteral("2"));
-    std::cout << "LISTED " << listed(w).size() << std::endl;
+    ProgramWindows w;
+    w.search(QStringLiteral("2"));
+    std::cout << "LISTED " << w.listed().size() << std::endl;
     return 0;
 }
 
@@ -174,57 +139,43 @@ QString self()
 class TestFaults : public QObject {
     Q_OBJECT
 
-    PrivateServer server;
-    QTemporaryDir home;
-    QString hive;
-    QList<Shown> shown;
+    ProgramFixture program{{.password = Password, .words = {QStringLiteral("op"), QStringLiteral("aa"), QStringLiteral("kaas")}}};
+    PrivateServer& server = program.server;
+    QList<Shown>& shown = program.messages.shown;
+    const QString hive = program.hive();
 
-    QStringList texts() const
+    QStringList texts() const { return program.messages.texts(); }
+
+    // Runs this program again for one search, on a hive of its own whose
+    // configuration <name> points at 127.0.0.1, and with the client
+    // library's default port (read once per process) set to port.
+    void startChildSearch(QProcess& process, const QString& name, quint16 port) const
     {
-        QStringList list;
-        for (const Shown& s : shown)
-            list << s.text;
-        return list;
+        const QString childHive = program.file(name.toLower() + QStringLiteral(".reg"));
+        PrivateServer::writeConfigurationHive(
+            childHive, QStringLiteral("1"),
+            {{QStringLiteral("1"), name, QStringLiteral("127.0.0.1"), ProgramFixture::Account, Password}});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KWISVINDER_REGISTRY"), childHive);
+        env.insert(QStringLiteral("MYSQL_TCP_PORT"), QString::number(port));
+        env.remove(QStringLiteral("MYSQL_UNIX_PORT"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(self(), {QStringLiteral("--child-search")});
     }
     void verifyNoPasswordShown() const
     {
         for (const Shown& s : shown)
             QVERIFY2(!s.text.contains(Password), qPrintable(s.text));
     }
-    QStringList statementsOf(const QString& kind) const
-    {
-        QStringList list;
-        for (const QString& s : server.generalLog())
-            if (s.startsWith(kind))
-                list << s;
-        return list;
-    }
-    QList<QStringList> storedRows()
-    {
-        return server.select(QStringLiteral("SELECT HEX(woord), lengte FROM kv.kvls ORDER BY HEX(woord)"));
-    }
 
 private slots:
-    void initTestCase()
-    {
-        server.start();
-        server.createWordTable();
-        server.createUser(QStringLiteral("puzzelaar"), Password);
-        hive = home.filePath(QStringLiteral("registry.reg"));
-        qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
-        MessageBox::setRecorder([this](MessageBox::Kind kind, const QString& text) { shown.append({kind, text}); });
-    }
+    void initTestCase() { program.start(); }
 
     void init()
     {
-        if (!server.isRunning())
-            server.start();
-        server.createWordTable();
-        server.insertWords({QStringLiteral("op"), QStringLiteral("aa"), QStringLiteral("kaas")});
-        QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner);
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), {here()});
-        server.clearGeneralLog();
-        shown.clear();
+        program.prepare();
+        program.writeHive();
     }
 
     // ---- the server goes away ---------------------------------------------------
@@ -234,27 +185,26 @@ private slots:
     // server is back the next search works in the same window.
     void serverKilledBetweenSearches()
     {
-        THoofdVenster w({});
-        w.show();
-        search(w, QStringLiteral("2"));
-        QCOMPARE(listed(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        ProgramWindows w;
+        w.search(QStringLiteral("2"));
+        QCOMPARE(w.listed(), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
 
         server.kill();
-        search(w, QStringLiteral("2"));
+        w.search(QStringLiteral("2"));
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].text.startsWith(QLatin1String("Het zoeken is mislukt!\n")), qPrintable(shown[0].text));
-        QVERIFY(listed(w).isEmpty());
-        QVERIFY(child(w, QStringLiteral("GroupBox2"))->isVisible());
+        QVERIFY(w.listed().isEmpty());
+        QVERIFY(w.outputPage()->isVisible());
 
-        search(w, QStringLiteral("2"));
+        w.search(QStringLiteral("2"));
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[1].text, QStringLiteral("Kan de mySQL server niet vinden!"));
-        QVERIFY(listed(w).isEmpty());
+        QVERIFY(w.listed().isEmpty());
 
         server.start();
-        search(w, QStringLiteral("2"));
+        w.search(QStringLiteral("2"));
         QCOMPARE(shown.size(), 2);
-        QCOMPARE(listed(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        QCOMPARE(w.listed(), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         verifyNoPasswordShown();
     }
 
@@ -263,16 +213,14 @@ private slots:
     // press after the server is back.
     void serverKilledWithTheAddWordDialogOpen()
     {
-        THoofdVenster main({});
-        Tadd2db dialog(main.database(), main);
-        main.setWindows(nullptr, &dialog, nullptr);
-        main.show();
-        main.Toevoegenindatabase1Click();
+        ProgramWindows w;
+        Tadd2db& dialog = w.add;
+        w.main.Toevoegenindatabase1Click();
         auto* word = child<QLineEdit>(dialog, QStringLiteral("addWoordEb"));
         auto* voegToe = child(dialog, QStringLiteral("VoegToeBt"));
         word->setText(QStringLiteral("klaar"));
         QTest::mouseClick(voegToe, Qt::LeftButton);
-        QVERIFY(main.database().isConnected());
+        QVERIFY(w.main.database().isConnected());
         QVERIFY(word->text().isEmpty());
 
         server.kill();
@@ -315,18 +263,8 @@ private slots:
         // The kernel completes the handshake for the backlog; nobody ever reads or writes.
         QVERIFY(::listen(listener, 4) == 0);
 
-        const QString silentHive = home.filePath(QStringLiteral("stil.reg"));
-        PrivateServer::writeConfigurationHive(
-            silentHive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Stil"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KWISVINDER_REGISTRY"), silentHive);
-        env.insert(QStringLiteral("MYSQL_TCP_PORT"), QString::number(ntohs(address.sin_port)));
-        env.remove(QStringLiteral("MYSQL_UNIX_PORT"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(self(), {QStringLiteral("--child-search")});
+        startChildSearch(process, QStringLiteral("Stil"), ntohs(address.sin_port));
         // A guard against a hang, not a measurement: the connection timeouts
         // (10 s to connect, 15 s to read) must end the attempt well before this.
         const bool finished = process.waitForFinished(25000);
@@ -414,18 +352,16 @@ private slots:
         for (QString& s : onOk)
             s.replace(QLatin1String("{file}"), hive);
 
-        THoofdVenster w({});
-        ToptiesForm o(w.database(), w);
-        w.setWindows(&o, nullptr, nullptr);
-        w.show();
-        search(w, QStringLiteral("2"));
+        ProgramWindows w;
+        ToptiesForm& o = w.options;
+        w.search(QStringLiteral("2"));
         QCOMPARE(texts(), onSearch);
         const bool searched = onSearch.isEmpty();
-        QCOMPARE(listed(w), searched ? (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}) : QStringList());
-        QCOMPARE(statementsOf(QStringLiteral("SELECT")).size(), searched ? 1 : 0);
+        QCOMPARE(w.listed(), searched ? (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}) : QStringList());
+        QCOMPARE(program.statements(QStringLiteral("SELECT")).size(), searched ? 1 : 0);
 
         shown.clear();
-        w.Opties1Click();
+        w.main.Opties1Click();
         QVERIFY(o.isVisible());
         QCOMPARE(texts(), onShow);
         shown.clear();
@@ -435,12 +371,13 @@ private slots:
         if (content.isNull()) {
             QVERIFY(!QFile::exists(hive));
         } else if (!okWrites) {
-            QCOMPARE(bytesOf(hive), content);
+            QCOMPARE(program.hiveBytes(), content);
         } else {
             QVERIFY(HiveFile(hive.toStdString()).load().has_value());
-            QCOMPARE(storedValue(hive, std::string(ConfigurationKey), "Configuratie"), QStringLiteral("1"));
+            QCOMPARE(program.stored(QStringLiteral("Configuratie")), QStringLiteral("1"));
         }
-        QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".registry.reg.*")}, QDir::Hidden | QDir::Files), QStringList());
+        QCOMPARE(QDir(QFileInfo(hive).absolutePath()).entryList({QStringLiteral(".registry.reg.*")}, QDir::Hidden | QDir::Files),
+                 QStringList());
     }
 
     void hiveReplacedWhileTheProgramRuns_data()
@@ -455,12 +392,10 @@ private slots:
     void hiveReplacedWhileTheProgramRuns()
     {
         QFETCH(bool, damaged);
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), five(QStringLiteral("oud")));
-        THoofdVenster w({});
-        ToptiesForm o(w.database(), w);
-        w.setWindows(&o, nullptr, nullptr);
-        w.show();
-        w.Opties1Click();
+        program.writeHive(QStringLiteral("1"), five(QStringLiteral("oud")));
+        ProgramWindows w;
+        ToptiesForm& o = w.options;
+        w.main.Opties1Click();
         QCOMPARE(child<QLineEdit>(o, QStringLiteral("hostEditBox"))->text(), QStringLiteral("oud-host1"));
         child<QLineEdit>(o, QStringLiteral("hostEditBox"))->setText(QStringLiteral("mijn-host"));
 
@@ -477,17 +412,16 @@ private slots:
 
         if (damaged) {
             QCOMPARE(texts(), QStringList{QStringLiteral("Registerbestand '%1' is onleesbaar (regel 3).").arg(hive)});
-            QCOMPARE(bytesOf(hive), replacement);
+            QCOMPARE(program.hiveBytes(), replacement);
             return;
         }
         QVERIFY(texts().isEmpty());
-        QCOMPARE(storedValue(hive, std::string(ConfigurationKey), "Configuratie"), QStringLiteral("1"));
-        QCOMPARE(storedValue(hive, std::string(ConfigurationKey), "Naam1"), QStringLiteral("oud naam1"));
-        QCOMPARE(storedValue(hive, subkey(1), "Host"), QStringLiteral("mijn-host"));
+        QCOMPARE(program.stored(QStringLiteral("Configuratie")), QStringLiteral("1"));
+        QCOMPARE(program.stored(QStringLiteral("Naam1")), QStringLiteral("oud naam1"));
+        QCOMPARE(program.stored(ProgramFixture::subkey(1), QStringLiteral("Host")), QStringLiteral("mijn-host"));
         for (int n = 2; n <= ConfigurationCount; ++n) {
-            QCOMPARE(storedValue(hive, std::string(ConfigurationKey), "Naam" + std::to_string(n)),
-                     QStringLiteral("nieuw naam%1").arg(n));
-            QCOMPARE(storedValue(hive, subkey(n), "Host"), QStringLiteral("nieuw-host%1").arg(n));
+            QCOMPARE(program.stored(QStringLiteral("Naam%1").arg(n)), QStringLiteral("nieuw naam%1").arg(n));
+            QCOMPARE(program.stored(ProgramFixture::subkey(n), QStringLiteral("Host")), QStringLiteral("nieuw-host%1").arg(n));
         }
     }
 
@@ -498,7 +432,7 @@ private slots:
     {
         constexpr int writers = 5;
         constexpr int rounds = 20;
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), five(QStringLiteral("begin")));
+        program.writeHive(QStringLiteral("1"), five(QStringLiteral("begin")));
         std::vector<std::unique_ptr<QProcess>> children;
         for (int w = 0; w < writers; ++w) {
             children.push_back(std::make_unique<QProcess>());
@@ -532,15 +466,15 @@ private slots:
         QVERIFY2(torn.isEmpty(), qPrintable(torn));
         QVERIFY(reads > 0);
 
-        const std::string key(ConfigurationKey);
-        const QString active = storedValue(hive, key, "Configuratie");
+        const QString active = program.stored(QStringLiteral("Configuratie"));
         QVERIFY2(active.toInt() >= 1 && active.toInt() <= writers, qPrintable(active));
         for (int w = 0; w < writers; ++w) {
             const QString tag = QStringLiteral("%1-%2").arg(w).arg(rounds - 1);
-            QCOMPARE(storedValue(hive, key, "Naam" + std::to_string(w + 1)), QStringLiteral("naam ") + tag);
-            QCOMPARE(storedValue(hive, subkey(w + 1), "Host"), QStringLiteral("host ") + tag);
-            QCOMPARE(storedValue(hive, subkey(w + 1), "User"), QStringLiteral("user ") + tag);
-            QCOMPARE(storedValue(hive, subkey(w + 1), "Password"), QStringLiteral("wachtwoord ") + tag);
+            QCOMPARE(program.stored(QStringLiteral("Naam%1").arg(w + 1)), QStringLiteral("naam ") + tag);
+            QCOMPARE(program.stored(ProgramFixture::subkey(w + 1), QStringLiteral("Host")), QStringLiteral("host ") + tag);
+            QCOMPARE(program.stored(ProgramFixture::subkey(w + 1), QStringLiteral("User")), QStringLiteral("user ") + tag);
+            QCOMPARE(program.stored(ProgramFixture::subkey(w + 1), QStringLiteral("Password")),
+                     QStringLiteral("wachtwoord ") + tag);
         }
     }
 
@@ -568,9 +502,8 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QStringList, letters);
         QFETCH(QString, logged);
-        THoofdVenster w({});
-        w.show();
-        search(w, count, letters);
+        ProgramWindows w;
+        w.search(count, letters);
         QCOMPARE(server.generalLog(), QStringList{Select.arg(logged)});
         QVERIFY2(shown.isEmpty(), qPrintable(texts().join(QLatin1Char('\n'))));
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls")), QList<QStringList>{{QStringLiteral("3")}});
@@ -596,9 +529,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, logged);
         QFETCH(QStringList, messages);
-        THoofdVenster w({});
-        w.show();
-        search(w, typed);
+        ProgramWindows w;
+        w.search(typed);
         QCOMPARE(server.generalLog(), logged);
         QCOMPARE(texts(), messages);
     }
@@ -634,43 +566,39 @@ private slots:
         QFETCH(QString, kept);
         QFETCH(QString, logged);
         server.exec(QStringLiteral("DELETE FROM kv.kvls"));
-        THoofdVenster main({});
-        Tadd2db dialog(main.database(), main);
-        main.setWindows(nullptr, &dialog, nullptr);
-        main.show();
-        main.Toevoegenindatabase1Click();
+        ProgramWindows w;
+        Tadd2db& dialog = w.add;
+        w.main.Toevoegenindatabase1Click();
         child<QLineEdit>(dialog, QStringLiteral("addWoordEb"))->setText(typed);
         QTest::mouseClick(child(dialog, QStringLiteral("VoegToeBt")), Qt::LeftButton);
         QVERIFY2(shown.isEmpty(), qPrintable(texts().join(QLatin1Char('\n'))));
         QCOMPARE(server.generalLog(), QStringList{logged});
         const int characters = int(kept.toUcs4().size());
-        QCOMPARE(storedRows(),
+        QCOMPARE(program.storedRows(),
                  (QList<QStringList>{{QString::fromLatin1(kept.toUtf8().toHex().toUpper()), QString::number(characters)}}));
 
         QTest::mouseClick(child(dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
-        search(main, QString::number(characters));
+        w.search(QString::number(characters));
         QString upper = kept;
         for (QChar& c : upper)
             if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
                 c = c.toUpper();
-        QCOMPARE(listed(main), QStringList{upper});
+        QCOMPARE(w.listed(), QStringList{upper});
     }
 
     // ---- secrets ----------------------------------------------------------------------
 
     void passwordStaysOutOfMessages()
     {
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"), {here(Password + QStringLiteral("-fout"))});
-        THoofdVenster w({});
-        w.show();
-        search(w, QStringLiteral("2"));
+        program.writeHive(QStringLiteral("1"),
+                          {program.localConfiguration(QStringLiteral("1"), Password + QStringLiteral("-fout"))});
+        ProgramWindows w;
+        w.search(QStringLiteral("2"));
         QCOMPARE(texts(), QStringList{QStringLiteral("Kan de mySQL server niet vinden!")});
         verifyNoPasswordShown();
         // The options dialog shows it only as dots.
-        ToptiesForm o(w.database(), w);
-        w.setWindows(&o, nullptr, nullptr);
-        w.Opties1Click();
-        QCOMPARE(child<QLineEdit>(o, QStringLiteral("passwordEditBox"))->echoMode(), QLineEdit::Password);
+        w.main.Opties1Click();
+        QCOMPARE(child<QLineEdit>(w.options, QStringLiteral("passwordEditBox"))->echoMode(), QLineEdit::Password);
     }
 
     void setupToolKeepsThePasswordOffItsCommandLine_data()
@@ -729,7 +657,7 @@ private slots:
         const QByteArray output = tool.readAllStandardOutput() + tool.readAllStandardError();
         QVERIFY2(tool.exitCode() == 0, output.constData());
         QVERIFY2(!output.contains(Password.toUtf8()), output.constData());
-        QCOMPARE(storedValue(hive, subkey(1), "Password"), Password);
+        QCOMPARE(program.stored(ProgramFixture::subkey(1), QStringLiteral("Password")), Password);
         QCOMPARE(QFileInfo(hive).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
     }
@@ -745,21 +673,20 @@ private slots:
             return a;
         };
         FakeMySqlServer fake(script);
-        THoofdVenster w({});
-        w.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
+        ProgramWindows w;
+        w.main.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
         ConnectParams params;
         params.port = fake.port();
-        w.database().setConnectParams(params);
-        w.show();
+        w.main.database().setConnectParams(params);
         std::optional<Qt::CursorShape> during;
         QTimer::singleShot(300, [&] {
             const QCursor* cursor = QGuiApplication::overrideCursor();
             during = cursor ? cursor->shape() : Qt::ArrowCursor;
         });
-        search(w, QStringLiteral("4"));
+        w.search(QStringLiteral("4"));
         QCOMPARE(during, std::optional<Qt::CursorShape>(Qt::WaitCursor));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QCOMPARE(listed(w).size(), 8);
+        QCOMPARE(w.listed().size(), 8);
         QVERIFY(shown.isEmpty());
     }
 
@@ -780,18 +707,8 @@ private slots:
     void clearTextLoginIsRefused()
     {
         FakeMySqlServer fake({.switchToMethod = "mysql_clear_password"});
-        const QString fakeHive = home.filePath(QStringLiteral("nep.reg"));
-        PrivateServer::writeConfigurationHive(
-            fakeHive, QStringLiteral("1"),
-            {{QStringLiteral("1"), QStringLiteral("Nep"), QStringLiteral("127.0.0.1"), QStringLiteral("puzzelaar"), Password}});
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KWISVINDER_REGISTRY"), fakeHive);
-        env.insert(QStringLiteral("MYSQL_TCP_PORT"), QString::number(fake.port()));
-        env.remove(QStringLiteral("MYSQL_UNIX_PORT"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(self(), {QStringLiteral("--child-search")});
+        startChildSearch(process, QStringLiteral("Nep"), fake.port());
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()),
                  QStringLiteral("BOX Kan de mySQL server niet vinden!\\nDe server vroeg om een aanmeldmethode die het "
@@ -799,8 +716,6 @@ private slots:
         QCOMPARE(fake.connections(), 1);
         QVERIFY(fake.received().find(Password.toStdString()) == std::string::npos);
     }
-
-    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 int main(int argc, char** argv)

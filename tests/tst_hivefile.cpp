@@ -2,18 +2,14 @@
 // A hive file written by hand or exported on Windows, through the real
 // options dialog and the real search on a private server: OK keeps what it
 // did not change, byte for byte, and the stored settings still log in.
-#include <QAbstractItemModel>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
 #include <QtTest>
 
 #include "app/hoofdvenster.h"
-#include "forms/kvopties.h"
-#include "platform/messagebox.h"
-#include "tests/support/privateserver.h"
+#include "tests/support/mainwindowdriver.h"
+#include "tests/support/programfixture.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
@@ -59,46 +55,21 @@ QByteArray asFile(const QString& flavour, const QString& host, const QString& us
 class TestHiveFile : public QObject {
     Q_OBJECT
 
-    PrivateServer server;
-    QTemporaryDir home;
-    QString hive;
-    QStringList shown;
-
-    QByteArray fileBytes() const
-    {
-        QFile file(hive);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    static QStringList search(THoofdVenster& w)
-    {
-        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("2"));
-        QTest::mouseClick(child(w, QStringLiteral("ZoekKnop")), Qt::LeftButton);
-        QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
-        QStringList words;
-        for (int row = 0; row < model->rowCount(); ++row)
-            words << model->index(row, 0).data().toString();
-        return words;
-    }
+    kvtest::ProgramFixture program{{.password = Password, .words = {QStringLiteral("op"), QStringLiteral("aa")}}};
 
 private slots:
     void initTestCase()
     {
-        server.start();
-        server.createWordTable();
-        server.insertWords({QStringLiteral("op"), QStringLiteral("aa")});
-        server.createUser(QStringLiteral("puzzelaar"), Password);
+        program.start();
+        program.prepare();
         // An account made by the original program: its password is the
         // Windows-1252 bytes of the same text, set here through its hash.
         const QByteArray oldBytes("geh\xe9im \x80");
         const QByteArray hash = QCryptographicHash::hash(QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1),
                                                          QCryptographicHash::Sha1);
-        server.exec(QStringLiteral("CREATE USER 'oudgediende'@'%' IDENTIFIED BY PASSWORD '*%1'")
-                        .arg(QString::fromLatin1(hash.toHex().toUpper())));
-        server.exec(QStringLiteral("GRANT SELECT ON kv.* TO 'oudgediende'@'%'"));
-        hive = home.filePath(QStringLiteral("registry.reg"));
-        qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
-        MessageBox::setRecorder([this](MessageBox::Kind, const QString& text) { shown.append(text); });
+        program.server.exec(QStringLiteral("CREATE USER 'oudgediende'@'%' IDENTIFIED BY PASSWORD '*%1'")
+                                .arg(QString::fromLatin1(hash.toHex().toUpper())));
+        program.server.exec(QStringLiteral("GRANT SELECT ON kv.* TO 'oudgediende'@'%'"));
     }
 
     void okChangesOnlyTheHost_data()
@@ -116,34 +87,29 @@ private slots:
     {
         QFETCH(QString, flavour);
         QFETCH(QString, user);
-        QFile file(hive);
+        QFile file(program.hive());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(asFile(flavour, QStringLiteral("zolder.invalid"), user));
         file.close();
-        shown.clear();
+        program.messages.shown.clear();
 
         {
-            THoofdVenster w{QStringList()};
-            ToptiesForm o{w.database(), w};
-            w.setWindows(&o, nullptr, nullptr);
-            w.show();
-            w.Opties1Click();
+            kvtest::ProgramWindows w;
+            ToptiesForm& o = w.options;
+            w.main.Opties1Click();
             QVERIFY(o.isVisible());
             QCOMPARE(child<QLineEdit>(o, QStringLiteral("passwordEditBox"))->text(), Password);
             child<QLineEdit>(o, QStringLiteral("hostEditBox"))->setText(QStringLiteral("localhost"));
             QTest::mouseClick(child(o, QStringLiteral("okButton")), Qt::LeftButton);
             QVERIFY(!o.isVisible());
-            QCOMPARE(fileBytes(), asFile(flavour, QStringLiteral("localhost"), user));
-            QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+            QCOMPARE(program.hiveBytes(), asFile(flavour, QStringLiteral("localhost"), user));
+            QCOMPARE(w.found(QStringLiteral("2")), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         }
         // The next start reads the file again.
-        THoofdVenster w{QStringList()};
-        w.show();
-        QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
-        QCOMPARE(shown, QStringList());
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("2")), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        QCOMPARE(program.messages.texts(), QStringList());
     }
-
-    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestHiveFile)

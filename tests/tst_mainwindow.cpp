@@ -13,10 +13,12 @@
 #include "app/hoofdvenster.h"
 #include "app/updown.h"
 #include "platform/messagebox.h"
+#include "tests/support/mainwindowdriver.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
+using kvtest::ProgramWindows;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -39,38 +41,36 @@ class TestMainWindow : public QObject {
 private slots:
     void startState()
     {
-        THoofdVenster w({QStringLiteral("kwisvinder")});
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kwisvinder"));
-        auto* tabs = child<QTabBar>(w, QStringLiteral("tabBar"));
+        ProgramWindows w({QStringLiteral("kwisvinder")});
+        QVERIFY(QTest::qWaitForWindowExposed(&w.main));
+        QCOMPARE(w.main.windowTitle(), QStringLiteral("Kwisvinder"));
+        auto* tabs = w.tabs();
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->tabText(0), QStringLiteral("&Invoer"));
         QCOMPARE(tabs->tabText(1), QStringLiteral("&Uitvoer"));
         QCOMPARE(tabs->currentIndex(), 0);
         QCOMPARE(QApplication::focusWidget(), tabs);
-        QVERIFY(child(w, QStringLiteral("GroupBox1"))->isVisible());
-        QVERIFY(!child(w, QStringLiteral("GroupBox2"))->isVisible());
-        QCOMPARE(child<QGroupBox>(w, QStringLiteral("GroupBox1"))->title(), QStringLiteral(" Te zoeken woord "));
-        auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
+        QVERIFY(w.inputPage()->isVisible());
+        QVERIFY(!w.outputPage()->isVisible());
+        QCOMPARE(child<QGroupBox>(w.main, QStringLiteral("GroupBox1"))->title(), QStringLiteral(" Te zoeken woord "));
+        auto* count = w.count();
         QCOMPARE(count->text(), QStringLiteral("2"));
         QVERIFY(count->font().bold());
         QCOMPARE(count->toolTip(), QStringLiteral("Geef hier het aantal gewenste letters aan."));
-        QCOMPARE(visibleBoxes(w), 2);
-        QCOMPARE(w.letterCount(), 2);
-        QCOMPARE(tel(w, 10)->text(), QStringLiteral("1&0"));
-        QCOMPARE(child<QPushButton>(w, QStringLiteral("ZoekKnop"))->text(), QStringLiteral("&Zoeken"));
-        QVERIFY(!child<QPushButton>(w, QStringLiteral("ZoekKnop"))->isDefault());
-        QCOMPARE(letter(w, 5)->geometry(), QRect(8 + 32 * 4, 80, 25, 21));
+        QCOMPARE(visibleBoxes(w.main), 2);
+        QCOMPARE(w.main.letterCount(), 2);
+        QCOMPARE(tel(w.main, 10)->text(), QStringLiteral("1&0"));
+        QCOMPARE(w.searchButton()->text(), QStringLiteral("&Zoeken"));
+        QVERIFY(!w.searchButton()->isDefault());
+        QCOMPARE(w.letter(5)->geometry(), QRect(8 + 32 * 4, 80, 25, 21));
     }
 
     void tabsToggleThePages()
     {
-        THoofdVenster w({});
-        w.show();
-        auto* tabs = child<QTabBar>(w, QStringLiteral("tabBar"));
-        auto* input = child(w, QStringLiteral("GroupBox1"));
-        auto* output = child(w, QStringLiteral("GroupBox2"));
+        ProgramWindows w;
+        auto* tabs = w.tabs();
+        auto* input = w.inputPage();
+        auto* output = w.outputPage();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QVERIFY(!input->isVisible() && output->isVisible());
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -94,14 +94,13 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, maintenance);
-        THoofdVenster w(arguments);
-        w.show();
-        auto* extra = child<QMenu>(w, QStringLiteral("Extra1"));
-        auto* add = w.findChild<QAction*>(QStringLiteral("Toevoegenindatabase1"));
-        auto* separator = w.findChild<QAction*>(QStringLiteral("N2"));
-        auto* options = w.findChild<QAction*>(QStringLiteral("Opties1"));
+        ProgramWindows w(arguments);
+        auto* extra = child<QMenu>(w.main, QStringLiteral("Extra1"));
+        auto* add = w.main.findChild<QAction*>(QStringLiteral("Toevoegenindatabase1"));
+        auto* separator = w.main.findChild<QAction*>(QStringLiteral("N2"));
+        auto* options = w.main.findChild<QAction*>(QStringLiteral("Opties1"));
         QVERIFY(!add->isVisible());
-        extra->popup(w.mapToGlobal(QPoint(0, 0)));
+        extra->popup(w.main.mapToGlobal(QPoint(0, 0)));
         QVERIFY(QTest::qWaitForWindowExposed(extra));
         QCOMPARE(add->isVisible(), maintenance);
         QVERIFY(!extra->actionGeometry(options).isEmpty());
@@ -113,18 +112,16 @@ private slots:
 
     void accelerators()
     {
-        THoofdVenster w({});
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTest::keyClick(&w, Qt::Key_A, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), child(w, QStringLiteral("AantalLetters")));
-        QTest::keyClick(&w, Qt::Key_2, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), letter(w, 2));
-        QTest::keyClick(&w, Qt::Key_U, Qt::AltModifier);
-        QVERIFY(child(w, QStringLiteral("GroupBox2"))->isVisible());
-        QTest::keyClick(&w, Qt::Key_I, Qt::AltModifier);
-        QVERIFY(child(w, QStringLiteral("GroupBox1"))->isVisible());
+        ProgramWindows w;
+        QVERIFY(kvtest::activate(&w.main));
+        QTest::keyClick(&w.main, Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.count());
+        QTest::keyClick(&w.main, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w.letter(2));
+        QTest::keyClick(&w.main, Qt::Key_U, Qt::AltModifier);
+        QVERIFY(w.outputPage()->isVisible());
+        QTest::keyClick(&w.main, Qt::Key_I, Qt::AltModifier);
+        QVERIFY(w.inputPage()->isVisible());
     }
 
     // The lenient reading of the count, then clamping into 2..10.
@@ -147,9 +144,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, boxes);
         QFETCH(QString, shown);
-        THoofdVenster w({});
-        w.show();
-        auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
+        ProgramWindows w;
+        auto* count = w.count();
         count->setFocus();
         count->selectAll();
         // Typed text is clamped after every key; the table replaces the text
@@ -159,28 +155,31 @@ private slots:
         else
             count->insert(text);
         QCOMPARE(count->text(), shown);
-        QCOMPARE(visibleBoxes(w), boxes);
-        QCOMPARE(w.letterCount(), boxes);
+        QCOMPARE(visibleBoxes(w.main), boxes);
+        QCOMPARE(w.main.letterCount(), boxes);
     }
 
     void typedCountIsClampedAtEveryKey()
     {
-        THoofdVenster w({});
-        w.show();
-        auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
+        ProgramWindows w;
+        auto* count = w.count();
         count->setFocus();
         count->selectAll();
-        QTest::keyClicks(count, QStringLiteral("15"));
+        // "1" alone is below the range and becomes "2" at once, so the "5"
+        // that follows makes "25", held at 10.
+        QTest::keyClicks(count, QStringLiteral("1"));
+        QCOMPARE(count->text(), QStringLiteral("2"));
+        QCOMPARE(visibleBoxes(w.main), 2);
+        QTest::keyClicks(count, QStringLiteral("5"));
         QCOMPARE(count->text(), QStringLiteral("10"));
-        QCOMPARE(visibleBoxes(w), 10);
+        QCOMPARE(visibleBoxes(w.main), 10);
     }
 
     void arrowsStayInRange()
     {
-        THoofdVenster w({});
-        w.show();
-        auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
-        auto* arrows = child<UpDown>(w, QStringLiteral("UpDown1"));
+        ProgramWindows w;
+        auto* count = w.count();
+        auto* arrows = child<UpDown>(w.main, QStringLiteral("UpDown1"));
         QSignalSpy clicks(arrows, &UpDown::clicked);
         QSignalSpy edits(count, &QLineEdit::textChanged);
         arrows->press(UpDown::Button::Down);
@@ -189,7 +188,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             QTest::mouseClick(child(*arrows, QStringLiteral("up")), Qt::LeftButton);
         QCOMPARE(count->text(), QStringLiteral("10"));
-        QCOMPARE(visibleBoxes(w), 10);
+        QCOMPARE(visibleBoxes(w.main), 10);
         QCOMPARE(clicks.count(), 8);
         QCOMPARE(edits.count(), 8);
         // Typing does not move the arrows' position: one step down from 10 is 9.
@@ -200,33 +199,31 @@ private slots:
 
     void focusAdvancesAsLettersAreTyped()
     {
-        THoofdVenster w({});
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("4"));
-        letter(w, 1)->setFocus(Qt::MouseFocusReason);
+        ProgramWindows w;
+        QVERIFY(kvtest::activate(&w.main));
+        w.count()->setText(QStringLiteral("4"));
+        w.letter(1)->setFocus(Qt::MouseFocusReason);
         const QString word = QStringLiteral("kaës");
         for (int i = 0; i < 4; ++i) {
-            QCOMPARE(QApplication::focusWidget(), letter(w, i + 1));
+            QCOMPARE(QApplication::focusWidget(), w.letter(i + 1));
             kvtest::type(QApplication::focusWidget(), word.mid(i, 1));
         }
-        QCOMPARE(QApplication::focusWidget(), letter(w, 4));
-        QCOMPARE(letter(w, 3)->text(), QStringLiteral("Ë"));
+        QCOMPARE(QApplication::focusWidget(), w.letter(4));
+        QCOMPARE(w.letter(3)->text(), QStringLiteral("Ë"));
 
         // Delete in box 1 also moves on, and entering box 2 that way selects its letter.
-        letter(w, 1)->setFocus(Qt::MouseFocusReason);
-        letter(w, 1)->selectAll();
-        QTest::keyClick(letter(w, 1), Qt::Key_Delete);
-        QCOMPARE(QApplication::focusWidget(), letter(w, 2));
-        QTest::keyClicks(letter(w, 2), QStringLiteral("o"));
-        QCOMPARE(letter(w, 2)->text(), QStringLiteral("O"));
+        w.letter(1)->setFocus(Qt::MouseFocusReason);
+        w.letter(1)->selectAll();
+        QTest::keyClick(w.letter(1), Qt::Key_Delete);
+        QCOMPARE(QApplication::focusWidget(), w.letter(2));
+        QTest::keyClicks(w.letter(2), QStringLiteral("o"));
+        QCOMPARE(w.letter(2)->text(), QStringLiteral("O"));
 
         // At count 10, a letter in box 10 moves on to the search button.
-        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("10"));
-        letter(w, 10)->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(letter(w, 10), QStringLiteral("s"));
-        QCOMPARE(QApplication::focusWidget(), child(w, QStringLiteral("ZoekKnop")));
+        w.count()->setText(QStringLiteral("10"));
+        w.letter(10)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(w.letter(10), QStringLiteral("s"));
+        QCOMPARE(QApplication::focusWidget(), w.searchButton());
     }
 
     // The window is placed by its frame on the screen it starts on; a window
@@ -250,20 +247,18 @@ private slots:
     // click on the other tab does.
     void ctrlTabTurnsThePages()
     {
-        THoofdVenster w({});
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* tabs = child<QTabBar>(w, QStringLiteral("tabBar"));
-        auto* input = child(w, QStringLiteral("GroupBox1"));
-        auto* output = child(w, QStringLiteral("GroupBox2"));
+        ProgramWindows w;
+        QVERIFY(kvtest::activate(&w.main));
+        auto* tabs = w.tabs();
+        auto* input = w.inputPage();
+        auto* output = w.outputPage();
 
-        letter(w, 1)->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(letter(w, 1), Qt::Key_Tab, Qt::ControlModifier);
+        w.letter(1)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w.letter(1), Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(tabs->currentIndex(), 1);
         QVERIFY(!input->isVisible() && output->isVisible());
 
-        auto* list = child(w, QStringLiteral("Gevonden"));
+        auto* list = child(w.main, QStringLiteral("Gevonden"));
         list->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(list, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(tabs->currentIndex(), 0);
@@ -281,43 +276,38 @@ private slots:
     // in a box does not, as Zoeken is not a default button.
     void enterPressesTheFocusedSearchButton()
     {
-        QStringList shown;
-        MessageBox::setRecorder([&](MessageBox::Kind, const QString& text) { shown << text; });
-        THoofdVenster w({});
-        w.show();
-        QApplication::setActiveWindow(&w);
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* zoek = child<QPushButton>(w, QStringLiteral("ZoekKnop"));
+        kvtest::MessageRecorder messages;
+        ProgramWindows w;
+        QVERIFY(kvtest::activate(&w.main));
+        auto* zoek = w.searchButton();
         QSignalSpy clicks(zoek, &QPushButton::clicked);
-        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("10"));
-        letter(w, 1)->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(letter(w, 1), Qt::Key_Return);
-        QTest::keyClick(letter(w, 1), Qt::Key_Enter, Qt::KeypadModifier);
+        w.count()->setText(QStringLiteral("10"));
+        w.letter(1)->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w.letter(1), Qt::Key_Return);
+        QTest::keyClick(w.letter(1), Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(clicks.count(), 0);
 
         for (int i = 1; i <= 10; ++i)
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
         QCOMPARE(QApplication::focusWidget(), zoek);
         QTest::keyClick(zoek, Qt::Key_Return);
-        MessageBox::setRecorder({});
         QCOMPARE(clicks.count(), 1);
-        QVERIFY(child(w, QStringLiteral("GroupBox2"))->isVisible());
+        QVERIFY(w.outputPage()->isVisible());
     }
 
     void hiddenBoxesKeepTheirLetters()
     {
-        THoofdVenster w({});
-        w.show();
-        auto* count = child<QLineEdit>(w, QStringLiteral("AantalLetters"));
+        ProgramWindows w;
+        auto* count = w.count();
         count->setText(QStringLiteral("6"));
         for (int i = 4; i <= 6; ++i)
-            letter(w, i)->setText(QStringLiteral("Q"));
+            w.letter(i)->setText(QStringLiteral("Q"));
         count->setText(QStringLiteral("3"));
-        QCOMPARE(visibleBoxes(w), 3);
+        QCOMPARE(visibleBoxes(w.main), 3);
         count->setText(QStringLiteral("6"));
-        QCOMPARE(visibleBoxes(w), 6);
+        QCOMPARE(visibleBoxes(w.main), 6);
         for (int i = 4; i <= 6; ++i)
-            QCOMPARE(letter(w, i)->text(), QStringLiteral("Q"));
+            QCOMPARE(w.letter(i)->text(), QStringLiteral("Q"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "platform/messagebox.h"
+#include "tests/support/widgettest.h"
 
 using namespace kv;
 
@@ -19,6 +20,7 @@ class TestMessageBox : public QObject {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
         bool modal = false;
+        bool closedByKey = false;
     };
 
     // Looks at the box once it is up, then closes it with the given key.
@@ -35,6 +37,10 @@ class TestMessageBox : public QObject {
             for (QAbstractButton* b : box->buttons())
                 seen.buttons << b->text();
             QTest::keyClick(box, key);
+            seen.closedByKey = !box->isVisible();
+            // A key that did not close the box fails the test rather than hanging it.
+            if (!seen.closedByKey)
+                box->done(0);
         });
     }
 
@@ -58,6 +64,7 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
         QVERIFY(seen.modal);
+        QVERIFY(seen.closedByKey);
     }
 
     void errorBoxHasAStopIcon()
@@ -99,19 +106,42 @@ private slots:
         QCOMPARE(MessageBox::errorText(message), shown);
     }
 
+    // A handler wired as the windows wire theirs, whose second step fails on
+    // the first click: the steps after it are left undone, the error shows
+    // once in the error box, the click still reaches its other receivers, and
+    // the next click runs the whole handler.
     void guardedHandlerStopsAtTheErrorAndReportsIt()
     {
-        QStringList reported;
-        MessageBox::setRecorder([&](MessageBox::Kind, const QString& text) { reported << text; });
-        int steps = 0;
-        guarded([&] {
-            ++steps;
-            throw std::runtime_error("Failed to set data for 'Configuratie'");
-            ++steps;
+        kvtest::MessageRecorder messages;
+        QPushButton button;
+        QStringList steps;
+        bool failing = true;
+        const auto write = [&](const char* name) {
+            if (failing)
+                throw std::runtime_error(std::string("Failed to set data for '") + name + "'");
+            steps << QString::fromLatin1(name);
+        };
+        connectGuarded(&button, &QPushButton::clicked, &button, [&] {
+            steps << QStringLiteral("begin");
+            write("Configuratie");
+            steps << QStringLiteral("end");
         });
-        MessageBox::setRecorder({});
-        QCOMPARE(steps, 1);
-        QCOMPARE(reported, QStringList{QStringLiteral("Failed to set data for 'Configuratie'")});
+        QStringList others;
+        QObject::connect(&button, &QPushButton::clicked, &button, [&] { others << QStringLiteral("clicked"); });
+
+        button.click();
+        QCOMPARE(steps, QStringList{QStringLiteral("begin")});
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Failed to set data for 'Configuratie'")});
+        QCOMPARE(messages.shown.at(0).kind, MessageBox::Kind::Error);
+        QCOMPARE(others, QStringList{QStringLiteral("clicked")});
+
+        failing = false;
+        QTimer::singleShot(0, &button, &QPushButton::click);
+        QTRY_COMPARE(others.size(), 2);
+        QCOMPARE(steps,
+                 (QStringList{QStringLiteral("begin"), QStringLiteral("begin"), QStringLiteral("Configuratie"),
+                              QStringLiteral("end")}));
+        QCOMPARE(messages.shown.size(), 1);
     }
 };
 

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QtTest>
 
@@ -18,20 +17,21 @@
 #include "forms/kvopties.h"
 #include "platform/hive.h"
 #include "platform/messagebox.h"
-#include "tests/support/privateserver.h"
+#include "tests/support/mainwindowdriver.h"
+#include "tests/support/programfixture.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
+using kvtest::ProgramFixture;
 
 namespace {
 
-const QString Missing = QStringLiteral("(missing)");
+const QString Missing = ProgramFixture::Missing;
 
 QString subkey(int n)
 {
-    return QString::fromUtf8(ConfigurationKey.data(), qsizetype(ConfigurationKey.size())) + QLatin1Char('\\') +
-        QString::number(n);
+    return ProgramFixture::subkey(n);
 }
 
 // Configuration n as written in round r of a test: names, hosts and
@@ -53,18 +53,6 @@ QStringList names(int round = 1)
     return list;
 }
 
-// The main window with its options dialog, as start-up wires them.
-struct Windows {
-    THoofdVenster main{QStringList()};
-    ToptiesForm dialog{main.database(), main};
-
-    Windows()
-    {
-        main.setWindows(&dialog, nullptr, nullptr);
-        main.show();
-    }
-};
-
 QStringList items(const QComboBox* combo)
 {
     QStringList list;
@@ -78,10 +66,8 @@ QStringList items(const QComboBox* combo)
 class TestOptions : public QObject {
     Q_OBJECT
 
-    PrivateServer server;
-    QTemporaryDir home;
-    QString hive;
-    QStringList shown;
+    ProgramFixture program{{.words = {QStringLiteral("op"), QStringLiteral("aa"), QStringLiteral("kaas")}}};
+    const QString hive = program.hive();
 
     static QComboBox* combo(ToptiesForm& o) { return child<QComboBox>(o, QStringLiteral("configComboBox")); }
     static QLineEdit* host(ToptiesForm& o) { return child<QLineEdit>(o, QStringLiteral("hostEditBox")); }
@@ -90,47 +76,23 @@ class TestOptions : public QObject {
     static QPushButton* ok(ToptiesForm& o) { return child<QPushButton>(o, QStringLiteral("okButton")); }
     static QPushButton* annuleren(ToptiesForm& o) { return child<QPushButton>(o, QStringLiteral("annulerenButton")); }
 
-    // Configuration 1, active, for the private server's test account.
-    void writeLocalConfiguration() const
-    {
-        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-                                              {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
-                                                QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
-    }
-
     void writeFive(const QString& active, int round = 1) const
     {
         QList<PrivateServer::StoredConfiguration> list;
         for (int n = 1; n <= ConfigurationCount; ++n)
             list << configuration(n, round);
-        PrivateServer::writeConfigurationHive(hive, active, list);
+        program.writeHive(active, list);
     }
 
-    // A string value in the hive file as it is on disk now.
-    QString stored(const QString& key, const QString& name) const
-    {
-        const std::optional<Hive> content = HiveFile(hive.toStdString()).load();
-        const HiveValue* value = content ? content->value(key.toStdString(), name.toStdString()) : nullptr;
-        return value ? QString::fromStdString(value->text) : Missing;
-    }
-    QString stored(const QString& name) const
-    {
-        return stored(QString::fromUtf8(ConfigurationKey.data(), qsizetype(ConfigurationKey.size())), name);
-    }
-
-    QByteArray fileBytes() const
-    {
-        QFile file(hive);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    // The texts of the boxes shown since init().
+    QStringList shown() const { return program.messages.texts(); }
 
     // Opens the dialog as the menu does and makes it the active window, so
     // focus and accelerators behave as for a user.
     static bool open(THoofdVenster& w, ToptiesForm& o)
     {
         w.Opties1Click();
-        QApplication::setActiveWindow(&o);
-        return o.isVisible() && QTest::qWaitForWindowActive(&o);
+        return o.isVisible() && kvtest::activate(&o);
     }
 
     static void typeName(ToptiesForm& o, const QString& name)
@@ -140,33 +102,17 @@ class TestOptions : public QObject {
         QTest::keyClicks(combo(o), name);
     }
 
-    static QStringList search(THoofdVenster& w)
-    {
-        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("2"));
-        QTest::mouseClick(child(w, QStringLiteral("ZoekKnop")), Qt::LeftButton);
-        QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
-        QStringList words;
-        for (int row = 0; row < model->rowCount(); ++row)
-            words << model->index(row, 0).data().toString();
-        return words;
-    }
-
 private slots:
     void initTestCase()
     {
-        server.start();
-        server.createWordTable();
-        server.insertWords({QStringLiteral("op"), QStringLiteral("aa"), QStringLiteral("kaas")});
-        server.createUser(QStringLiteral("puzzelaar"), QStringLiteral("geheim"));
-        hive = home.filePath(QStringLiteral("registry.reg"));
-        qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
-        MessageBox::setRecorder([this](MessageBox::Kind, const QString& text) { shown.append(text); });
+        program.start();
+        program.prepare();
     }
 
     void init()
     {
         writeFive(QStringLiteral("3"));
-        shown.clear();
+        program.messages.shown.clear();
     }
 
     // Each showing reloads: first "3", then the row's value with other names.
@@ -193,9 +139,9 @@ private slots:
         QFETCH(int, configuration);
         QFETCH(int, round);
         QFETCH(QStringList, errors);
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
 
         QVERIFY(open(w, o));
         QCOMPARE(items(combo(o)), names());
@@ -207,7 +153,7 @@ private slots:
 
         writeFive(active, 2);
         QVERIFY(open(w, o));
-        QCOMPARE(shown, errors);
+        QCOMPARE(shown(), errors);
         QVERIFY(o.isVisible());
         QCOMPARE(items(combo(o)), names(2));
         QCOMPARE(combo(o)->currentIndex(), index);
@@ -223,13 +169,12 @@ private slots:
 
     void whileOpenOnlyTheDialogTakesInput()
     {
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(!o.isVisible());
         w.findChild<QAction*>(QStringLiteral("Opties1"))->trigger();
-        QApplication::setActiveWindow(&o);
-        QVERIFY(QTest::qWaitForWindowActive(&o));
+        QVERIFY(kvtest::activate(&o));
         QVERIFY(!w.isEnabled());
         QVERIFY(o.isEnabled());
         QVERIFY(!(o.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint)));
@@ -263,9 +208,9 @@ private slots:
 
     void placedOverTheMainWindowOnceThenWhereLeft()
     {
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         w.move(200, 150);
         QVERIFY(open(w, o));
         QTRY_COMPARE(o.frameGeometry().size(), QSize(280, 234));
@@ -280,9 +225,9 @@ private slots:
 
     void pickingFromTheListAndOk()
     {
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         combo(o)->setFocus(Qt::OtherFocusReason);
         combo(o)->showPopup();
@@ -303,15 +248,15 @@ private slots:
 
         user(o)->setText(QStringLiteral("beheerder"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
-        QVERIFY(shown.isEmpty());
+        QVERIFY(shown().isEmpty());
         QVERIFY(!o.isVisible());
         QVERIFY(w.isEnabled());
-        QCOMPARE(stored(QStringLiteral("Configuratie")), QStringLiteral("5"));
-        QCOMPARE(stored(QStringLiteral("Naam5")), fifth.name);
-        QCOMPARE(stored(subkey(5), QStringLiteral("Host")), fifth.host);
-        QCOMPARE(stored(subkey(5), QStringLiteral("User")), QStringLiteral("beheerder"));
-        QCOMPARE(stored(subkey(5), QStringLiteral("Password")), fifth.password);
-        QCOMPARE(stored(subkey(3), QStringLiteral("User")), configuration(3).user);
+        QCOMPARE(program.stored(QStringLiteral("Configuratie")), QStringLiteral("5"));
+        QCOMPARE(program.stored(QStringLiteral("Naam5")), fifth.name);
+        QCOMPARE(program.stored(subkey(5), QStringLiteral("Host")), fifth.host);
+        QCOMPARE(program.stored(subkey(5), QStringLiteral("User")), QStringLiteral("beheerder"));
+        QCOMPARE(program.stored(subkey(5), QStringLiteral("Password")), fifth.password);
+        QCOMPARE(program.stored(subkey(3), QStringLiteral("User")), configuration(3).user);
         QCOMPARE(w.database().settings().host, fifth.host.toStdString());
         QCOMPARE(w.database().settings().user, std::string("beheerder"));
         QCOMPARE(w.database().settings().password, fifth.password.toStdString());
@@ -344,9 +289,9 @@ private slots:
         QFETCH(QString, leave);
         QFETCH(QString, storedName);
         writeFive(QStringLiteral("2"));
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         typeName(o, name);
         QTest::keyClick(combo(o), Qt::Key_Return);
@@ -374,12 +319,12 @@ private slots:
             // A mnemonic presses its button visibly: the click comes a moment later.
             QTRY_VERIFY(!o.isVisible());
         }
-        QVERIFY(shown.isEmpty());
+        QVERIFY(shown().isEmpty());
         QVERIFY(!o.isVisible());
         QVERIFY(w.isEnabled());
-        QCOMPARE(stored(QStringLiteral("Configuratie")), QStringLiteral("2"));
-        QCOMPARE(stored(QStringLiteral("Naam2")), storedName);
-        QCOMPARE(stored(QStringLiteral("Naam3")), QStringLiteral("Laptop"));
+        QCOMPARE(program.stored(QStringLiteral("Configuratie")), QStringLiteral("2"));
+        QCOMPARE(program.stored(QStringLiteral("Naam2")), storedName);
+        QCOMPARE(program.stored(QStringLiteral("Naam3")), QStringLiteral("Laptop"));
     }
 
     void leavingStoresNothing_data()
@@ -393,10 +338,10 @@ private slots:
     void leavingStoresNothing()
     {
         QFETCH(QString, how);
-        const QByteArray before = fileBytes();
-        Windows windows;
+        const QByteArray before = program.hiveBytes();
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         typeName(o, QStringLiteral("Kantoor"));
         QTest::keyClick(combo(o), Qt::Key_Tab);
@@ -412,8 +357,8 @@ private slots:
             QVERIFY(o.close());
         QTRY_VERIFY(!o.isVisible());
         QVERIFY(w.isEnabled());
-        QVERIFY(shown.isEmpty());
-        QCOMPARE(fileBytes(), before);
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(program.hiveBytes(), before);
         QCOMPARE(w.database().settings().host, std::string());
 
         QVERIFY(open(w, o));
@@ -424,9 +369,9 @@ private slots:
     void typedNameWithoutSelectionIsAppended()
     {
         writeFive(QStringLiteral("7"));
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         QCOMPARE(o.selectedIndex, -1);
         typeName(o, QStringLiteral("Nieuw"));
@@ -442,12 +387,12 @@ private slots:
         });
         QTest::keyClicks(host(o), QStringLiteral("db0.example"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
-        QVERIFY(shown.isEmpty());
+        QVERIFY(shown().isEmpty());
         QVERIFY(!o.isVisible());
-        QCOMPARE(stored(QStringLiteral("Configuratie")), QStringLiteral("0"));
-        QCOMPARE(stored(QStringLiteral("Naam0")), QString());
-        QCOMPARE(stored(subkey(0), QStringLiteral("Host")), QStringLiteral("db0.example"));
-        QCOMPARE(stored(QStringLiteral("Naam5")), QStringLiteral("Reserve"));
+        QCOMPARE(program.stored(QStringLiteral("Configuratie")), QStringLiteral("0"));
+        QCOMPARE(program.stored(QStringLiteral("Naam0")), QString());
+        QCOMPARE(program.stored(subkey(0), QStringLiteral("Host")), QStringLiteral("db0.example"));
+        QCOMPARE(program.stored(QStringLiteral("Naam5")), QStringLiteral("Reserve"));
     }
 
     void failedWriteKeepsTheDialogOpen_data()
@@ -480,33 +425,32 @@ private slots:
             file.write("Windows Registry Editor Version 5.00\n\n"
                        "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters]\n\"Iets\"=\"anders\"\n");
         } else if (setup == QLatin1String("nosubkey")) {
-            PrivateServer::writeConfigurationHive(hive, QStringLiteral("3"),
-                                                  {configuration(1), configuration(2), configuration(4), configuration(5)});
+            program.writeHive(QStringLiteral("3"), {configuration(1), configuration(2), configuration(4), configuration(5)});
         } else {
             writeFive(QStringLiteral("7"));
         }
 
-        Windows windows;
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         host(o)->setText(QStringLiteral("db.example"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
-        QCOMPARE(shown, errors);
+        QCOMPARE(shown(), errors);
         QVERIFY(o.isVisible());
         QVERIFY(!w.isEnabled());
-        QCOMPARE(stored(QStringLiteral("Configuratie")), configuratie);
+        QCOMPARE(program.stored(QStringLiteral("Configuratie")), configuratie);
         if (configuratie != Missing)
-            QCOMPARE(stored(QStringLiteral("Naam") + configuratie), name);
+            QCOMPARE(program.stored(QStringLiteral("Naam") + configuratie), name);
     }
 
     void okChangesNotTheOpenConnection()
     {
-        writeLocalConfiguration();
-        Windows windows;
+        program.writeHive();
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
-        QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        ToptiesForm& o = windows.options;
+        QCOMPARE(windows.found(QStringLiteral("2")), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
         QVERIFY(w.database().isConnected());
 
         QVERIFY(open(w, o));
@@ -516,22 +460,22 @@ private slots:
         QCOMPARE(w.database().settings().host, std::string("192.0.2.1"));
         QVERIFY(w.database().isConnected());
 
-        QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
-        QVERIFY(shown.isEmpty());
+        QCOMPARE(windows.found(QStringLiteral("2")), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        QVERIFY(shown().isEmpty());
     }
 
     void emptiedHostReadsTheRegistryAtTheNextConnection()
     {
-        writeLocalConfiguration();
-        Windows windows;
+        program.writeHive();
+        kvtest::ProgramWindows windows;
         THoofdVenster& w = windows.main;
-        ToptiesForm& o = windows.dialog;
+        ToptiesForm& o = windows.options;
         QVERIFY(open(w, o));
         host(o)->clear();
         user(o)->setText(QStringLiteral("niemand"));
         QTest::mouseClick(ok(o), Qt::LeftButton);
         QCOMPARE(w.database().settings().user, std::string("niemand"));
-        QCOMPARE(stored(subkey(1), QStringLiteral("User")), QStringLiteral("niemand"));
+        QCOMPARE(program.stored(subkey(1), QStringLiteral("User")), QStringLiteral("niemand"));
 
         // Put the account right in the registry only: a search that works
         // has read it there.
@@ -539,13 +483,11 @@ private slots:
             return h.setString(subkey(1).toStdString(), "Host", "localhost") &&
                 h.setString(subkey(1).toStdString(), "User", "puzzelaar");
         });
-        QCOMPARE(search(w), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
-        QVERIFY(shown.isEmpty());
+        QCOMPARE(windows.found(QStringLiteral("2")), (QStringList{QStringLiteral("AA"), QStringLiteral("OP")}));
+        QVERIFY(shown().isEmpty());
         QCOMPARE(w.database().settings().host, std::string("localhost"));
         QCOMPARE(w.database().settings().user, std::string("puzzelaar"));
     }
-
-    void cleanupTestCase() { MessageBox::setRecorder({}); }
 };
 
 QTEST_MAIN(TestOptions)

@@ -48,14 +48,45 @@ void whenModal(std::function<void(QWidget*)> body)
     QTimer::singleShot(0, [body] { body(QApplication::activeModalWidget()); });
 }
 
-// Records message boxes instead of showing them, for one test.
-struct RecordedMessages {
-    QStringList texts;
-    RecordedMessages()
+// The windows in the order they are made and shown, as seen by an
+// application-wide event filter. A widget is made (QEvent::Create) inside
+// QWidget's constructor, before its own class has named it, so the windows are
+// told apart by address once they all exist.
+class WindowEvents : public QObject {
+public:
+    WindowEvents() { qApp->installEventFilter(this); }
+    ~WindowEvents() override { qApp->removeEventFilter(this); }
+
+    // "made <name>" and "shown <name>" for the named windows, in order. An
+    // address made again belonged to a window gone by then, so what it did
+    // before is forgotten.
+    QStringList of(const QMap<const QWidget*, QString>& names) const
     {
-        MessageBox::setRecorder([this](MessageBox::Kind, const QString& text) { texts.append(text); });
+        QList<std::pair<const QWidget*, QString>> seen;
+        for (const auto& [type, window] : events_) {
+            if (!names.contains(window))
+                continue;
+            if (type == QEvent::Create)
+                seen.removeIf([window](const auto& e) { return e.first == window; });
+            seen.append({window, (type == QEvent::Create ? QStringLiteral("made ") : QStringLiteral("shown ")) + names[window]});
+        }
+        QStringList list;
+        for (const auto& e : seen)
+            list << e.second;
+        return list;
     }
-    ~RecordedMessages() { MessageBox::setRecorder({}); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Create || event->type() == QEvent::Show) && object->isWidgetType() &&
+            static_cast<QWidget*>(object)->isWindow())
+            events_.append({event->type(), static_cast<QWidget*>(object)});
+        return false;
+    }
+
+private:
+    QList<std::pair<QEvent::Type, const QWidget*>> events_;
 };
 
 // Puts the current directory back after a test moves it.
@@ -253,7 +284,7 @@ private slots:
 
     void missingHelpFileIsNamedInANotice()
     {
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
         QTemporaryDir empty;
         CurrentDirectory restore;
         QVERIFY(QDir::setCurrent(empty.path()));
@@ -261,10 +292,10 @@ private slots:
         help.setDataDirectory(empty.path());
         help.setHelpFile(QStringLiteral("ontbreekt.hlp"));
         QVERIFY(!help.command(HelpSystem::HelpFinder, 0));
-        QCOMPARE(messages.texts, QStringList{QStringLiteral("Het helpbestand 'ontbreekt.hlp' is niet gevonden.")});
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("Het helpbestand 'ontbreekt.hlp' is niet gevonden.")});
         QCOMPARE(help.window(), nullptr);
         QVERIFY(!help.command(12345, 0));
-        QCOMPARE(messages.texts.size(), 1);
+        QCOMPARE(messages.texts().size(), 1);
     }
 
     void topicsWindowListsAndShowsTopics()
@@ -307,11 +338,11 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("kv.hlp")), fixture);
         CurrentDirectory restore;
         QVERIFY(QDir::setCurrent(dir.path()));
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
         THoofdVenster main({QStringLiteral("kwisvinder")});
         main.show();
         main.findChild<QAction*>(QStringLiteral("HelpOnderwerpen1"))->trigger();
-        QCOMPARE(messages.texts, QStringList());
+        QCOMPARE(messages.texts(), QStringList());
         HelpSystem& help = HelpSystem::instance();
         QCOMPARE(help.helpFile(), QStringLiteral("kv.hlp"));
         QVERIFY(help.window() && help.window()->isVisible());
@@ -348,7 +379,7 @@ private slots:
     // gives it, and not under another control.
     void everyCaptionIsWhole()
     {
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
         Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
         const QList<QWidget*> windows{program.HoofdVenster.get(), program.StartFoto.get(), program.AboutBox.get(),
                                       program.optiesForm.get(), program.add2db.get()};
@@ -394,7 +425,7 @@ private slots:
     // label tied to a control draws it: the letter underlined, no "&".
     void untiedAcceleratorIsUnderlinedNotShownRaw()
     {
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
         Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
         for (const char* name : {"addWoordLb", "addLengteLb"}) {
             auto* label = child<QLabel>(*program.add2db, QString::fromLatin1(name));
@@ -423,7 +454,7 @@ private slots:
     // Enter presses whichever push button has the focus, in every window.
     void everyButtonIsPressedByEnter()
     {
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
         Kwisvinder program({QStringLiteral("kwisvinder"), QStringLiteral("bever")});
         const QList<QWidget*> windows{program.HoofdVenster.get(), program.AboutBox.get(), program.optiesForm.get(),
                                       program.add2db.get()};
@@ -445,8 +476,21 @@ private slots:
 
     void startUpCreatesTheWindowsInOrder()
     {
-        RecordedMessages messages;
+        kvtest::MessageRecorder messages;
+        WindowEvents events;
         Kwisvinder program({QStringLiteral("kwisvinder")});
+        // The main window first, shown before the splash window is made (so
+        // the splash lies on top), then the three hidden ones.
+        const QMap<const QWidget*, QString> names{{program.HoofdVenster.get(), QStringLiteral("HoofdVenster")},
+                                                  {program.StartFoto.get(), QStringLiteral("StartFoto")},
+                                                  {program.AboutBox.get(), QStringLiteral("AboutBox")},
+                                                  {program.optiesForm.get(), QStringLiteral("optiesForm")},
+                                                  {program.add2db.get(), QStringLiteral("add2db")}};
+        QCOMPARE(
+            events.of(names),
+            (QStringList{QStringLiteral("made HoofdVenster"), QStringLiteral("shown HoofdVenster"),
+                         QStringLiteral("made StartFoto"), QStringLiteral("shown StartFoto"), QStringLiteral("made AboutBox"),
+                         QStringLiteral("made optiesForm"), QStringLiteral("made add2db")}));
         QCOMPARE(program.HoofdVenster->objectName(), QStringLiteral("HoofdVenster"));
         QCOMPARE(program.StartFoto->objectName(), QStringLiteral("StartFoto"));
         QCOMPARE(program.AboutBox->objectName(), QStringLiteral("AboutBox"));
@@ -462,7 +506,7 @@ private slots:
         QCOMPARE(program.StartFoto->windowType(), Qt::SplashScreen);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QVERIFY(program.HoofdVenster->isEnabled());
-        QCOMPARE(messages.texts, QStringList());
+        QCOMPARE(messages.texts(), QStringList());
     }
 };
 

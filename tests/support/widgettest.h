@@ -4,6 +4,8 @@
 // Small helpers shared by the tests that drive real windows.
 
 #include <QApplication>
+#include <QList>
+#include <QStringList>
 #include <QTest>
 #include <QWidget>
 
@@ -19,6 +21,14 @@ template <typename T = QWidget> T* child(QObject& parent, const QString& name)
     if (!found)
         qFatal("no child %s", qPrintable(name));
     return found;
+}
+
+// Makes the window the active one and waits until it is, so focus and
+// accelerators behave as for a person.
+inline bool activate(QWidget* window)
+{
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
 }
 
 // Types text key by key. QTest::keyClicks takes ASCII only, so other letters
@@ -37,6 +47,29 @@ inline void type(QWidget* target, const QString& text)
 struct ShownMessage {
     kv::MessageBox::Kind kind;
     QString text;
+};
+
+// Answers the program's message and error boxes for as long as it lives,
+// keeping what each would have shown, so no modal box waits for a person.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        kv::MessageBox::setRecorder([this](kv::MessageBox::Kind kind, const QString& text) { shown.append({kind, text}); });
+    }
+    ~MessageRecorder() { kv::MessageBox::setRecorder({}); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const ShownMessage& s : shown)
+            list << s.text;
+        return list;
+    }
+
+    QList<ShownMessage> shown;
 };
 
 } // namespace kvtest
