@@ -8,6 +8,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
+#include "db/wordsearch.h"
 #include "platform/hive.h"
 
 namespace kv {
@@ -209,8 +210,10 @@ StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view l
     // The INSERT and, should its answer be lost, finding out what became of
     // it: one deadline for the whole add.
     const Connection::Operation operation(connection_, params_.deadline);
-    if (connection_.query(statement))
+    if (connection_.query(statement)) {
+        addSearchForms(word);
         return {};
+    }
     StatementOutcome outcome = failure();
     if (!outcomeUnknown(outcome.errorNumber))
         return outcome;
@@ -222,6 +225,28 @@ StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view l
     case Found::Unknown: outcome.uncertain = true; break;
     }
     return outcome;
+}
+
+void WordDatabase::dropLostConnectionIfLost(unsigned errorNumber)
+{
+    if (connectionLost(errorNumber))
+        dropLostConnection();
+}
+
+// The extended search's row for a word just stored. The word is in kvls
+// whatever becomes of this: a missing table (no setup for the extended
+// search yet) or a failure leaves it out of that search only, until the
+// setup tool builds the table again, and is not the add's to report.
+void WordDatabase::addSearchForms(std::string_view word)
+{
+    auto escape = [this](std::string_view text) { return connection_.escape(text); };
+    const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    const std::string count =
+        "COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = '" + escape(foldedForm(text).toStdString()) + "'), 0)";
+    const std::string statement =
+        std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES " + searchFormRow(text, count, escape);
+    if (!connection_.query(statement) && connectionLost(connection_.errorNumber()))
+        dropLostConnection();
 }
 
 // Ends the lost connection on the server, so its INSERT cannot still come

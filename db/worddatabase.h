@@ -96,6 +96,7 @@ public:
 private:
     // The meanings of the extended search read through this connection too.
     friend class Meanings;
+    friend class WordSearch;
     // The benchmark reads the server's own timings on this very connection.
     friend Connection& benchmarkConnection(WordDatabase& database);
     // After a failure that lost the connection: the next search opens it again.
@@ -104,6 +105,9 @@ private:
         connected_ = false;
         connection_.close();
     }
+
+    void dropLostConnectionIfLost(unsigned errorNumber);
+    void addSearchForms(std::string_view word);
 
     enum class Found { Yes, No, Unknown };
     StatementOutcome failure();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/commandline.h"
 #include "setup/commands.h"
+#include "setup/commonness.h"
 #include "setup/configurationfile.h"
 #include "setup/meaningscommand.h"
 #include "setup/provision.h"
@@ -50,6 +51,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
     importDictionaries(admin, DictionaryDir, false, out);
+    setUpWordSearch(admin, {}, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
 

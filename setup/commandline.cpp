@@ -42,6 +42,8 @@ const OptionSpec Options[] = {
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
+    {"lexicon", "BESTAND",
+     "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
     {"admin-socket", "PAD", "Beheerder via deze Unix-socket (standaard de socket van de clientbibliotheek)."},
     {"admin-host", "HOST", "Beheerder via TCP op deze host, in plaats van via een socket."},
     {"admin-port", "POORT", "TCP-poort bij --admin-host (standaard 3306)."},
@@ -94,12 +96,20 @@ const std::vector<CommandSpec>& commands()
          "tabellen naast de woordentabel, per woordenboek in een transactie. Wat er al staat blijft staan.",
          {"dir"},
          true},
+        {Command::Commonness,
+         "gangbaarheid",
+         "gangbaarheid [--lexicon BESTAND] [BEHEERDER]",
+         "Zet de woordtellingen van het Frog-lexicon (pakket frogdata, GPL 3+) in tabel gangbaarheid, in een "
+         "transactie, en bouwt daarmee en met de woordentabel de zoektabel zoekvorm van Uitgebreid zoeken opnieuw op. "
+         "Een tweede keer geeft hetzelfde.",
+         {"lexicon"},
+         true},
         {Command::All,
          "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "betekenissen (als de woordenboeken er zijn), configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
+         "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
          {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"},
          true},
     };

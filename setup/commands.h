@@ -16,6 +16,7 @@ int runRegistry(const CommandLine& line, std::ostream& out);
 int runDatabase(const CommandLine& line, std::ostream& out);
 int runImport(const CommandLine& line, std::ostream& out);
 int runMeanings(const CommandLine& line, std::ostream& out);
+int runCommonness(const CommandLine& line, std::ostream& out);
 int runAll(const CommandLine& line, std::ostream& out);
 
 // The whole tool: arguments without the program's name. Reports failures on

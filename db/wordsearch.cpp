@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/wordsearch.h"
+
+#include <algorithm>
+
+#include <mysqld_error.h>
+
+#include "db/worddatabase.h"
+
+namespace kv {
+
+int commonness(std::uint32_t count)
+{
+    if (count == 0)
+        return 0;
+    if (count < CommonCount)
+        return 1;
+    if (count < 50)
+        return 2;
+    if (count < 500)
+        return 3;
+    if (count < 5000)
+        return 4;
+    return 5;
+}
+
+const char* const SearchFormColumns = "(woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal)";
+
+std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape)
+{
+    const SearchForms f = searchFormsOf(word);
+    auto quoted = [&](const QString& text) { return "'" + escape(text.toStdString()) + "'"; };
+    return "(" + quoted(word) + "," + quoted(f.form) + "," + quoted(reversedText(f.form)) + "," + quoted(f.boxes) + "," +
+        quoted(reversedText(f.boxes)) + "," + quoted(f.key) + "," + std::to_string(f.letters) + "," + std::to_string(f.boxCount) +
+        "," + count + ")";
+}
+
+namespace {
+
+// "z.lengte IN (3,4,...,10)": equal values, so the range optimizer reads a
+// key's prefix range within each length instead of scanning past lengths.
+std::string lengths(const char* column, int from)
+{
+    std::string list;
+    for (int n = std::max(from, 1); n <= LongestWord; ++n)
+        list += (list.empty() ? "" : ",") + std::to_string(n);
+    if (list.empty())
+        list = "NULL";
+    return std::string(" AND z.") + column + " IN (" + list + ")";
+}
+
+} // namespace
+
+std::string wordQueryCondition(const WordQuery& query, const Escape& escape)
+{
+    std::string where;
+    auto literal = [&](const QString& text) { return "'" + escape(text.toStdString()) + "'"; };
+    const SearchPattern& p = query.pattern;
+    if (!p.empty && p.like != QLatin1String("%")) {
+        const char* length = query.ijOneBox ? "vakjes" : "lengte";
+        const char* form = query.ijOneBox ? "vakvorm" : "vorm";
+        const char* back = query.ijOneBox ? "vakomgekeerd" : "omgekeerd";
+        where += p.exactLength ? std::string(" AND z.") + length + " = " + std::to_string(p.length) : lengths(length, p.length);
+        // A reversed LIKE pattern matches the reversed word exactly when the
+        // pattern matches the word.
+        if (!p.knownStart && p.knownEnd)
+            where += std::string(" AND z.") + back + " LIKE " + literal(reversedText(p.like));
+        else
+            where += std::string(" AND z.") + form + " LIKE " + literal(p.like);
+    }
+    const LetterSet& l = query.letters;
+    if (!l.empty) {
+        where += " AND z.lengte = " + std::to_string(l.length());
+        if (l.unknown == 0) {
+            where += " AND z.sleutel = " + literal(l.key);
+        } else {
+            // The key is sorted: the known letters, in order, with any
+            // letters between them.
+            QString like = QStringLiteral("%");
+            for (QChar c : l.key)
+                like += c + QStringLiteral("%");
+            where += " AND z.sleutel LIKE " + literal(like);
+        }
+    }
+    if (query.commonOnly)
+        where += " AND z.aantal >= " + std::to_string(CommonCount);
+    return where;
+}
+
+WordSearchOutcome WordSearch::search(const WordQuery& query)
+{
+    WordSearchOutcome outcome;
+    Connection& c = database_.connection_;
+    const std::string statement = "SELECT z.woord, z.vorm, z.aantal FROM zoekvorm z WHERE TRUE" +
+        wordQueryCondition(query, [&](std::string_view text) { return c.escape(text); });
+    Result result;
+    if (!c.query(statement, &result)) {
+        if (c.errorNumber() == ER_NO_SUCH_TABLE) {
+            outcome.status = WordSearchOutcome::Status::TableMissing;
+        } else {
+            outcome.status = WordSearchOutcome::Status::Failed;
+            outcome.error = c.errorText();
+            database_.dropLostConnectionIfLost(c.errorNumber());
+        }
+        return outcome;
+    }
+    struct Row {
+        FoundWord found;
+        std::string form;
+    };
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(result.rowCount()));
+    while (result.next()) {
+        Row row;
+        row.found.word = std::string(result.column(0).value_or(std::string_view()));
+        row.form = std::string(result.column(1).value_or(std::string_view()));
+        row.found.count =
+            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(2).value_or("0")).c_str(), nullptr, 10));
+        rows.push_back(std::move(row));
+    }
+    // Sorted here rather than by the server: the key's order is the one read
+    // cheaply, and a client sort of the rows costs less than a filesort.
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.found.count != b.found.count)
+            return a.found.count > b.found.count;
+        if (a.form != b.form)
+            return a.form < b.form;
+        return a.found.word < b.found.word;
+    });
+    outcome.words.reserve(rows.size());
+    for (Row& row : rows)
+        outcome.words.push_back(std::move(row.found));
+    return outcome;
+}
+
+} // namespace kv

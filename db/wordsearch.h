@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+#include "db/searchforms.h"
+
+namespace kv {
+
+class WordDatabase;
+
+// The extended search's own table: one row per word of kvls with the forms
+// of SearchForms and how common the word is. Every key starts with a length,
+// so a pattern reads only the words of its length, and of those only the
+// range its first (or, through the reversed forms, its last) letters fix.
+// Each key holds the columns a search returns: no row is looked up.
+//   zoekvorm      the search forms; "aantal" is the word's count in the
+//                 corpus (0: none), copied from gangbaarheid
+//   gangbaarheid  the counts per source, per folded form
+inline constexpr const char* WordSearchTableSchemas[] = {
+    "CREATE TABLE IF NOT EXISTS zoekvorm ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+    "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "omgekeerd VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "vakvorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "vakomgekeerd VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "sleutel VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "lengte TINYINT UNSIGNED NOT NULL, "
+    "vakjes TINYINT UNSIGNED NOT NULL, "
+    "aantal INT UNSIGNED NOT NULL DEFAULT 0, "
+    "KEY vorm (lengte, vorm, aantal, woord), "
+    "KEY omgekeerd (lengte, omgekeerd, vorm, aantal, woord), "
+    "KEY vakvorm (vakjes, vakvorm, vorm, aantal, woord), "
+    "KEY vakomgekeerd (vakjes, vakomgekeerd, vorm, aantal, woord), "
+    "KEY sleutel (lengte, sleutel, vorm, aantal, woord), "
+    "KEY woord (woord)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
+    "CREATE TABLE IF NOT EXISTS gangbaarheid ("
+    "bron VARCHAR(40) CHARACTER SET ascii NOT NULL, "
+    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "aantal INT UNSIGNED NOT NULL, "
+    "PRIMARY KEY (vorm, bron)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
+};
+
+// Longest word of kvls (its column's width): no pattern is longer.
+inline constexpr int LongestWord = 10;
+
+// How common a word is, from its count in an 11-million-word corpus, for
+// the bar beside it: 0 for none, up to 5. Below Common the word is rare.
+int commonness(std::uint32_t count);
+inline constexpr int Common = 2;
+// The smallest count of a common word.
+inline constexpr std::uint32_t CommonCount = 5;
+
+using Escape = std::function<std::string(std::string_view)>;
+
+// The columns of zoekvorm a row is inserted with, and the row of a word for
+// them: "(woord, vorm, ...)" and "('Wijn','wijn',...)". count is an SQL
+// expression for "aantal".
+extern const char* const SearchFormColumns;
+std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape);
+
+// What the window asks: each part optional.
+struct WordQuery {
+    SearchPattern pattern; // empty: any
+    LetterSet letters; // empty: any
+    bool ijOneBox = false;
+    bool commonOnly = false;
+    bool any() const { return !pattern.empty || !letters.empty; }
+};
+
+// The conditions on zoekvorm (alias z) for a query, each starting with
+// " AND ", so they follow "WHERE TRUE". The pattern goes on the key that
+// makes it a short range read: the form when its first letter is known, the
+// reversed form when its last is, else the form within its length.
+std::string wordQueryCondition(const WordQuery& query, const Escape& escape);
+
+struct FoundWord {
+    std::string word; // as stored
+    std::uint32_t count = 0;
+};
+
+struct WordSearchOutcome {
+    enum class Status { Ok, TableMissing, Failed };
+    Status status = Status::Ok;
+    std::string error;
+    std::vector<FoundWord> words; // common first, then alphabetical
+};
+
+// The extended search's statements on zoekvorm, on the program's one
+// connection.
+class WordSearch {
+public:
+    explicit WordSearch(WordDatabase& database)
+        : database_(database)
+    { }
+    // The words fitting query, most common first, then in the order of
+    // their folded form. The caller makes sure the connection is open.
+    WordSearchOutcome search(const WordQuery& query);
+
+private:
+    WordDatabase& database_;
+};
+
+} // namespace kv

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commonness.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include <QString>
+
+#include "db/connection.h"
+#include "db/wordsearch.h"
+#include "setup/server.h"
+#include "setup/setuperror.h"
+#include "setup/wordimport.h"
+
+namespace kv::setup {
+
+namespace {
+
+// Rows per INSERT: large enough to be quick, far below the packet limit.
+constexpr std::size_t RowsPerInsert = 1000;
+
+class Batch {
+public:
+    Batch(SqlSession& s, std::string head)
+        : s_(s)
+        , head_(std::move(head))
+    { }
+    void add(const std::string& row)
+    {
+        values_ += (rows_ ? "," : "") + row;
+        if (++rows_ == RowsPerInsert)
+            flush();
+    }
+    void flush()
+    {
+        if (rows_)
+            s_.exec(head_ + values_);
+        values_.clear();
+        rows_ = 0;
+    }
+
+private:
+    SqlSession& s_;
+    std::string head_;
+    std::string values_;
+    std::size_t rows_ = 0;
+};
+
+void createTables(SqlSession& s)
+{
+    for (const char* schema : WordSearchTableSchemas)
+        s.exec(schema);
+}
+
+// Runs body in a transaction; a failure rolls it back and is raised again.
+template <typename Body> void inTransaction(SqlSession& s, Body body)
+{
+    s.exec("START TRANSACTION");
+    try {
+        body();
+        s.exec("COMMIT");
+    } catch (...) {
+        try {
+            s.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+std::string installedLexicon()
+{
+    for (const char* path : LexiconPaths)
+        if (std::filesystem::is_regular_file(path))
+            return path;
+    return {};
+}
+
+LexiconCounts readLexicon(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw SetupError("Kan " + path + " niet lezen.");
+    LexiconCounts lexicon;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty())
+            continue;
+        ++lexicon.lines;
+        const std::size_t blank = line.find(' ');
+        const std::size_t end = blank == std::string::npos ? std::string::npos : line.find(' ', blank + 1);
+        std::uint32_t count = 0;
+        const auto [at, error] = std::from_chars(line.data(), line.data() + (blank == std::string::npos ? 0 : blank), count);
+        if (blank == std::string::npos || blank + 1 >= line.size() || error != std::errc() || at != line.data() + blank) {
+            ++lexicon.bad;
+            continue;
+        }
+        const QString word = QString::fromUtf8(
+            line.data() + blank + 1, static_cast<qsizetype>((end == std::string::npos ? line.size() : end) - blank - 1));
+        const QString form = foldedForm(word);
+        // Only what could be a word of the table: letters, up to its width.
+        if (form.isEmpty() || form.size() > 40 || !form.front().isLetter())
+            continue;
+        std::uint32_t& total = lexicon.counts[form.toStdString()];
+        total = count > UINT32_MAX - total ? UINT32_MAX : total + count;
+    }
+    if (in.bad())
+        throw SetupError("Kan " + path + " niet helemaal lezen.");
+    return lexicon;
+}
+
+CommonnessCounts importCommonness(SqlSession& s, const std::string& source, const std::string& path)
+{
+    const LexiconCounts lexicon = readLexicon(path);
+    CommonnessCounts counts;
+    counts.source = source;
+    counts.lines = lexicon.lines;
+    counts.bad = lexicon.bad;
+    createTables(s);
+    const std::string quotedSource = "'" + s.escape(source) + "'";
+    inTransaction(s, [&] {
+        s.exec("DELETE FROM gangbaarheid WHERE bron = " + quotedSource);
+        Batch batch(s, "INSERT INTO gangbaarheid (bron, vorm, aantal) VALUES ");
+        for (const auto& [form, count] : lexicon.counts) {
+            batch.add("(" + quotedSource + ",'" + s.escape(form) + "'," + std::to_string(count) + ")");
+            ++counts.forms;
+        }
+        batch.flush();
+    });
+    return counts;
+}
+
+SearchFormCounts buildSearchForms(SqlSession& s)
+{
+    createTables(s);
+    SearchFormCounts counts;
+    const auto words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
+    const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
+    inTransaction(s, [&] {
+        s.exec("DELETE FROM zoekvorm");
+        Batch batch(s, std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES ");
+        for (const auto& row : words) {
+            batch.add(searchFormRow(QString::fromStdString(row[0]), "0", escape));
+            ++counts.words;
+        }
+        batch.flush();
+        s.exec("UPDATE zoekvorm z JOIN (SELECT vorm, SUM(aantal) AS aantal FROM gangbaarheid GROUP BY vorm) g "
+               "ON g.vorm = z.vorm SET z.aantal = LEAST(g.aantal, 4294967295)");
+    });
+    counts.counted = std::stoull(s.select("SELECT COUNT(*) FROM zoekvorm WHERE aantal > 0", 1).at(0).at(0));
+    return counts;
+}
+
+void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool required, std::ostream& out)
+{
+    const std::string path = lexicon.empty() ? installedLexicon() : lexicon;
+    if (path.empty() && required)
+        throw SetupError("Geen woordtellingen gevonden (" + std::string(LexiconPaths[0]) +
+                         "). Installeer ze met scripts/deps.sh of apt install frogdata, of geef --lexicon BESTAND.");
+    Connection connection;
+    logInAsAdmin(connection, admin);
+    execute(connection, "USE kv");
+    ConnectionSession session(connection);
+    try {
+        if (path.empty()) {
+            out << "Geen woordtellingen (pakket frogdata); gangbaarheid overgeslagen.\n";
+        } else {
+            const CommonnessCounts c = importCommonness(session, std::filesystem::path(path).filename().string(), path);
+            out << c.source << ": " << grouped(c.lines) << " woordvormen gelezen, " << grouped(c.forms)
+                << " tellingen opgeslagen";
+            if (c.bad)
+                out << " (" << grouped(c.bad) << " regels overgeslagen)";
+            out << ".\n";
+        }
+        const SearchFormCounts f = buildSearchForms(session);
+        out << "Zoektabel: " << grouped(f.words) << " woorden, waarvan " << grouped(f.counted) << " met een telling.\n";
+    } catch (const SetupError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw SetupError(std::string("Gangbaarheid niet ingelezen: ") + e.what());
+    }
+}
+
+} // namespace kv::setup

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/commonness.h"
+#include "setup/server.h"
+
+namespace kv::setup {
+
+int runCommonness(const CommandLine& line, std::ostream& out)
+{
+    setUpWordSearch(AdminOptions::from(line), line.get("lexicon").value_or(""), true, out);
+    return 0;
+}
+
+} // namespace kv::setup
