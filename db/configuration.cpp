@@ -64,4 +64,18 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
     registry->writeString("Password", password);
 }
 
+bool readIjOneBox()
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(ProgramKey);
+    return registry->readString("IJEenVakje") == "1";
+}
+
+void writeIjOneBox(bool on)
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(ProgramKey);
+    registry->writeString("IJEenVakje", on ? "1" : "0");
+}
+
 } // namespace kv

@@ -73,12 +73,14 @@ bool Meanings::run(const std::string& statement, MeaningSearch& outcome, Result*
     return false;
 }
 
-MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue)
+MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue, const std::string& wordFilter)
 {
     MeaningSearch outcome;
     Connection& c = database_.connection_;
     const bool anyLength = pattern.empty || pattern.like == "%";
     auto fits = [&](const char* column) {
+        if (!wordFilter.empty())
+            return std::string(" AND ") + column + " IN (SELECT z.woord FROM zoekvorm z WHERE TRUE" + wordFilter + ")";
         return anyLength ? std::string() : std::string(" AND ") + column + " LIKE '" + c.escape(pattern.like) + "'";
     };
     const std::string limit = " LIMIT " + std::to_string(MaxHits);

@@ -87,6 +87,9 @@ public:
     // whether the word is there, so the caller never offers to store it twice.
     StatementOutcome addWord(std::string_view word, std::string_view length);
 
+    // Text escaped for a quoted literal in this connection's character set.
+    std::string escape(std::string_view text) const { return connection_.escape(text); }
+
     // Port, socket, time-outs and limits of every connection attempt; host,
     // user, password and database always come from the settings.
     void setConnectParams(const ConnectParams& params) { params_ = params; }

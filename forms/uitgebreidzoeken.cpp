@@ -2,12 +2,17 @@
 #include "forms/uitgebreidzoeken.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
+#include "db/configuration.h"
 #include "db/worddatabase.h"
 #include "platform/controls.h"
+#include "platform/registry.h"
 #include "ui_uitgebreidzoeken.h"
 
 namespace kv {
@@ -26,11 +31,16 @@ public:
         , meanings_(meanings)
     { }
 
-    void setHits(std::vector<MeaningHit>&& hits, bool meaningsKnown)
+    // The columns: the word, how common it is (a bar), its meaning.
+    enum Column { WordColumn, CommonColumn, MeaningColumn };
+
+    void setHits(std::vector<MeaningHit>&& hits, bool meaningsKnown, std::vector<int> classes = {})
     {
         beginResetModel();
         rows_ = std::move(hits);
         known_.assign(rows_.size(), meaningsKnown);
+        classes_ = std::move(classes);
+        classes_.resize(rows_.size(), -1);
         endResetModel();
     }
 
@@ -42,14 +52,30 @@ public:
         setHits(std::move(hits), false);
     }
 
+    void setFound(std::vector<FoundWord>&& found)
+    {
+        std::vector<MeaningHit> hits(found.size());
+        std::vector<int> classes(found.size());
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            hits[i].word = std::move(found[i].word);
+            classes[i] = commonness(found[i].count);
+        }
+        setHits(std::move(hits), false, std::move(classes));
+    }
+
+    // How common the word of row is, 0..5; -1 when not known.
+    int commonnessAt(int row) const { return classes_.at(static_cast<std::size_t>(row)); }
+
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        return section == 0 ? QStringLiteral("Woord") : QStringLiteral("Betekenis");
+        return section == WordColumn  ? QStringLiteral("Woord")
+            : section == CommonColumn ? QStringLiteral("Gangbaar")
+                                      : QStringLiteral("Betekenis");
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -57,8 +83,18 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const auto row = static_cast<std::size_t>(index.row());
-        if (role == Qt::DisplayRole && index.column() == 0)
+        if (role == Qt::DisplayRole && index.column() == WordColumn)
             return QString::fromStdString(rows_[row].word).toUpper();
+        if (index.column() == CommonColumn) {
+            const int level = classes_[row];
+            if (level < 0)
+                return {};
+            if (role == Qt::DecorationRole)
+                return bar(level);
+            if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+                return levelName(level);
+            return {};
+        }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             const QString meaning = QString::fromStdString(meaningAt(row));
             return role == Qt::ToolTipRole ? meaning : shortened(meaning, ShownMeaningLength);
@@ -66,7 +102,33 @@ public:
         return {};
     }
 
+    static QString levelName(int level)
+    {
+        static const char* const names[] = {
+            "zeldzaam (niet geteld)", "zeldzaam", "gangbaar", "vrij gewoon", "gewoon", "zeer gewoon"};
+        return QString::fromUtf8(names[std::clamp(level, 0, 5)]);
+    }
+
 private:
+    // Five small blocks, level of them filled.
+    static QPixmap bar(int level)
+    {
+        static QPixmap bars[6];
+        QPixmap& p = bars[std::clamp(level, 0, 5)];
+        if (p.isNull()) {
+            p = QPixmap(5 * 6, 10);
+            p.fill(Qt::transparent);
+            QPainter painter(&p);
+            for (int i = 0; i < 5; ++i) {
+                const QRect block(i * 6, 1, 4, 8);
+                painter.setPen(QColor(90, 90, 90));
+                painter.setBrush(i < level ? QColor(40, 120, 40) : QColor(Qt::transparent));
+                painter.drawRect(block.adjusted(0, 0, -1, -1));
+            }
+        }
+        return p;
+    }
+
     const std::string& meaningAt(std::size_t row) const
     {
         if (!known_[row]) {
@@ -89,6 +151,7 @@ private:
     Meanings& meanings_;
     mutable std::vector<MeaningHit> rows_;
     mutable std::vector<bool> known_;
+    std::vector<int> classes_;
 };
 
 namespace {
@@ -104,6 +167,13 @@ QString countText(std::size_t n)
 
 const QString MissingTables =
     QStringLiteral("De betekenissen staan niet in de database (voer 'kwisvinder-setup betekenissen' uit).");
+const QString MissingSearchTable =
+    QStringLiteral("De zoektabel ontbreekt in de database (voer 'kwisvinder-setup gangbaarheid' uit).");
+
+QString failed(const std::string& why)
+{
+    return QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(why));
+}
 
 } // namespace
 
@@ -111,6 +181,7 @@ TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , database_(database)
     , meanings_(database)
+    , words_(database)
     , ui_(std::make_unique<Ui::TUitgebreidZoeken>())
 {
     ui_->setupUi(this);
@@ -118,13 +189,29 @@ TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
     model_ = new ResultsModel(meanings_, this);
     ui_->Resultaten->setModel(model_);
     ui_->Resultaten->header()->setStretchLastSection(true);
-    ui_->Resultaten->setColumnWidth(0, 110);
+    ui_->Resultaten->setColumnWidth(ResultsModel::WordColumn, 110);
+    ui_->Resultaten->setColumnWidth(ResultsModel::CommonColumn, 70);
+
+    // The switch as the user left it; a hive that cannot be read leaves it off.
+    try {
+        ui_->IJEenVakje->setChecked(readIjOneBox());
+    } catch (const RegistryError&) {
+    }
+    connect(ui_->IJEenVakje, &QCheckBox::toggled, this, [this](bool on) {
+        // Not remembered when the hive cannot be written; the search goes on.
+        try {
+            writeIjOneBox(on);
+        } catch (const RegistryError&) {
+        }
+        search();
+    });
+    connect(ui_->AlleenGangbaar, &QCheckBox::toggled, this, [this] { search(); });
 
     typingPause_ = new QTimer(this);
     typingPause_->setSingleShot(true);
     typingPause_->setInterval(TypingPauseMs);
     connect(typingPause_, &QTimer::timeout, this, &TUitgebreidZoeken::search);
-    for (QLineEdit* field : {ui_->Patroon, ui_->Omschrijving}) {
+    for (QLineEdit* field : {ui_->Patroon, ui_->Omschrijving, ui_->Letters}) {
         connect(field, &QLineEdit::textChanged, typingPause_, qOverload<>(&QTimer::start));
         // Enter searches at once and goes to the list; Down goes there too.
         connect(field, &QLineEdit::returnPressed, this, [this] {
@@ -171,17 +258,22 @@ void TUitgebreidZoeken::search()
         typingPause_->start();
         return;
     }
+    WordQuery query;
+    query.ijOneBox = ui_->IJEenVakje->isChecked();
+    query.commonOnly = ui_->AlleenGangbaar->isChecked();
+    query.pattern = parseSearchPattern(ui_->Patroon->text(), query.ijOneBox);
+    query.letters = parseLetters(ui_->Letters->text());
     const WordPattern pattern = parseWordPattern(ui_->Patroon->text());
     const Clue clue = parseClue(ui_->Omschrijving->text());
-    if (!pattern.ok) {
+    if (!query.pattern.ok || !query.letters.ok) {
         model_->setHits({}, true);
-        showResult(pattern.error);
+        showResult(!query.pattern.ok ? query.pattern.error : query.letters.error);
         return;
     }
-    if (pattern.empty && clue.empty()) {
+    if (!query.any() && clue.empty()) {
         model_->setHits({}, true);
         showResult(ui_->Omschrijving->text().trimmed().isEmpty()
-                       ? QStringLiteral("Typ een patroon, een omschrijving of allebei.")
+                       ? QStringLiteral("Typ een patroon, een omschrijving, letters of een combinatie.")
                        : QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
         return;
     }
@@ -196,17 +288,29 @@ void TUitgebreidZoeken::search()
     }
 
     if (clue.empty()) {
-        // The main window's search for the same pattern, meanings beside it.
-        WordList words;
-        const StatementOutcome outcome = database_.search(pattern.like, words);
-        model_->setWords(words);
-        if (!outcome.ok) {
-            showResult(QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(outcome.errorText)));
+        WordSearchOutcome found = words_.search(query);
+        switch (found.status) {
+        case WordSearchOutcome::Status::TableMissing:
+            // The plain pattern needs no table of ours.
+            if (query.letters.empty && !query.ijOneBox && !query.commonOnly) {
+                searchAsMainWindow(pattern);
+                showResult(ui_->Uitkomst->text() + QLatin1Char(' ') + MissingSearchTable);
+            } else {
+                model_->setHits({}, true);
+                showResult(MissingSearchTable);
+            }
             return;
+        case WordSearchOutcome::Status::Failed:
+            model_->setHits({}, true);
+            showResult(failed(found.error));
+            return;
+        case WordSearchOutcome::Status::Ok: break;
         }
-        QString text = countText(words.size());
-        if (!words.empty()) {
-            model_->data(model_->index(0, 1), Qt::DisplayRole); // learns whether the tables are there
+        const std::size_t n = found.words.size();
+        model_->setFound(std::move(found.words));
+        QString text = countText(n);
+        if (n > 0) {
+            model_->data(model_->index(0, ResultsModel::MeaningColumn), Qt::DisplayRole); // learns whether the tables are there
             if (meanings_.tablesMissing())
                 text += QLatin1Char(' ') + MissingTables;
         }
@@ -214,15 +318,20 @@ void TUitgebreidZoeken::search()
         return;
     }
 
-    MeaningSearch found = meanings_.search(pattern, clue);
+    // The clue with the other parts: the plain pattern as before, anything
+    // more through the search table's conditions.
+    std::string filter;
+    if (!query.letters.empty || query.ijOneBox || query.commonOnly)
+        filter = wordQueryCondition(query, [this](std::string_view text) { return database_.escape(text); }) + " ";
+    MeaningSearch found = meanings_.search(pattern, clue, filter);
     switch (found.status) {
     case MeaningSearch::Status::TablesMissing:
         model_->setHits({}, true);
-        showResult(MissingTables);
+        showResult(filter.empty() ? MissingTables : MissingTables + QLatin1Char(' ') + MissingSearchTable);
         return;
     case MeaningSearch::Status::Failed:
         model_->setHits({}, true);
-        showResult(QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(found.error)));
+        showResult(failed(found.error));
         return;
     case MeaningSearch::Status::Ok: break;
     }
@@ -230,6 +339,24 @@ void TUitgebreidZoeken::search()
     if (found.hits.size() >= static_cast<std::size_t>(Meanings::MaxHits))
         text = QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(Meanings::MaxHits);
     model_->setHits(std::move(found.hits), true);
+    showResult(text);
+}
+
+void TUitgebreidZoeken::searchAsMainWindow(const WordPattern& pattern)
+{
+    WordList words;
+    const StatementOutcome outcome = database_.search(pattern.like, words);
+    model_->setWords(words);
+    if (!outcome.ok) {
+        showResult(failed(outcome.errorText));
+        return;
+    }
+    QString text = countText(words.size());
+    if (!words.empty()) {
+        model_->data(model_->index(0, ResultsModel::MeaningColumn), Qt::DisplayRole);
+        if (meanings_.tablesMissing())
+            text += QLatin1Char(' ') + MissingTables;
+    }
     showResult(text);
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "db/meanings.h"
+#include "db/wordsearch.h"
 
 class QTimer;
 
@@ -18,8 +19,9 @@ namespace kv {
 class WordDatabase;
 class ResultsModel;
 
-// "Uitgebreid zoeken": a whole-word pattern and a clue together, searched as
-// the user types. A window of its own beside the main window: it neither
+// "Uitgebreid zoeken": a whole-word pattern, a clue and the letters of an
+// anagram together, each optional, searched as the user types; common words
+// first. The switch "IJ als één vakje" is remembered in the hive. A window of its own beside the main window: it neither
 // disables the main window nor waits for it. Failures show in its result
 // line, never in a box, so typing is never interrupted.
 class TUitgebreidZoeken : public QWidget {
@@ -41,8 +43,13 @@ protected:
 private:
     void showResult(const QString& text);
 
+    // The pattern alone, in the main window's statement: without the search
+    // table the window still lists what the main window would.
+    void searchAsMainWindow(const WordPattern& pattern);
+
     WordDatabase& database_;
     Meanings meanings_;
+    WordSearch words_;
     std::unique_ptr<Ui::TUitgebreidZoeken> ui_;
     ResultsModel* model_;
     QTimer* typingPause_;
