@@ -67,14 +67,14 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
 bool readIjOneBox()
 {
     std::unique_ptr<Registry> registry = openRegistry();
-    registry->openKey(ProgramKey);
+    registry->openKey(ConfigurationKey);
     return registry->readString("IJEenVakje") == "1";
 }
 
 void writeIjOneBox(bool on)
 {
     std::unique_ptr<Registry> registry = openRegistry();
-    registry->openKey(ProgramKey);
+    registry->openKey(ConfigurationKey);
     registry->writeString("IJEenVakje", on ? "1" : "0");
 }
 

@@ -33,11 +33,11 @@ void writeActiveConfiguration(const std::string& n, const std::string& name);
 // Raises RegistryError "Failed to set data for 'Host'" when the subkey is missing.
 void writeConfiguration(const std::string& n, const std::string& host, const std::string& user, const std::string& password);
 
-// "IJEenVakje" under ProgramKey: the extended search's switch "IJ als één
-// vakje", "1" when on. Our own value beside the stored configurations. A
-// missing key or value reads as off; a write that fails is not remembered
-// and raises RegistryError.
-inline constexpr std::string_view ProgramKey = "Software\\Morvek\\Kwisvinder\\Parameters";
+// "IJEenVakje" under ConfigurationKey, the key the program's values live in
+// (the hive has no key above it of its own): the extended search's switch
+// "IJ als één vakje", "1" when on. Our own value beside the configurations'.
+// A missing key or value reads as off; a write that fails raises
+// RegistryError.
 bool readIjOneBox();
 void writeIjOneBox(bool on);
 

@@ -63,7 +63,12 @@ std::string wordQueryCondition(const WordQuery& query, const Escape& escape)
         where += p.exactLength ? std::string(" AND z.") + length + " = " + std::to_string(p.length) : lengths(length, p.length);
         // A reversed LIKE pattern matches the reversed word exactly when the
         // pattern matches the word.
-        if (!p.knownStart && p.knownEnd)
+        // Only "?": the length says it all, and the server need not test
+        // every entry of it.
+        const bool lengthOnly = p.exactLength && p.like.count(u'_') == p.like.size();
+        if (lengthOnly)
+            ;
+        else if (!p.knownStart && p.knownEnd)
             where += std::string(" AND z.") + back + " LIKE " + literal(reversedText(p.like));
         else
             where += std::string(" AND z.") + form + " LIKE " + literal(p.like);

@@ -31,8 +31,8 @@ public:
         , meanings_(meanings)
     { }
 
-    // The columns: the word, how common it is (a bar), its meaning.
-    enum Column { WordColumn, CommonColumn, MeaningColumn };
+    // The columns: the word, its meaning, how common it is (a bar).
+    enum Column { WordColumn, MeaningColumn, CommonColumn };
 
     void setHits(std::vector<MeaningHit>&& hits, bool meaningsKnown, std::vector<int> classes = {})
     {
@@ -188,7 +188,8 @@ TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
     setFont(windowFont());
     model_ = new ResultsModel(meanings_, this);
     ui_->Resultaten->setModel(model_);
-    ui_->Resultaten->header()->setStretchLastSection(true);
+    ui_->Resultaten->header()->setStretchLastSection(false);
+    ui_->Resultaten->header()->setSectionResizeMode(ResultsModel::MeaningColumn, QHeaderView::Stretch);
     ui_->Resultaten->setColumnWidth(ResultsModel::WordColumn, 110);
     ui_->Resultaten->setColumnWidth(ResultsModel::CommonColumn, 70);
 

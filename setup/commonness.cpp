@@ -139,17 +139,23 @@ SearchFormCounts buildSearchForms(SqlSession& s)
     SearchFormCounts counts;
     const auto words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
     const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
+    // Built beside the table in use and then swapped in in one step: a
+    // search never sees it half built, a failure leaves the old one, and no
+    // old row has to be deleted one by one.
+    s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
+    s.exec("CREATE TABLE zoekvorm_nieuw LIKE zoekvorm");
     inTransaction(s, [&] {
-        s.exec("DELETE FROM zoekvorm");
-        Batch batch(s, std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES ");
+        Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
         for (const auto& row : words) {
             batch.add(searchFormRow(QString::fromStdString(row[0]), "0", escape));
             ++counts.words;
         }
         batch.flush();
-        s.exec("UPDATE zoekvorm z JOIN (SELECT vorm, SUM(aantal) AS aantal FROM gangbaarheid GROUP BY vorm) g "
+        s.exec("UPDATE zoekvorm_nieuw z JOIN (SELECT vorm, SUM(aantal) AS aantal FROM gangbaarheid GROUP BY vorm) g "
                "ON g.vorm = z.vorm SET z.aantal = LEAST(g.aantal, 4294967295)");
     });
+    s.exec("RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm");
+    s.exec("DROP TABLE zoekvorm_oud");
     counts.counted = std::stoull(s.select("SELECT COUNT(*) FROM zoekvorm WHERE aantal > 0", 1).at(0).at(0));
     return counts;
 }

@@ -48,7 +48,8 @@ struct SearchFormCounts {
     std::size_t counted = 0; // of them with a count
 };
 
-// Builds zoekvorm again from kvls and the stored counts, in one transaction.
+// Builds zoekvorm again from kvls and the stored counts, beside the one in
+// use, and swaps it in: searches see the old table or the new one.
 SearchFormCounts buildSearchForms(SqlSession& session);
 
 // The command: counts from lexicon (empty: installedLexicon()), then the

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// kv_wordsearch_bench: the figures of the README's "Uitgebreid zoeken: eigen
+// zoekpad" section. On a private server: the Dutch word table, the word
+// counts and the search table as the setup tool makes them, then each kind
+// of search of the extended search window beside the main window's
+// statement on the same pattern, with grep over the word list as reference.
+//   kv_wordsearch_bench [--runs N] [--words FILE] [--lexicon FILE]
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "db/meaningterms.h"
+#include "db/worddatabase.h"
+#include "db/wordsearch.h"
+#include "tests/support/privateserver.h"
+
+using namespace kv;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = Clock::now();
+    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
+        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    const double ms = msSince(start);
+    std::fputs(tool.readAllStandardOutput().constData(), stdout);
+    return ms;
+}
+
+double serverMs(Connection& c)
+{
+    double last = 0;
+    if (const auto rows = c.queryRows("SHOW PROFILES"))
+        for (const Row& row : *rows)
+            last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
+    return last;
+}
+
+// grep over the word list, process start included.
+double grepMs(const QString& regex, const QString& words, int runs, std::size_t& rows)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QProcess grep;
+        const auto start = Clock::now();
+        grep.start(QStringLiteral("grep"), {QStringLiteral("-ixE"), regex, words});
+        grep.waitForFinished();
+        times.push_back(msSince(start));
+        rows = static_cast<std::size_t>(grep.readAllStandardOutput().count('\n'));
+    }
+    return median(times);
+}
+
+} // namespace
+
+namespace kv {
+Connection& benchmarkConnection(WordDatabase& database)
+{
+    return database.connection_;
+}
+} // namespace kv
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    int runs = 15;
+    QString words = QStringLiteral("/usr/share/dict/dutch");
+    QString lexicon;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--words"))
+            words = args[i + 1];
+        else if (args[i] == QLatin1String("--lexicon"))
+            lexicon = args[i + 1];
+    }
+
+    PrivateServer::Options options;
+    options.bufferPoolSize = QStringLiteral("256M");
+    options.generalLog = false;
+    PrivateServer server(options);
+    server.start();
+    server.createWordTable();
+    server.createUser(QStringLiteral("bench"), QStringLiteral("bench"));
+    QTemporaryDir home;
+    const QString hive = home.filePath(QStringLiteral("registry.reg"));
+    qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
+    PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+                                          {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"),
+                                            QStringLiteral("bench"), QStringLiteral("bench")}});
+    const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
+    runTool(QStringList{QStringLiteral("import"), words} + admin);
+    QStringList commonness{QStringLiteral("gangbaarheid")};
+    if (!lexicon.isEmpty())
+        commonness << QStringLiteral("--lexicon") << lexicon;
+    const double first = runTool(commonness + admin);
+    const double second = runTool(commonness + admin);
+    std::printf("\ngangbaarheid: first run %.1f s, second run %.1f s\n\n", first / 1000, second / 1000);
+
+    WordDatabase db;
+    if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
+        qFatal("cannot connect");
+    Connection& c = benchmarkConnection(db);
+    c.query("SET profiling = 1");
+    WordSearch search(db);
+
+    struct Case {
+        const char* name;
+        QString pattern;
+        QString letters;
+        bool ij = false;
+        bool common = false;
+        QString grep; // regex, empty: none
+    };
+    const std::vector<Case> cases{
+        {"K?A?? (first known)", QStringLiteral("K?A??"), {}, false, false, QStringLiteral("k.a..")},
+        {"*HEID (last known, any length)", QStringLiteral("*HEID"), {}, false, false, QStringLiteral(".*heid")},
+        {"?????????S (last known)", QStringLiteral("?????????S"), {}, false, false, QStringLiteral(".........s")},
+        {"?A?A? (open, 5)", QStringLiteral("?A?A?"), {}, false, false, QStringLiteral(".a.a.")},
+        {"??????????  (open, 10)", QStringLiteral("??????????"), {}, false, false, QStringLiteral("..........")},
+        {"?????  (open, 5)", QStringLiteral("?????"), {}, false, false, QStringLiteral(".....")},
+        {"?X?? (open, no match)", QStringLiteral("?Q?Q?Q"), {}, false, false, QStringLiteral(".q.q.q")},
+        {"* (everything)", QStringLiteral("*"), {}, false, false, QStringLiteral(".*")},
+        {"W?N, IJ one box", QStringLiteral("W?N"), {}, true, false, {}},
+        {"?????, IJ one box", QStringLiteral("?????"), {}, true, false, {}},
+        {"?????, common only", QStringLiteral("?????"), {}, false, true, {}},
+        {"letters TNRAK", {}, QStringLiteral("TNRAK"), false, false, {}},
+        {"letters KR?NT", {}, QStringLiteral("KR?NT"), false, false, {}},
+        {"letters ??????E?", {}, QStringLiteral("??????E?"), false, false, {}},
+        {"letters + pattern K????, common", QStringLiteral("K????"), QStringLiteral("??A??"), false, true, {}},
+    };
+    std::printf("| search | rows | ours: server ms | ours: round trip ms | main statement: server ms | main / ours | grep ms "
+                "(rows) |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    for (const Case& k : cases) {
+        WordQuery query;
+        query.ijOneBox = k.ij;
+        query.commonOnly = k.common;
+        query.pattern = parseSearchPattern(k.pattern, k.ij);
+        query.letters = parseLetters(k.letters);
+        std::vector<double> ours, oursRound, main;
+        std::size_t rows = 0;
+        std::string top;
+        for (int r = 0; r < runs; ++r) {
+            const auto start = Clock::now();
+            const WordSearchOutcome found = search.search(query);
+            oursRound.push_back(msSince(start));
+            ours.push_back(serverMs(c));
+            rows = found.words.size();
+            if (r == 0)
+                for (std::size_t i = 0; i < std::min<std::size_t>(10, rows); ++i)
+                    top += (i ? " " : "") + found.words[i].word;
+        }
+        const bool comparable = !k.pattern.isEmpty() && k.letters.isEmpty() && !k.ij && !k.common;
+        if (comparable) {
+            for (int r = 0; r < runs; ++r) {
+                WordList list;
+                db.search(parseWordPattern(k.pattern).like, list);
+                main.push_back(serverMs(c));
+            }
+        }
+        std::size_t grepRows = 0;
+        const double grep = k.grep.isEmpty() ? 0 : grepMs(k.grep, words, runs, grepRows);
+        const double o = median(ours), m = median(main);
+        std::printf("| %s | %zu | %.2f | %.2f | %s | %s | %s |\n", k.name, rows, o, median(oursRound),
+                    comparable ? QByteArray::number(m, 'f', 2).constData() : "",
+                    comparable ? QByteArray::number(m / std::max(o, 0.001), 'f', 1).constData() : "",
+                    k.grep.isEmpty()
+                        ? ""
+                        : (QByteArray::number(grep, 'f', 2) + " (" + QByteArray::number(qulonglong(grepRows)) + ")").constData());
+        std::fprintf(stderr, "%s: %s\n", k.name, top.c_str());
+    }
+    return 0;
+}
