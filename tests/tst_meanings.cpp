@@ -17,6 +17,7 @@
 #include "db/meanings.h"
 #include "db/worddatabase.h"
 #include "forms/uitgebreidzoeken.h"
+#include "setup/commonness.h"
 #include "setup/meaningsimport.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/widgettest.h"
@@ -171,6 +172,12 @@ private slots:
         server.start();
         server.createWordTable();
         server.insertWords(TableWords);
+        // The window's pattern search reads the search table, without counts here.
+        {
+            const auto c = adminConnection();
+            setup::ConnectionSession session(*c);
+            setup::buildSearchForms(session);
+        }
         server.createUser(QStringLiteral("puzzelaar"), QStringLiteral("geheim"));
         hive = home.filePath(QStringLiteral("registry.reg"));
         qputenv("KWISVINDER_REGISTRY", hive.toLocal8Bit());
