@@ -21,19 +21,52 @@ packages=(
   desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
 )
 
+# Word counts for "Uitgebreid zoeken": one file of Debian's frogdata package
+# (GPL-3+), taken out of the downloaded package rather than installing all
+# 245 MB of it; its copyright file goes beside it. An installed frogdata
+# package serves as well.
+lexicon_dir=/usr/local/share/kwisvinder
+lexicon_member=./usr/share/frog/nld/Frog.mbt.1.0.lex
+need_lexicon() {
+  [ ! -f "${lexicon_member#.}" ] && [ ! -f "$lexicon_dir/Frog.mbt.1.0.lex" ]
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ] && ! need_lexicon; then
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages: ${missing[*]}" >&2
+  [ ${#missing[@]} -gt 0 ] && echo "Missing packages: ${missing[*]}" >&2
+  need_lexicon && echo "Missing: $lexicon_dir/Frog.mbt.1.0.lex (from the package frogdata)" >&2
   echo "Run this as root (or with sudo) so they can be installed." >&2
   exit 1
 fi
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-# Debian's maintainer scripts must not start a server here: tests start their own.
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+updated=no
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  # Debian's maintainer scripts must not start a server here: tests start their own.
+  apt-get update -q
+  updated=yes
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if need_lexicon; then
+  echo "Taking Frog.mbt.1.0.lex out of the package frogdata"
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  # apt's download user must be able to write there.
+  chown _apt "$tmp" 2>/dev/null || true
+  if ! (cd "$tmp" && apt-get download -q frogdata); then
+    [ "$updated" = yes ] || apt-get update -q
+    (cd "$tmp" && apt-get download -q frogdata)
+  fi
+  dpkg-deb --fsys-tarfile "$tmp"/frogdata_*.deb \
+    | tar -x -C "$tmp" "$lexicon_member" ./usr/share/doc/frogdata/copyright
+  install -D -m 644 "$tmp/$lexicon_member" "$lexicon_dir/Frog.mbt.1.0.lex"
+  install -D -m 644 "$tmp/usr/share/doc/frogdata/copyright" "$lexicon_dir/frogdata.copyright"
+fi
