@@ -680,11 +680,12 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database", "import", "all"};
+        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all"};
         const QStringList options{
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
-            "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version"};
+            "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
+            "dir",        "lexicon"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
