@@ -309,6 +309,12 @@ public:
         list_ = child<QListView>("Gevonden");
         tabs_ = child<QTabBar>("tabBar");
         list_->viewport()->installEventFilter(this);
+        // Only a paint after the list is filled counts: the window may paint
+        // the empty list while it waits for the server.
+        connect(list_->model(), &QAbstractItemModel::modelReset, this, [this] {
+            paints_ = 0;
+            firstPaint_.reset();
+        });
         settle();
     }
 
@@ -327,8 +333,11 @@ public:
     double press()
     {
         paints_ = 0;
+        firstPaint_.reset();
         const auto start = Clock::now();
+        start_ = start;
         search_->click();
+        clickMs_ = msSince(start);
         QElapsedTimer limit;
         limit.start();
         for (;;) {
@@ -357,8 +366,11 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints_;
+            if (!firstPaint_)
+                firstPaint_ = msSince(start_);
+        }
         return false;
     }
 
@@ -392,6 +404,13 @@ private:
     QListView* list_ = nullptr;
     QTabBar* tabs_ = nullptr;
     int paints_ = 0;
+    Clock::time_point start_;
+
+public:
+    // Where the last press spent its time (KV_BENCH_TRACE): until click()
+    // returned, and until the filled list's first paint began.
+    double clickMs_ = 0;
+    std::optional<double> firstPaint_;
 };
 
 // ---- /proc -------------------------------------------------------------------------
@@ -764,7 +783,7 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         window.prepare(p);
         window.press(); // opens the connection the first time
         floor.bare(statement);
-        std::vector<double> floorTimes, programTimes;
+        std::vector<double> floorTimes, programTimes, clickTimes, paintTimes;
         unsigned long long rows = 0;
         // Taken in turns, so both see the same state of the caches.
         for (int r = 0; r < s_.runs; ++r) {
@@ -773,12 +792,19 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
             floorTimes.push_back(msSince(start));
             window.prepare(p);
             programTimes.push_back(window.press());
+            clickTimes.push_back(window.clickMs_);
+            paintTimes.push_back(window.firstPaint_.value_or(-1));
         }
         if (qEnvironmentVariableIsSet("KV_BENCH_TRACE")) {
             QString t;
             for (std::size_t i = 0; i < floorTimes.size(); ++i)
                 t += QStringLiteral(" %1/%2").arg(floorTimes[i], 0, 'f', 1).arg(programTimes[i], 0, 'f', 1);
             say(QStringLiteral("    %1 floor/program:%2").arg(QLatin1String(p.name), t));
+            say(QStringLiteral("    %1 median: click() returned %2 ms, list's first paint began %3 ms, done %4 ms")
+                    .arg(QLatin1String(p.name))
+                    .arg(median(clickTimes), 0, 'f', 2)
+                    .arg(median(paintTimes), 0, 'f', 2)
+                    .arg(median(programTimes), 0, 'f', 2));
         }
         const bool same = window.listing() == reference[p.name];
         allSame_ = allSame_ && same;

@@ -156,6 +156,11 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
     Clock::time_point libraryTimeout = Clock::time_point::max();
     if (status & MYSQL_WAIT_TIMEOUT)
         libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(mysql_.get()));
+    // The hook runs once as soon as the server keeps us waiting, not only
+    // after the first tenth of a second: what it does (repainting a window
+    // that has just changed) then overlaps the server's work instead of
+    // following it.
+    bool hookedEarly = !waitHook_;
 
     while (status != 0) {
         const Clock::time_point now = Clock::now();
@@ -169,9 +174,13 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
             Clock::time_point until = std::min(libraryTimeout, bounded ? deadline : Clock::time_point::max());
             if (waitHook_)
                 until = std::min(until, now + std::chrono::milliseconds(100));
-            const long long wait = until == Clock::time_point::max()
+            long long wait = until == Clock::time_point::max()
                 ? -1
                 : std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+            if (!hookedEarly) {
+                hookedEarly = true;
+                wait = 0;
+            }
             pollfd p{mysql_get_socket(mysql_.get()), pollEvents(status), 0};
             const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
             if (n < 0 && errno != EINTR) {
