@@ -109,8 +109,10 @@ bool isMaintenanceSwitch(const QStringList& arguments)
 THoofdVenster::THoofdVenster(const QStringList& arguments)
     : arguments_(arguments)
 {
-    setupUi(this);
+    // Before the controls exist, so each inherits the font as it is made
+    // instead of every one being measured again afterwards.
     setFont(windowFont());
+    setupUi(this);
     fitLabelsToText(this);
     resize(client->minimumWidth(), client->minimumHeight() + menuBar()->sizeHint().height());
     // Centred on the screen it starts on, frame included.

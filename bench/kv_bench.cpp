@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // kv_bench: the program's search next to the least the client library needs
 // for the same statement, on the Dutch word table as the setup tool imports
-// it and on a synthetic table of a million words; the table layouts compared
-// with EXPLAIN; start-up against a bare Qt window; memory for the whole table.
+// it, on a synthetic table of a million words and on one of five million; the
+// table layouts compared with EXPLAIN; start-up against a bare Qt window;
+// memory for the whole table.
 //
-//   kv_bench [--smoke] [--runs N] [--words FILE] [--synthetic N]
-//            [--buffer-pool SIZE] [--start-runs N] [--kept-layout-only] [--out FILE]
-//            [--startup-only]
+//   kv_bench [--smoke] [--runs N] [--words FILE] [--synthetic N] [--scale N]
+//            [--scale-runs N] [--buffer-pool SIZE] [--start-runs N]
+//            [--kept-layout-only] [--out FILE] [--startup-only]
 //
-// --synthetic 0 leaves the synthetic table out. --startup-only takes only the
-// start-up figures, without a server or tables.
+// --synthetic 0 and --scale 0 leave those tables out. --startup-only takes
+// only the start-up figures, without a server or tables.
 //
 // Prints a table and writes the same figures as JSON lines to --out. With
 // --smoke it runs everything once on tiny tables and fails when the program
@@ -261,6 +262,7 @@ struct Layout {
     const char* name;
     const char* key; // replaces the key of WordTableSchema; nullptr: as it is
     bool dropsEqualWords; // a unique key: words equal under the collation are lost
+    const char* rowFormat = nullptr; // ROW_FORMAT= added; nullptr: the server's default (DYNAMIC)
 };
 
 // "loaded" is the table as imported, with the layout of db/schema.h: the
@@ -276,6 +278,8 @@ const std::vector<Layout>& layouts()
         {"covering_key", nullptr, false},
         {"both_keys", "KEY woord (woord), KEY woord_alles (woord, lengte, veld3, veld4, veld5, veld6, veld7)", false},
         {"clustered_pk", "PRIMARY KEY (woord)", true},
+        {"redundant", nullptr, false, "REDUNDANT"},
+        {"compact", nullptr, false, "COMPACT"},
     };
     return all;
 }
@@ -291,6 +295,8 @@ std::string createStatement(const std::string& table, const Layout& layout)
     }
     if (layout.dropsEqualWords)
         sql.replace(sql.find("COLLATE utf8mb4_unicode_520_ci NULL"), 35, "COLLATE utf8mb4_unicode_520_ci NOT NULL");
+    if (layout.rowFormat)
+        sql += std::string(" ROW_FORMAT=") + layout.rowFormat;
     return sql;
 }
 
@@ -309,6 +315,12 @@ public:
         list_ = child<QListView>("Gevonden");
         tabs_ = child<QTabBar>("tabBar");
         list_->viewport()->installEventFilter(this);
+        // Only a paint after the list is filled counts: the window may paint
+        // the empty list while it waits for the server.
+        connect(list_->model(), &QAbstractItemModel::modelReset, this, [this] {
+            paints_ = 0;
+            firstPaint_.reset();
+        });
         settle();
     }
 
@@ -327,8 +339,11 @@ public:
     double press()
     {
         paints_ = 0;
+        firstPaint_.reset();
         const auto start = Clock::now();
+        start_ = start;
         search_->click();
+        clickMs_ = msSince(start);
         QElapsedTimer limit;
         limit.start();
         for (;;) {
@@ -357,8 +372,11 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints_;
+            if (!firstPaint_)
+                firstPaint_ = msSince(start_);
+        }
         return false;
     }
 
@@ -392,6 +410,13 @@ private:
     QListView* list_ = nullptr;
     QTabBar* tabs_ = nullptr;
     int paints_ = 0;
+    Clock::time_point start_;
+
+public:
+    // Where the last press spent its time (KV_BENCH_TRACE): until click()
+    // returned, and until the filled list's first paint began.
+    double clickMs_ = 0;
+    std::optional<double> firstPaint_;
 };
 
 // ---- /proc -------------------------------------------------------------------------
@@ -496,6 +521,8 @@ struct Settings {
     int startRuns = 21;
     QString words = QStringLiteral("/usr/share/dict/dutch");
     std::size_t synthetic = 1000000;
+    std::size_t scale = 5000000; // the large synthetic table; 0: none
+    int scaleRuns = 3;
     QString bufferPool = QStringLiteral("128M");
     QString out = QStringLiteral("kv_bench_results.jsonl");
     bool allLayouts = true; // else only the layout of db/schema.h
@@ -532,7 +559,8 @@ private:
     void loadTables();
     void activate(const std::string& table);
     void waitUntilQuiet();
-    void measureTable(const char* tableName, const QString& wordFile);
+    void loadScaleTable(const std::vector<std::string>& training);
+    void measureTable(const char* tableName, const QString& wordFile, bool allLayouts, int runs, int referenceRuns);
     void measureStartUp();
     void measureMemory();
 
@@ -545,6 +573,7 @@ private:
     std::map<std::string, std::uint64_t> tableRows_;
     QString dutchFile_;
     QString syntheticFile_;
+    QString scaleFile_;
     bool allSame_ = true;
     bool allMeasured_ = true;
 };
@@ -637,6 +666,48 @@ void Bench::loadTables()
         }
         admin.run("ANALYZE TABLE " + source);
     }
+    if (s_.scale > 0)
+        loadScaleTable(kept);
+}
+
+// The large synthetic table, built as a bulk load is: the rows read from a
+// file into a table without its key, then the key built in one sorted pass
+// (minutes faster than inserting into the key row by row). Its definition
+// ends up that of db/schema.h. The same chain and seed as the synthetic
+// table, so that table's words are the first million of these.
+void Bench::loadScaleTable(const std::vector<std::string>& training)
+{
+    const std::size_t count = s_.smoke ? 5000 : s_.scale;
+    const auto start = Clock::now();
+    scaleFile_ = work_.filePath(QStringLiteral("schaal.txt"));
+    const QString rowsFile = work_.filePath(QStringLiteral("schaal.tsv"));
+    {
+        const std::vector<std::string> words = syntheticWords(training, count);
+        std::ofstream list(QFile::encodeName(scaleFile_).toStdString());
+        std::ofstream rows(QFile::encodeName(rowsFile).toStdString());
+        for (const std::string& w : words) {
+            list << w << '\n';
+            rows << w << '\t' << kv::characterCount(w) << "\tnull\tnull\tnull\tnull\tnull\n";
+        }
+    }
+    const double generateMs = msSince(start);
+    Client admin(server_.socketPath(), "root", "");
+    std::string create = createStatement("scale_loaded", layouts()[0]);
+    const std::size_t key = create.find(", KEY woord (");
+    const std::string keyDefinition = create.substr(key + 2, create.find(')', key) + 1 - key - 2);
+    create.erase(key, create.find(')', key) + 1 - key);
+    admin.run(create);
+    admin.run("LOAD DATA INFILE " + admin.get().quote(QFile::encodeName(rowsFile).toStdString()) +
+              " INTO TABLE scale_loaded CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' LINES TERMINATED BY '\\n'");
+    admin.run("ALTER TABLE scale_loaded ADD " + keyDefinition);
+    admin.run("ANALYZE TABLE scale_loaded");
+    QFile::remove(rowsFile);
+    tableRows_["scale"] = std::stoull(admin.rows("SELECT COUNT(*) FROM scale_loaded")[0][0]);
+    say(QStringLiteral("Scale table: %1 words generated in %2 s, loaded and keyed in %3 s")
+            .arg(tableRows_["scale"])
+            .arg(generateMs / 1000, 0, 'f', 1)
+            .arg((msSince(start) - generateMs) / 1000, 0, 'f', 1));
+    record({{"record", "import"}, {"table", "scale"}, {"ms", msSince(start)}, {"generate_ms", generateMs}});
 }
 
 // After loading, InnoDB flushes pages and purges old row versions in the
@@ -662,7 +733,7 @@ void Bench::waitUntilQuiet()
     say(QStringLiteral("Server quiet after %1 s of flushing and purging.").arg(msSince(start) / 1000, 0, 'f', 1));
 }
 
-void Bench::measureTable(const char* tableName, const QString& wordFile)
+void Bench::measureTable(const char* tableName, const QString& wordFile, bool allLayouts, int runs, int referenceRuns)
 {
     Client admin(server_.socketPath(), "root", "");
     Client floor(server_.socketPath(), "kvbench", "kvbench");
@@ -673,7 +744,7 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
     std::map<std::string, QByteArray> reference; // pattern -> listing on the program's layout
     std::map<std::string, std::map<std::string, QString>> layoutCells;
     for (const Layout& layout : layouts()) {
-        if (!s_.allLayouts && layout.name != std::string("loaded"))
+        if (!allLayouts && layout.name != std::string("loaded"))
             continue;
         const std::string table = std::string(tableName) + "_" + layout.name;
         activate(table);
@@ -700,7 +771,7 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
             const auto& e = plan.at(0); // id select_type table type possible_keys key key_len ref rows Extra
             std::vector<double> times;
             unsigned long long found = floor.bare(statement);
-            for (int r = 0; r < s_.runs; ++r) {
+            for (int r = 0; r < runs; ++r) {
                 const auto start = Clock::now();
                 found = floor.bare(statement);
                 times.push_back(msSince(start));
@@ -764,21 +835,28 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         window.prepare(p);
         window.press(); // opens the connection the first time
         floor.bare(statement);
-        std::vector<double> floorTimes, programTimes;
+        std::vector<double> floorTimes, programTimes, clickTimes, paintTimes;
         unsigned long long rows = 0;
         // Taken in turns, so both see the same state of the caches.
-        for (int r = 0; r < s_.runs; ++r) {
+        for (int r = 0; r < runs; ++r) {
             auto start = Clock::now();
             rows = floor.bare(statement);
             floorTimes.push_back(msSince(start));
             window.prepare(p);
             programTimes.push_back(window.press());
+            clickTimes.push_back(window.clickMs_);
+            paintTimes.push_back(window.firstPaint_.value_or(-1));
         }
         if (qEnvironmentVariableIsSet("KV_BENCH_TRACE")) {
             QString t;
             for (std::size_t i = 0; i < floorTimes.size(); ++i)
                 t += QStringLiteral(" %1/%2").arg(floorTimes[i], 0, 'f', 1).arg(programTimes[i], 0, 'f', 1);
             say(QStringLiteral("    %1 floor/program:%2").arg(QLatin1String(p.name), t));
+            say(QStringLiteral("    %1 median: click() returned %2 ms, list's first paint began %3 ms, done %4 ms")
+                    .arg(QLatin1String(p.name))
+                    .arg(median(clickTimes), 0, 'f', 2)
+                    .arg(median(paintTimes), 0, 'f', 2)
+                    .arg(median(programTimes), 0, 'f', 2));
         }
         const bool same = window.listing() == reference[p.name];
         allSame_ = allSame_ && same;
@@ -787,7 +865,6 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         std::vector<double> grepTimes, cliTimes;
-        const int referenceRuns = s_.smoke ? 1 : 5;
         const QStringList grepArguments{QStringLiteral("-c"), QStringLiteral("-x"), QStringLiteral("-i"),
                                         grepExpression(p.like()), wordFile};
         const QStringList cliArguments{QStringLiteral("-N"),
@@ -836,7 +913,7 @@ void Bench::measureTable(const char* tableName, const QString& wordFile)
                 {"pattern", p.name},
                 {"like", QString::fromStdString(p.like())},
                 {"rows", qint64(rows)},
-                {"runs", s_.runs},
+                {"runs", runs},
                 {"floor_ms", f},
                 {"program_ms", prog},
                 {"ratio", prog / f},
@@ -959,9 +1036,12 @@ int Bench::run()
 
     loadTables();
     waitUntilQuiet();
-    measureTable("dutch", dutchFile_);
+    const int referenceRuns = s_.smoke ? 1 : 5;
+    measureTable("dutch", dutchFile_, s_.allLayouts, s_.runs, referenceRuns);
     if (s_.synthetic > 0)
-        measureTable("synthetic", syntheticFile_);
+        measureTable("synthetic", syntheticFile_, s_.allLayouts, s_.runs, referenceRuns);
+    if (!scaleFile_.isEmpty())
+        measureTable("scale", scaleFile_, false, s_.smoke ? 1 : s_.scaleRuns, 1);
     measureStartUp();
     measureMemory();
     say(QStringLiteral("\nFigures written to %1").arg(QFileInfo(out_).absoluteFilePath()));
@@ -1010,6 +1090,10 @@ int main(int argc, char* argv[])
                 s.words = value();
             else if (a == QLatin1String("--synthetic"))
                 s.synthetic = value().toULongLong();
+            else if (a == QLatin1String("--scale"))
+                s.scale = value().toULongLong();
+            else if (a == QLatin1String("--scale-runs"))
+                s.scaleRuns = std::max(1, value().toInt());
             else if (a == QLatin1String("--buffer-pool"))
                 s.bufferPool = value();
             else if (a == QLatin1String("--startup-only"))

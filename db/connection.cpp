@@ -81,9 +81,16 @@ void Connection::Close::operator()(st_mysql* mysql) const
     mysql_close(mysql);
 }
 
-Connection::Connection()
+// The client library starts (and with it its TLS stack) when a record is
+// first needed, not with the window that owns the connection: a program
+// start then does not wait for it.
+Connection::Connection() = default;
+
+st_mysql* Connection::handle() const
 {
-    fresh();
+    if (!mysql_)
+        mysql_.reset(newRecord(params_));
+    return mysql_.get();
 }
 
 Connection::~Connection() = default;
@@ -92,50 +99,56 @@ void Connection::fresh()
 {
     open_ = false;
     mysql_.reset();
+    mysql_.reset(newRecord(params_));
+}
+
+st_mysql* Connection::newRecord(const ConnectParams& params)
+{
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
         throw std::bad_alloc();
-    mysql_.reset(mysql);
 
     // The program's texts are UTF-8, and so must be what goes over the wire.
     mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const unsigned int connectTimeout = static_cast<unsigned>(params_.connectTimeout.count());
-    const unsigned int ioTimeout = static_cast<unsigned>(params_.ioTimeout.count());
+    const unsigned int connectTimeout = static_cast<unsigned>(params.connectTimeout.count());
+    const unsigned int ioTimeout = static_cast<unsigned>(params.ioTimeout.count());
     mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
     mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
-    if (params_.maxPacket != 0)
-        mysql_options(mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &params_.maxPacket);
+    if (params.maxPacket != 0)
+        mysql_options(mysql, MYSQL_OPT_MAX_ALLOWED_PACKET, &params.maxPacket);
     mysql_options(mysql, MARIADB_OPT_RESTRICTED_AUTH, AllowedLoginMethods);
     const my_bool off = 0;
     mysql_options(mysql, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &off);
-    if (params_.tcp) {
+    if (params.tcp) {
         const unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     }
     // Every call waits in run(), which holds the deadline.
     mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
+    return mysql;
 }
 
 void Connection::close()
 {
-    fresh();
+    open_ = false;
+    mysql_.reset();
 }
 
 void Connection::takeError()
 {
-    errorNumber_ = mysql_errno(mysql_.get());
-    errorText_ = mysql_error(mysql_.get());
+    errorNumber_ = mysql_errno(handle());
+    errorText_ = mysql_error(handle());
 }
 
 void Connection::abandon()
 {
     // Nothing more may be read or written on this connection: what the
     // server still sends is of no use, and closing must not wait for it.
-    const my_socket fd = mysql_get_socket(mysql_.get());
+    const my_socket fd = mysql_ ? mysql_get_socket(mysql_.get()) : MARIADB_INVALID_SOCKET;
     if (fd != MARIADB_INVALID_SOCKET)
         ::shutdown(fd, SHUT_RDWR);
-    fresh();
+    close();
     errorNumber_ = DeadlineExceeded;
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();
     errorText_ = "De server antwoordde niet binnen " + std::to_string(seconds) + (seconds == 1 ? " seconde." : " seconden.");
@@ -155,7 +168,12 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
     int status = start();
     Clock::time_point libraryTimeout = Clock::time_point::max();
     if (status & MYSQL_WAIT_TIMEOUT)
-        libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(mysql_.get()));
+        libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(handle()));
+    // The hook runs once as soon as the server keeps us waiting, not only
+    // after the first tenth of a second: what it does (repainting a window
+    // that has just changed) then overlaps the server's work instead of
+    // following it.
+    bool hookedEarly = !waitHook_;
 
     while (status != 0) {
         const Clock::time_point now = Clock::now();
@@ -169,10 +187,14 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
             Clock::time_point until = std::min(libraryTimeout, bounded ? deadline : Clock::time_point::max());
             if (waitHook_)
                 until = std::min(until, now + std::chrono::milliseconds(100));
-            const long long wait = until == Clock::time_point::max()
+            long long wait = until == Clock::time_point::max()
                 ? -1
                 : std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
-            pollfd p{mysql_get_socket(mysql_.get()), pollEvents(status), 0};
+            if (!hookedEarly) {
+                hookedEarly = true;
+                wait = 0;
+            }
+            pollfd p{mysql_get_socket(handle()), pollEvents(status), 0};
             const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
             if (n < 0 && errno != EINTR) {
                 abandon();
@@ -186,7 +208,7 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
             status = cont(readyStatus(p.revents));
         }
         if (status & MYSQL_WAIT_TIMEOUT)
-            libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(mysql_.get()));
+            libraryTimeout = Clock::now() + std::chrono::milliseconds(mysql_get_timeout_value_ms(handle()));
         else
             libraryTimeout = Clock::time_point::max();
     }
@@ -239,7 +261,7 @@ bool Connection::connect(const ConnectParams& params)
     errorNumber_ = 0;
     errorText_.clear();
 
-    MYSQL* mysql = mysql_.get();
+    MYSQL* mysql = handle();
     MYSQL* connected = nullptr;
     auto c = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
     const bool finished = run(
@@ -276,7 +298,7 @@ bool Connection::selectDatabase(const std::string& name)
         return false;
     const BusyScope busy(busy_);
     int failed = 0;
-    MYSQL* mysql = mysql_.get();
+    MYSQL* mysql = handle();
     if (!run([&] { return mysql_select_db_start(&failed, mysql, name.c_str()); },
              [&](int ready) { return mysql_select_db_cont(&failed, mysql, ready); }))
         return false;
@@ -294,7 +316,7 @@ bool Connection::query(std::string_view statement, Result* result)
     if (refuseWhileBusy())
         return false;
     const BusyScope busy(busy_);
-    MYSQL* mysql = mysql_.get();
+    MYSQL* mysql = handle();
     int failed = 0;
     if (!run([&] { return mysql_real_query_start(&failed, mysql, statement.data(), statement.size()); },
              [&](int ready) { return mysql_real_query_cont(&failed, mysql, ready); }))
@@ -345,7 +367,7 @@ std::optional<Rows> Connection::queryRows(std::string_view statement)
 std::string Connection::escape(std::string_view text) const
 {
     std::string escaped(text.size() * 2 + 1, '\0');
-    const unsigned long length = mysql_real_escape_string(mysql_.get(), escaped.data(), text.data(), text.size());
+    const unsigned long length = mysql_real_escape_string(handle(), escaped.data(), text.data(), text.size());
     escaped.resize(length);
     return escaped;
 }
@@ -363,7 +385,7 @@ std::string Connection::defaultSocket()
 
 unsigned long Connection::threadId() const
 {
-    return open_ ? mysql_thread_id(mysql_.get()) : 0;
+    return open_ ? mysql_thread_id(handle()) : 0;
 }
 
 } // namespace kv

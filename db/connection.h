@@ -145,13 +145,17 @@ private:
         void operator()(st_mysql* mysql) const;
     };
     void fresh();
+    // A record with every option set from params.
+    static st_mysql* newRecord(const ConnectParams& params);
+    // The record, made on first use.
+    st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);
     void takeError();
     void abandon();
     // Refuses a call that arrives while another waits; see Busy.
     bool refuseWhileBusy();
 
-    std::unique_ptr<st_mysql, Close> mysql_;
+    mutable std::unique_ptr<st_mysql, Close> mysql_;
     ConnectParams params_;
     std::function<void()> waitHook_;
     bool open_ = false;

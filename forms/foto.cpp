@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/foto.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -23,7 +24,9 @@ TStartFoto::TStartFoto()
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    Image1->setPixmap(splashPicture());
+    // The picture is decoded when the window is first drawn, after the main
+    // window's first frame instead of before it.
+    Image1->installEventFilter(this);
 
     // A pixel height: the layout file knows only point sizes.
     QFont font;
@@ -47,6 +50,15 @@ TStartFoto::TStartFoto()
     Timer1->setInterval(3000);
     connect(Timer1, &QTimer::timeout, this, &TStartFoto::Timer1Timer);
     Timer1->start();
+}
+
+bool TStartFoto::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Image1 && event->type() == QEvent::Paint && Image1->pixmap().isNull()) {
+        Image1->removeEventFilter(this);
+        Image1->setPixmap(splashPicture());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TStartFoto::Timer1Timer()

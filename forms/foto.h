@@ -20,6 +20,9 @@ public:
     // Each tick of Timer1 closes the window; once closed it stays closed.
     void Timer1Timer();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTimer* Timer1;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -19,7 +20,6 @@
 
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
-#include "resources/version.h"
 #include "forms/addtodb.h"
 #include "forms/foto.h"
 #include "forms/info.h"
@@ -28,6 +28,7 @@
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "resources/kvresources.h"
+#include "resources/version.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
@@ -198,6 +199,24 @@ private slots:
                     colours.insert(icon.pixel(x, y));
         QVERIFY(colours.size() > 4);
         QVERIFY(colours.size() <= 16);
+
+        // The windows' icon, decoded only when asked for, is this picture,
+        // also when a window system asks for another size or draws it.
+        const QIcon windowIcon = programIcon();
+        QVERIFY(!windowIcon.isNull());
+        QCOMPARE(windowIcon.availableSizes(), QList<QSize>{QSize(32, 32)});
+        QCOMPARE(windowIcon.pixmap(32, 32).toImage().convertToFormat(icon.format()), icon);
+        QCOMPARE(windowIcon.pixmap(16, 16).size(), QSize(16, 16));
+        QImage drawn(32, 32, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        windowIcon.paint(&painter, drawn.rect());
+        painter.end();
+        const QImage drawnPlain = drawn.convertToFormat(icon.format());
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                if (qAlpha(icon.pixel(x, y)) == 255)
+                    QCOMPARE(drawnPlain.pixel(x, y), icon.pixel(x, y));
     }
 
     void aboutBoxIsModalAndTheSameEachTime()

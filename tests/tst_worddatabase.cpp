@@ -415,6 +415,27 @@ private slots:
 
     // The read time-out bounds each read; a server that sends a byte now and
     // then must still not hold a search or a connect longer than the deadline.
+    // The wait hook (the windows' repaint) runs as soon as the server keeps
+    // a call waiting, so its work overlaps the server's: here an answer held
+    // back 40 ms, well under the hook's tenth of a second.
+    void waitHookRunsWhileTheServerWorks()
+    {
+        kv::Connection connection;
+        QVERIFY(connection.connect(tcp(QStringLiteral("geh'eim"))));
+        int calls = 0;
+        bool busyInHook = false;
+        connection.setWaitHook([&] {
+            ++calls;
+            busyInHook = connection.busy();
+        });
+        const std::optional<kv::Rows> rows = connection.queryRows("SELECT SLEEP(0.04), 'kaas'");
+        QVERIFY(rows.has_value());
+        QCOMPARE(rows->size(), std::size_t(1));
+        QCOMPARE(rows->front().at(1), std::optional<std::string>("kaas"));
+        QVERIFY(calls >= 1);
+        QVERIFY(busyInHook);
+    }
+
     void tricklingServerIsGivenUp_data()
     {
         QTest::addColumn<bool>("duringLogin");
