@@ -83,6 +83,10 @@ struct WordQuery {
 // reversed form when its last is, else the form within its length.
 std::string wordQueryCondition(const WordQuery& query, const Escape& escape);
 
+// foldedForm of UTF-8 text, quick for plain ASCII: what the search sorts
+// equally common words by (zoekvorm.vorm, without reading it).
+std::string sortForm(std::string_view word);
+
 struct FoundWord {
     std::string word; // as stored
     std::uint32_t count = 0;

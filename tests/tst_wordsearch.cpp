@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(f.key, key);
         QCOMPARE(f.letters, form.size());
         QCOMPARE(f.boxCount, boxes.size());
+        QCOMPARE(QString::fromStdString(sortForm(word.toStdString())), form);
     }
 
     void patterns_data()
