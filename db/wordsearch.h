@@ -22,7 +22,7 @@ class WordDatabase;
 // Each key holds the columns a search returns: no row is looked up.
 //   zoekvorm      the search forms; "aantal" is the word's count in the
 //                 corpus (0: none), copied from gangbaarheid
-//   gangbaarheid  the counts per source, per folded form
+//   gangbaarheid  the counts per source, per form (countForm)
 inline constexpr const char* WordSearchTableSchemas[] = {
     "CREATE TABLE IF NOT EXISTS zoekvorm ("
     "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
