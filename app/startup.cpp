@@ -8,6 +8,7 @@
 #include "forms/info.h"
 #include "forms/kvopties.h"
 #include "forms/uitgebreidzoeken.h"
+#include "platform/windowplacement.h"
 
 namespace kv {
 
@@ -25,7 +26,8 @@ Kwisvinder::Kwisvinder(const QStringList& arguments)
     HoofdVenster->setWindows(optiesForm.get(), add2db.get(), AboutBox.get());
     HoofdVenster->setExtendedSearch([this]() -> QWidget* {
         if (!UitgebreidZoeken)
-            UitgebreidZoeken = std::make_unique<TUitgebreidZoeken>(HoofdVenster->database());
+            UitgebreidZoeken =
+                std::make_unique<TUitgebreidZoeken>(HoofdVenster->database(), WindowPlacement::frameOf(HoofdVenster.get()));
         return UitgebreidZoeken.get();
     });
 }

@@ -4,7 +4,10 @@
 // counts and the search table as the setup tool makes them, then each kind
 // of search of the extended search window beside the main window's
 // statement on the same pattern, with grep over the word list as reference.
-//   kv_wordsearch_bench [--runs N] [--words FILE] [--lexicon FILE]
+//   kv_wordsearch_bench [--runs N] [--words FILE] [--lexicon FILE] [--synthetic N]
+// --synthetic N: afterwards the search table grown to about N rows (each
+// Dutch row again with its middle letter replaced, a..z, then copies) and
+// the searches whose first or last letter is known timed on it.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ int main(int argc, char* argv[])
     int runs = 15;
     QString words = QStringLiteral("/usr/share/dict/dutch");
     QString lexicon;
+    long long synthetic = 0;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--runs"))
@@ -96,10 +100,13 @@ int main(int argc, char* argv[])
             words = args[i + 1];
         else if (args[i] == QLatin1String("--lexicon"))
             lexicon = args[i + 1];
+        else if (args[i] == QLatin1String("--synthetic"))
+            synthetic = args[i + 1].toLongLong();
     }
 
     PrivateServer::Options options;
-    options.bufferPoolSize = QStringLiteral("256M");
+    // Room for the grown table's keys too, so no search reads the disk.
+    options.bufferPoolSize = synthetic > 0 ? QStringLiteral("2G") : QStringLiteral("256M");
     options.generalLog = false;
     PrivateServer server(options);
     server.start();
@@ -191,6 +198,45 @@ int main(int argc, char* argv[])
                         ? ""
                         : (QByteArray::number(grep, 'f', 2) + " (" + QByteArray::number(qulonglong(grepRows)) + ")").constData());
         std::fprintf(stderr, "%s: %s\n", k.name, top.c_str());
+    }
+
+    if (synthetic > 0) {
+        // Filled by the server in a few statements: the Dutch rows with their
+        // middle letter replaced by each of a..z, repeated until N.
+        const auto start = Clock::now();
+        c.query("CREATE TABLE dutch AS SELECT * FROM zoekvorm");
+        long long rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
+        for (int round = 0; rows < synthetic; ++round) {
+            const std::string letter = "CHAR(97 + MOD(s.seq + " + std::to_string(round * 7) + ", 26))";
+            const std::string changed =
+                "CONCAT(LEFT(d.vorm, d.lengte DIV 2), " + letter + ", SUBSTRING(d.vorm, d.lengte DIV 2 + 2))";
+            const long long per = std::min<long long>(26, (synthetic - rows) / std::max<long long>(1, rows) + 1);
+            c.query("INSERT INTO zoekvorm (woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal) "
+                    "SELECT LEFT(" +
+                    changed + ", 10), " + changed + ", REVERSE(" + changed + "), " + changed + ", REVERSE(" + changed +
+                    "), d.sleutel, d.lengte, d.lengte, d.aantal FROM dutch d JOIN seq_1_to_" + std::to_string(per) + " s LIMIT " +
+                    std::to_string(synthetic - rows));
+            rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
+        }
+        c.query("ANALYZE TABLE zoekvorm");
+        std::printf("\nsynthetic search table: %lld rows, filled in %.0f s\n\n", rows, msSince(start) / 1000);
+        std::printf("| search (synthetic) | rows | ours: server ms | ours: round trip ms |\n|---|---:|---:|---:|\n");
+        for (const Case& k : cases) {
+            WordQuery query;
+            query.ijOneBox = k.ij;
+            query.commonOnly = k.common;
+            query.pattern = parseSearchPattern(k.pattern, k.ij);
+            query.letters = parseLetters(k.letters);
+            std::vector<double> ours, round;
+            std::size_t found = 0;
+            for (int r = 0; r < runs; ++r) {
+                const auto t = Clock::now();
+                found = search.search(query).words.size();
+                round.push_back(msSince(t));
+                ours.push_back(serverMs(c));
+            }
+            std::printf("| %s | %zu | %.2f | %.2f |\n", k.name, found, median(ours), median(round));
+        }
     }
     return 0;
 }

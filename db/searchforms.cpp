@@ -53,6 +53,13 @@ QString foldedForm(const QString& word)
     return out;
 }
 
+QString countForm(const QString& word)
+{
+    QString text = word.toLower();
+    text.replace(QChar(0x0133), QStringLiteral("ij"));
+    return text;
+}
+
 QString boxForm(const QString& folded)
 {
     QString out;

@@ -27,6 +27,9 @@ struct SearchForms {
 inline constexpr char16_t IjBox = u'\u0133';
 
 QString foldedForm(const QString& word);
+// What a word's count is stored under: lower case with "ĳ" as "ij", accents
+// kept, so "ómdat" (stressed, rare) does not take the count of "omdat".
+QString countForm(const QString& word);
 QString boxForm(const QString& folded);
 QString sortedLetters(const QString& folded);
 QString reversedText(const QString& text);

@@ -242,7 +242,7 @@ void WordDatabase::addSearchForms(std::string_view word)
     auto escape = [this](std::string_view text) { return connection_.escape(text); };
     const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
     const std::string count =
-        "COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = '" + escape(foldedForm(text).toStdString()) + "'), 0)";
+        "COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = '" + escape(countForm(text).toStdString()) + "'), 0)";
     const std::string statement =
         std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES " + searchFormRow(text, count, escape);
     if (!connection_.query(statement) && connectionLost(connection_.errorNumber()))

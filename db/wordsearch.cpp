@@ -92,11 +92,25 @@ std::string wordQueryCondition(const WordQuery& query, const Escape& escape)
     return where;
 }
 
+std::string sortForm(std::string_view word)
+{
+    std::string form(word);
+    for (char& c : form) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return foldedForm(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()))).toStdString();
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return form;
+}
+
 WordSearchOutcome WordSearch::search(const WordQuery& query)
 {
     WordSearchOutcome outcome;
     Connection& c = database_.connection_;
-    const std::string statement = "SELECT z.woord, z.vorm, z.aantal FROM zoekvorm z WHERE TRUE" +
+    // The folded form is not sent: it would make a large result half as
+    // slow again, and the program folds the few words that need it.
+    const std::string statement = "SELECT z.woord, z.aantal FROM zoekvorm z WHERE TRUE" +
         wordQueryCondition(query, [&](std::string_view text) { return c.escape(text); });
     Result result;
     if (!c.query(statement, &result)) {
@@ -118,9 +132,9 @@ WordSearchOutcome WordSearch::search(const WordQuery& query)
     while (result.next()) {
         Row row;
         row.found.word = std::string(result.column(0).value_or(std::string_view()));
-        row.form = std::string(result.column(1).value_or(std::string_view()));
+        row.form = sortForm(row.found.word);
         row.found.count =
-            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(2).value_or("0")).c_str(), nullptr, 10));
+            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(1).value_or("0")).c_str(), nullptr, 10));
         rows.push_back(std::move(row));
     }
     // Sorted here rather than by the server: the key's order is the one read

@@ -22,7 +22,7 @@ class WordDatabase;
 // Each key holds the columns a search returns: no row is looked up.
 //   zoekvorm      the search forms; "aantal" is the word's count in the
 //                 corpus (0: none), copied from gangbaarheid
-//   gangbaarheid  the counts per source, per folded form
+//   gangbaarheid  the counts per source, per form (countForm)
 inline constexpr const char* WordSearchTableSchemas[] = {
     "CREATE TABLE IF NOT EXISTS zoekvorm ("
     "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
@@ -82,6 +82,10 @@ struct WordQuery {
 // makes it a short range read: the form when its first letter is known, the
 // reversed form when its last is, else the form within its length.
 std::string wordQueryCondition(const WordQuery& query, const Escape& escape);
+
+// foldedForm of UTF-8 text, quick for plain ASCII: what the search sorts
+// equally common words by (zoekvorm.vorm, without reading it).
+std::string sortForm(std::string_view word);
 
 struct FoundWord {
     std::string word; // as stored

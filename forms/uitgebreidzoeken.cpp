@@ -13,6 +13,7 @@
 #include "db/worddatabase.h"
 #include "platform/controls.h"
 #include "platform/registry.h"
+#include "platform/windowplacement.h"
 #include "ui_uitgebreidzoeken.h"
 
 namespace kv {
@@ -177,7 +178,7 @@ QString failed(const std::string& why)
 
 } // namespace
 
-TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
+TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, std::function<QRect()> anchor, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , database_(database)
     , meanings_(database)
@@ -186,6 +187,8 @@ TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, QWidget* parent)
 {
     ui_->setupUi(this);
     setFont(windowFont());
+    if (anchor)
+        new WindowPlacement(this, std::move(anchor));
     model_ = new ResultsModel(meanings_, this);
     ui_->Resultaten->setModel(model_);
     ui_->Resultaten->header()->setStretchLastSection(false);

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include <QRect>
 
 #include <QWidget>
 
@@ -30,7 +33,9 @@ public:
     // Quiet time after the last key before a search is sent.
     static constexpr int TypingPauseMs = 200;
 
-    explicit TUitgebreidZoeken(WordDatabase& database, QWidget* parent = nullptr);
+    // anchor: what the window is centred on when first shown (the main
+    // window's frame); none leaves the placing to the window system.
+    explicit TUitgebreidZoeken(WordDatabase& database, std::function<QRect()> anchor = {}, QWidget* parent = nullptr);
     ~TUitgebreidZoeken() override;
 
     // Searches now for what the two fields hold (the timer calls this).

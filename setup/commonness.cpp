@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/commonness.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -100,7 +101,7 @@ LexiconCounts readLexicon(const std::string& path)
         }
         const QString word = QString::fromUtf8(
             line.data() + blank + 1, static_cast<qsizetype>((end == std::string::npos ? line.size() : end) - blank - 1));
-        const QString form = foldedForm(word);
+        const QString form = countForm(word);
         // Only what could be a word of the table: letters, up to its width.
         if (form.isEmpty() || form.size() > 40 || !form.front().isLetter())
             continue;
@@ -144,19 +145,23 @@ SearchFormCounts buildSearchForms(SqlSession& s)
     // old row has to be deleted one by one.
     s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
     s.exec("CREATE TABLE zoekvorm_nieuw LIKE zoekvorm");
+    std::unordered_map<std::string, std::uint64_t> known;
+    for (const auto& row : s.select("SELECT vorm, SUM(aantal) FROM gangbaarheid GROUP BY vorm", 2))
+        known[row[0]] = std::stoull(row[1]);
     inTransaction(s, [&] {
         Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
         for (const auto& row : words) {
-            batch.add(searchFormRow(QString::fromStdString(row[0]), "0", escape));
+            const QString word = QString::fromStdString(row[0]);
+            const auto it = known.find(countForm(word).toStdString());
+            const std::uint64_t count = it == known.end() ? 0 : std::min<std::uint64_t>(it->second, UINT32_MAX);
+            batch.add(searchFormRow(word, std::to_string(count), escape));
+            counts.counted += count > 0;
             ++counts.words;
         }
         batch.flush();
-        s.exec("UPDATE zoekvorm_nieuw z JOIN (SELECT vorm, SUM(aantal) AS aantal FROM gangbaarheid GROUP BY vorm) g "
-               "ON g.vorm = z.vorm SET z.aantal = LEAST(g.aantal, 4294967295)");
     });
     s.exec("RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm");
     s.exec("DROP TABLE zoekvorm_oud");
-    counts.counted = std::stoull(s.select("SELECT COUNT(*) FROM zoekvorm WHERE aantal > 0", 1).at(0).at(0));
     return counts;
 }
 

@@ -22,8 +22,8 @@ inline constexpr const char* LexiconPaths[] = {
 // The first of LexiconPaths that exists, else "".
 std::string installedLexicon();
 
-// A lexicon of "count word tags..." lines (Frog's): the counts per folded
-// form (the forms of "En" and "en" add up). Lines that are not of that form
+// A lexicon of "count word tags..." lines (Frog's): the counts per
+// countForm (the forms of "En" and "en" add up). Lines that are not of that form
 // are counted in bad.
 struct LexiconCounts {
     std::unordered_map<std::string, std::uint32_t> counts;

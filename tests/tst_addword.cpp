@@ -52,7 +52,9 @@ class TestAddWord : public QObject {
 
     static void voegToe(Tadd2db& d) { QTest::mouseClick(child(d, QStringLiteral("VoegToeBt")), Qt::LeftButton); }
 
-    QStringList inserts() const { return program.statements(QStringLiteral("INSERT")); }
+    // The word table's inserts; the extended search's own row for the word
+    // follows each and is tested with that search.
+    QStringList inserts() const { return program.statements(QStringLiteral("INSERT INTO kvls")); }
     QList<QStringList> storedRows() { return program.storedRows(); }
     static QStringList row(const QString& word, const QString& length)
     {

@@ -30,6 +30,7 @@
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
 #include "db/configuration.h"
+#include "db/wordsearch.h"
 #include "forms/addtodb.h"
 #include "forms/kvopties.h"
 #include "platform/hive.h"
@@ -558,24 +559,31 @@ private slots:
         QTest::newRow("outside the BMP") << "𝄞𝄞"
                                          << "𝄞𝄞" << Insert.arg("𝄞𝄞", "2");
     }
-    // Through the add-word box: exactly one INSERT with the escaped word,
-    // the bytes stored as typed, and a search lists the word intact.
+    // Through the add-word box: exactly one INSERT into the word table with
+    // the escaped word, the bytes stored as typed, and a search lists the
+    // word intact; the extended search's own row holds the same word.
     void hostileWordsAreStoredAndFound()
     {
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(QString, logged);
         server.exec(QStringLiteral("DELETE FROM kv.kvls"));
+        for (const char* schema : kv::WordSearchTableSchemas)
+            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
+        server.exec(QStringLiteral("DELETE FROM kv.zoekvorm"));
         ProgramWindows w;
         Tadd2db& dialog = w.add;
         w.main.Toevoegenindatabase1Click();
         child<QLineEdit>(dialog, QStringLiteral("addWoordEb"))->setText(typed);
         QTest::mouseClick(child(dialog, QStringLiteral("VoegToeBt")), Qt::LeftButton);
         QVERIFY2(shown.isEmpty(), qPrintable(texts().join(QLatin1Char('\n'))));
-        QCOMPARE(server.generalLog(), QStringList{logged});
+        QCOMPARE(program.statements(QStringLiteral("INSERT INTO kvls")), QStringList{logged});
+        QCOMPARE(server.generalLog().size(), 2);
         const int characters = int(kept.toUcs4().size());
         QCOMPARE(program.storedRows(),
                  (QList<QStringList>{{QString::fromLatin1(kept.toUtf8().toHex().toUpper()), QString::number(characters)}}));
+        QCOMPARE(server.select(QStringLiteral("SELECT HEX(woord) FROM kv.zoekvorm")),
+                 (QList<QStringList>{{QString::fromLatin1(kept.toUtf8().toHex().toUpper())}}));
 
         QTest::mouseClick(child(dialog, QStringLiteral("AfsluitenBt")), Qt::LeftButton);
         w.search(QString::number(characters));

@@ -37,6 +37,14 @@ QStringList asLogged(QString statement)
     return {statement};
 }
 
+// The log without the extended search's own row for an added word, which
+// follows the word table's INSERT and is tested with that search.
+QStringList withoutSearchTable(QStringList log)
+{
+    log.removeIf([](const QString& s) { return s.startsWith(QLatin1String("INSERT INTO zoekvorm")); });
+    return log;
+}
+
 // The words every test starts from, stored in no particular order.
 const QStringList Words{
     QStringLiteral("kwast"), QStringLiteral("KRAAN"),  QStringLiteral("kaas"),   QStringLiteral("KLAAR"),
@@ -334,7 +342,7 @@ private slots:
         server.clearGeneralLog();
         const kv::StatementOutcome outcome = db.addWord(word.toStdString(), length.toStdString());
         QVERIFY(outcome.ok);
-        QCOMPARE(server.generalLog(), asLogged(statement));
+        QCOMPARE(withoutSearchTable(server.generalLog()), asLogged(statement));
         QCOMPARE(server.select(QStringLiteral("SELECT * FROM kv.kvls")),
                  (QList<QStringList>{{word, length, "null", "null", "null", "null", "null"}}));
     }

@@ -196,6 +196,7 @@ private slots:
         QCOMPARE(f.key, key);
         QCOMPARE(f.letters, form.size());
         QCOMPARE(f.boxCount, boxes.size());
+        QCOMPARE(QString::fromStdString(sortForm(word.toStdString())), form);
     }
 
     void patterns_data()
@@ -325,6 +326,11 @@ private slots:
                  QString::number(TableWords.size()));
         QCOMPARE(server.select(QStringLiteral("SELECT aantal, vakjes, lengte FROM kv.zoekvorm WHERE woord = 'wijn'")).at(0),
                  (QStringList{QStringLiteral("40"), QStringLiteral("3"), QStringLiteral("4")}));
+        // Case does not matter to a count, a stressed spelling does.
+        server.insertWords({QString::fromUtf8("kránt"), QStringLiteral("KRANT")});
+        setup::buildSearchForms(session);
+        QCOMPARE(server.select(QStringLiteral("SELECT HEX(woord), aantal FROM kv.zoekvorm WHERE vorm = 'krant' ORDER BY 1")),
+                 (QList<QStringList>{{"4B52414E54", "550"}, {"6B72616E74", "550"}, {"6B72C3A16E74", "0"}}));
     }
 
     void setupToolCommand()
