@@ -7,10 +7,12 @@
 //
 //   kv_bench [--smoke] [--runs N] [--words FILE] [--synthetic N] [--scale N]
 //            [--scale-runs N] [--buffer-pool SIZE] [--start-runs N]
-//            [--kept-layout-only] [--out FILE] [--startup-only]
+//            [--kept-layout-only] [--out FILE] [--startup-only] [--only PATTERN]
 //
 // --synthetic 0 and --scale 0 leave those tables out. --startup-only takes
-// only the start-up figures, without a server or tables.
+// only the start-up figures, without a server or tables. --only rare (say)
+// takes the program's figures for that pattern alone, e.g. for callgrind
+// with --toggle-collect='*ProgramWindow::press*'.
 //
 // Prints a table and writes the same figures as JSON lines to --out. With
 // --smoke it runs everything once on tiny tables and fails when the program
@@ -523,6 +525,7 @@ struct Settings {
     std::size_t synthetic = 1000000;
     std::size_t scale = 5000000; // the large synthetic table; 0: none
     int scaleRuns = 3;
+    QString only; // one pattern's program figures, e.g. under a profiler
     QString bufferPool = QStringLiteral("128M");
     QString out = QStringLiteral("kv_bench_results.jsonl");
     bool allLayouts = true; // else only the layout of db/schema.h
@@ -831,6 +834,8 @@ void Bench::measureTable(const char* tableName, const QString& wordFile, bool al
             .arg(QStringLiteral("mariadb ms"), 11) +
         QStringLiteral(" same"));
     for (const Pattern& p : patterns()) {
+        if (!s_.only.isEmpty() && s_.only != QLatin1String(p.name))
+            continue;
         const std::string statement = statementFor(floor.get(), p.like());
         window.prepare(p);
         window.press(); // opens the connection the first time
@@ -1092,6 +1097,8 @@ int main(int argc, char* argv[])
                 s.synthetic = value().toULongLong();
             else if (a == QLatin1String("--scale"))
                 s.scale = value().toULongLong();
+            else if (a == QLatin1String("--only"))
+                s.only = value();
             else if (a == QLatin1String("--scale-runs"))
                 s.scaleRuns = std::max(1, value().toInt());
             else if (a == QLatin1String("--buffer-pool"))
