@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -110,13 +111,13 @@ std::string statementFor(const kv::Connection& connection, const std::string& li
 
 class Client {
 public:
-    Client(const QString& socket, const char* user, const char* password)
+    Client(const QString& socket, const char* user, const char* password, const std::string& database = "kv")
     {
         kv::ConnectParams params;
         params.host = "localhost";
         params.user = user;
         params.password = password;
-        params.database = "kv";
+        params.database = database;
         params.socket = QFile::encodeName(socket).toStdString();
         // Loading a million rows takes statements far larger and longer than the program's.
         params.maxPacket = 0;
@@ -565,6 +566,7 @@ private:
     void loadScaleTable(const std::vector<std::string>& training);
     void measureTable(const char* tableName, const QString& wordFile, bool allLayouts, int runs, int referenceRuns);
     void measureStartUp();
+    void compareRowFormats(const char* tableName);
     void measureMemory();
 
     Settings s_;
@@ -932,6 +934,69 @@ void Bench::measureTable(const char* tableName, const QString& wordFile, bool al
     }
 }
 
+// The row formats against today's layout, built alike, in pairs: each run
+// takes every layout in turn, so a busy moment of the machine hits them all
+// and the ratio of each run is fair where single figures scatter. Each copy
+// is moved to a database of its own as "kvls", so the statement stays the
+// program's exact text; the tables are gone from kv afterwards.
+void Bench::compareRowFormats(const char* tableName)
+{
+    const std::vector<std::string> formats{"covering_key", "redundant", "compact"};
+    Client admin(server_.socketPath(), "root", "");
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const std::string& f : formats) {
+        const std::string database = "layout_" + f;
+        admin.run("CREATE DATABASE IF NOT EXISTS " + database);
+        admin.run("DROP TABLE IF EXISTS " + database + ".kvls");
+        admin.run("RENAME TABLE kv." + std::string(tableName) + "_" + f + " TO " + database + ".kvls");
+        clients.push_back(std::make_unique<Client>(server_.socketPath(), "root", "", database));
+    }
+    say(QStringLiteral("\nRow formats on %1, in pairs (%2 runs): median of each run's ratio to covering_key, and the medians")
+            .arg(QLatin1String(tableName))
+            .arg(s_.runs));
+    for (const Pattern& p : patterns()) {
+        const std::string statement = statementFor(clients[0]->get(), p.like());
+        std::vector<QByteArray> listings;
+        for (auto& c : clients) {
+            listings.push_back(c->listing(statement));
+            c->bare(statement);
+        }
+        std::vector<std::vector<double>> times(formats.size());
+        for (int r = 0; r < s_.runs; ++r)
+            for (std::size_t i = 0; i < formats.size(); ++i) {
+                // Rotating the order too, so none always runs first.
+                const std::size_t at = (i + static_cast<std::size_t>(r)) % formats.size();
+                const auto start = Clock::now();
+                clients[at]->bare(statement);
+                times[at].push_back(msSince(start));
+            }
+        QString line =
+            QStringLiteral("    %1 covering_key %2 ms").arg(QLatin1String(p.name), -13).arg(median(times[0]), 0, 'f', 1);
+        QJsonObject fields{{"record", "row_format"},
+                           {"table", tableName},
+                           {"pattern", p.name},
+                           {"runs", s_.runs},
+                           {"covering_key_ms", median(times[0])}};
+        for (std::size_t i = 1; i < formats.size(); ++i) {
+            std::vector<double> ratios;
+            for (int r = 0; r < s_.runs; ++r)
+                ratios.push_back(times[i][r] / times[0][r]);
+            const bool same = listings[i] == listings[0];
+            allSame_ = allSame_ && same;
+            line += QStringLiteral("  %1 %2 ms, ratio %3%4")
+                        .arg(QString::fromStdString(formats[i]))
+                        .arg(median(times[i]), 0, 'f', 1)
+                        .arg(median(ratios), 0, 'f', 2)
+                        .arg(same ? QString() : QStringLiteral(" (rows DIFFER)"));
+            fields.insert(QString::fromStdString(formats[i] + "_ms"), median(times[i]));
+            fields.insert(QString::fromStdString(formats[i] + "_ratio"), median(ratios));
+            fields.insert(QString::fromStdString(formats[i] + "_same"), same);
+        }
+        say(line);
+        record(fields);
+    }
+}
+
 void Bench::measureStartUp()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1047,6 +1112,11 @@ int Bench::run()
         measureTable("synthetic", syntheticFile_, s_.allLayouts, s_.runs, referenceRuns);
     if (!scaleFile_.isEmpty())
         measureTable("scale", scaleFile_, false, s_.smoke ? 1 : s_.scaleRuns, 1);
+    if (s_.allLayouts) {
+        compareRowFormats("dutch");
+        if (s_.synthetic > 0)
+            compareRowFormats("synthetic");
+    }
     measureStartUp();
     measureMemory();
     say(QStringLiteral("\nFigures written to %1").arg(QFileInfo(out_).absoluteFilePath()));
