@@ -39,6 +39,7 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         case Command::Import: return runImport(line, out);
         case Command::Meanings: return runMeanings(line, out);
         case Command::All: return runAll(line, out);
+        case Command::Convert: return runConvert(line, out);
         }
         return ExitError;
     } catch (const UsageError& e) {
