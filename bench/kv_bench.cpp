@@ -7,10 +7,12 @@
 //
 //   kv_bench [--smoke] [--runs N] [--words FILE] [--synthetic N] [--scale N]
 //            [--scale-runs N] [--buffer-pool SIZE] [--start-runs N]
-//            [--kept-layout-only] [--out FILE] [--startup-only]
+//            [--kept-layout-only] [--out FILE] [--startup-only] [--only PATTERN]
 //
 // --synthetic 0 and --scale 0 leave those tables out. --startup-only takes
-// only the start-up figures, without a server or tables.
+// only the start-up figures, without a server or tables. --only rare (say)
+// takes the program's figures for that pattern alone, e.g. for callgrind
+// with --toggle-collect='*ProgramWindow::press*'.
 //
 // Prints a table and writes the same figures as JSON lines to --out. With
 // --smoke it runs everything once on tiny tables and fails when the program
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -108,13 +111,13 @@ std::string statementFor(const kv::Connection& connection, const std::string& li
 
 class Client {
 public:
-    Client(const QString& socket, const char* user, const char* password)
+    Client(const QString& socket, const char* user, const char* password, const std::string& database = "kv")
     {
         kv::ConnectParams params;
         params.host = "localhost";
         params.user = user;
         params.password = password;
-        params.database = "kv";
+        params.database = database;
         params.socket = QFile::encodeName(socket).toStdString();
         // Loading a million rows takes statements far larger and longer than the program's.
         params.maxPacket = 0;
@@ -523,6 +526,7 @@ struct Settings {
     std::size_t synthetic = 1000000;
     std::size_t scale = 5000000; // the large synthetic table; 0: none
     int scaleRuns = 3;
+    QString only; // one pattern's program figures, e.g. under a profiler
     QString bufferPool = QStringLiteral("128M");
     QString out = QStringLiteral("kv_bench_results.jsonl");
     bool allLayouts = true; // else only the layout of db/schema.h
@@ -562,6 +566,7 @@ private:
     void loadScaleTable(const std::vector<std::string>& training);
     void measureTable(const char* tableName, const QString& wordFile, bool allLayouts, int runs, int referenceRuns);
     void measureStartUp();
+    void compareRowFormats(const char* tableName);
     void measureMemory();
 
     Settings s_;
@@ -831,6 +836,8 @@ void Bench::measureTable(const char* tableName, const QString& wordFile, bool al
             .arg(QStringLiteral("mariadb ms"), 11) +
         QStringLiteral(" same"));
     for (const Pattern& p : patterns()) {
+        if (!s_.only.isEmpty() && s_.only != QLatin1String(p.name))
+            continue;
         const std::string statement = statementFor(floor.get(), p.like());
         window.prepare(p);
         window.press(); // opens the connection the first time
@@ -924,6 +931,69 @@ void Bench::measureTable(const char* tableName, const QString& wordFile, bool al
                 {"grep_rows", grepRows},
                 {"mariadb_cli_ms", c},
                 {"same_rows", same}});
+    }
+}
+
+// The row formats against today's layout, built alike, in pairs: each run
+// takes every layout in turn, so a busy moment of the machine hits them all
+// and the ratio of each run is fair where single figures scatter. Each copy
+// is moved to a database of its own as "kvls", so the statement stays the
+// program's exact text; the tables are gone from kv afterwards.
+void Bench::compareRowFormats(const char* tableName)
+{
+    const std::vector<std::string> formats{"covering_key", "redundant", "compact"};
+    Client admin(server_.socketPath(), "root", "");
+    std::vector<std::unique_ptr<Client>> clients;
+    for (const std::string& f : formats) {
+        const std::string database = "layout_" + f;
+        admin.run("CREATE DATABASE IF NOT EXISTS " + database);
+        admin.run("DROP TABLE IF EXISTS " + database + ".kvls");
+        admin.run("RENAME TABLE kv." + std::string(tableName) + "_" + f + " TO " + database + ".kvls");
+        clients.push_back(std::make_unique<Client>(server_.socketPath(), "root", "", database));
+    }
+    say(QStringLiteral("\nRow formats on %1, in pairs (%2 runs): median of each run's ratio to covering_key, and the medians")
+            .arg(QLatin1String(tableName))
+            .arg(s_.runs));
+    for (const Pattern& p : patterns()) {
+        const std::string statement = statementFor(clients[0]->get(), p.like());
+        std::vector<QByteArray> listings;
+        for (auto& c : clients) {
+            listings.push_back(c->listing(statement));
+            c->bare(statement);
+        }
+        std::vector<std::vector<double>> times(formats.size());
+        for (int r = 0; r < s_.runs; ++r)
+            for (std::size_t i = 0; i < formats.size(); ++i) {
+                // Rotating the order too, so none always runs first.
+                const std::size_t at = (i + static_cast<std::size_t>(r)) % formats.size();
+                const auto start = Clock::now();
+                clients[at]->bare(statement);
+                times[at].push_back(msSince(start));
+            }
+        QString line =
+            QStringLiteral("    %1 covering_key %2 ms").arg(QLatin1String(p.name), -13).arg(median(times[0]), 0, 'f', 1);
+        QJsonObject fields{{"record", "row_format"},
+                           {"table", tableName},
+                           {"pattern", p.name},
+                           {"runs", s_.runs},
+                           {"covering_key_ms", median(times[0])}};
+        for (std::size_t i = 1; i < formats.size(); ++i) {
+            std::vector<double> ratios;
+            for (int r = 0; r < s_.runs; ++r)
+                ratios.push_back(times[i][r] / times[0][r]);
+            const bool same = listings[i] == listings[0];
+            allSame_ = allSame_ && same;
+            line += QStringLiteral("  %1 %2 ms, ratio %3%4")
+                        .arg(QString::fromStdString(formats[i]))
+                        .arg(median(times[i]), 0, 'f', 1)
+                        .arg(median(ratios), 0, 'f', 2)
+                        .arg(same ? QString() : QStringLiteral(" (rows DIFFER)"));
+            fields.insert(QString::fromStdString(formats[i] + "_ms"), median(times[i]));
+            fields.insert(QString::fromStdString(formats[i] + "_ratio"), median(ratios));
+            fields.insert(QString::fromStdString(formats[i] + "_same"), same);
+        }
+        say(line);
+        record(fields);
     }
 }
 
@@ -1042,6 +1112,11 @@ int Bench::run()
         measureTable("synthetic", syntheticFile_, s_.allLayouts, s_.runs, referenceRuns);
     if (!scaleFile_.isEmpty())
         measureTable("scale", scaleFile_, false, s_.smoke ? 1 : s_.scaleRuns, 1);
+    if (s_.allLayouts) {
+        compareRowFormats("dutch");
+        if (s_.synthetic > 0)
+            compareRowFormats("synthetic");
+    }
     measureStartUp();
     measureMemory();
     say(QStringLiteral("\nFigures written to %1").arg(QFileInfo(out_).absoluteFilePath()));
@@ -1092,6 +1167,8 @@ int main(int argc, char* argv[])
                 s.synthetic = value().toULongLong();
             else if (a == QLatin1String("--scale"))
                 s.scale = value().toULongLong();
+            else if (a == QLatin1String("--only"))
+                s.only = value();
             else if (a == QLatin1String("--scale-runs"))
                 s.scaleRuns = std::max(1, value().toInt());
             else if (a == QLatin1String("--buffer-pool"))

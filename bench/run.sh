@@ -19,4 +19,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DK
 cmake --build "$build" -j"$(nproc)" --target kv_bench kwisvinder-setup
 # Quiet Qt's notes about the windowless platform the figures are taken on.
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"qt.qpa.*=false"}
-exec "$build/bench/kv_bench" --out "$build/bench-results.jsonl" "$@"
+# A buffer pool the size of the largest table (five million words: 303 MB of
+# rows, a 226 MB key): at Debian's 128M every scan of it reads from disk again.
+# Options given to this script come later and win.
+exec "$build/bench/kv_bench" --out "$build/bench-results.jsonl" --buffer-pool 1G "$@"

@@ -112,6 +112,13 @@ const std::vector<CommandSpec>& commands()
          "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
          {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"},
          true},
+        {Command::Convert,
+         "omzetten",
+         "omzetten [BEHEERDER]",
+         "Zet een tabel kvls van een eerdere setup om naar de opbouw van deze versie (een sleutel op woord die elke "
+         "kolom bevat, zodat zoeken sneller gaat). Elk woord blijft; een tabel die al zo is, blijft zoals hij is.",
+         {},
+         true},
     };
     return list;
 }

@@ -18,6 +18,7 @@ int runImport(const CommandLine& line, std::ostream& out);
 int runMeanings(const CommandLine& line, std::ostream& out);
 int runCommonness(const CommandLine& line, std::ostream& out);
 int runAll(const CommandLine& line, std::ostream& out);
+int runConvert(const CommandLine& line, std::ostream& out);
 
 // The whole tool: arguments without the program's name. Reports failures on
 // err and returns 0 (done), 1 (error) or 2 (wrong arguments).

@@ -40,6 +40,7 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         case Command::Meanings: return runMeanings(line, out);
         case Command::Commonness: return runCommonness(line, out);
         case Command::All: return runAll(line, out);
+        case Command::Convert: return runConvert(line, out);
         }
         return ExitError;
     } catch (const UsageError& e) {

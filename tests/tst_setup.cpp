@@ -9,6 +9,7 @@
 
 #include "db/configuration.h"
 #include "db/connection.h"
+#include "db/schema.h"
 #include "platform/hive.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
@@ -240,6 +241,74 @@ private slots:
         QCOMPARE(grants.size(), 2);
         QVERIFY2(grants[1].first().startsWith(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON `kv`.*")),
                  qPrintable(grants[1].first()));
+    }
+
+    // A table an earlier setup made (its key on woord alone) becomes the
+    // table this version makes; every row stays, byte for byte, duplicates
+    // and NULLs included; a second run changes nothing.
+    void convertKeepsEveryRowAndIsIdempotent()
+    {
+        freshDatabase();
+        const QList<QStringList> madeNow = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls"));
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        QString earlier = QString::fromLatin1(kv::WordTableSchema);
+        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
+                        QStringLiteral("KEY woord (woord)"));
+        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
+        QVERIFY(earlier.contains(QStringLiteral("KEY woord (woord)")));
+        server.exec(earlier);
+        server.exec(
+            QStringLiteral("INSERT INTO kv.kvls VALUES ('Bob','3','null','null','null','null','null'), "
+                           "('bob','3','null','null','null','null','null'), ('ideeën','6','null','null','null','null','null'), "
+                           "('ideeen','6','null','null','null','null','null'), ('kaas','4','a','b','c','d','e'), "
+                           "('kaas','4','a','b','c','d','e'), (NULL,NULL,NULL,NULL,NULL,NULL,NULL), "
+                           "('IJssel','6',NULL,'x',NULL,'y',NULL)"));
+        const QString everyRow = QStringLiteral(
+            "SELECT IFNULL(HEX(woord),'-'), IFNULL(HEX(lengte),'-'), IFNULL(HEX(veld3),'-'), IFNULL(HEX(veld4),'-'), "
+            "IFNULL(HEX(veld5),'-'), IFNULL(HEX(veld6),'-'), IFNULL(HEX(veld7),'-') FROM kv.kvls ORDER BY 1, 2, 3, 4, 5, 6, 7");
+        const QList<QStringList> before = server.select(everyRow);
+        QCOMPARE(before.size(), 8);
+        QVERIFY(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")) != madeNow);
+
+        const QStringList convert = QStringList{QStringLiteral("omzetten")} + admin();
+        const Run run = runTool(convert);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("omgezet")) && run.out.contains(QStringLiteral("8 woorden, alle behouden")),
+                 qPrintable(run.out));
+        QCOMPARE(server.select(everyRow), before);
+        QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), madeNow);
+
+        const Run again = runTool(convert);
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("al; er is niets veranderd (8 woorden)")), qPrintable(again.out));
+        QCOMPARE(server.select(everyRow), before);
+        QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), madeNow);
+    }
+
+    // Nothing to convert, or a table of another make: said so, nothing touched.
+    void convertLeavesOtherTablesAlone_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no table") << QString() << QStringLiteral("bestaat niet");
+        QTest::newRow("other columns") << QStringLiteral("CREATE TABLE kv.kvls (woord VARCHAR(10), KEY woord (woord))")
+                                       << QStringLiteral("andere opbouw");
+    }
+    void convertLeavesOtherTablesAlone()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, message);
+        freshDatabase();
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        if (!table.isEmpty())
+            server.exec(table);
+        const QList<QStringList> before =
+            table.isEmpty() ? QList<QStringList>() : server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls"));
+        const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(message), qPrintable(run.err));
+        if (!table.isEmpty())
+            QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), before);
     }
 
     void failedImportLeavesTableUnchanged()
@@ -680,7 +749,7 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all"};
+        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"};
         const QStringList options{
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
