@@ -883,13 +883,15 @@ void Bench::measureTable(const char* tableName, const QString& wordFile, bool al
                                        QStringLiteral("-e"),
                                        QString::fromStdString(statement)};
         for (int r = 0; r < referenceRuns; ++r) {
-            // grep exits 1 when nothing matches; count it anyway.
+            // grep exits 1 when nothing matches; count it anyway. Its count
+            // is read from a pipe: with its output on /dev/null GNU grep
+            // stops at the first match, as with -q, and times next to nothing.
             QProcess grep;
             grep.setProcessEnvironment(env);
-            grep.setStandardOutputFile(QProcess::nullDevice());
             const auto start = Clock::now();
             grep.start(QStringLiteral("grep"), grepArguments);
             grep.waitForFinished(60000);
+            grep.readAllStandardOutput();
             grepTimes.push_back(grep.exitCode() <= 1 ? msSince(start) : -1);
             cliTimes.push_back(timeProcess(QStringLiteral("mariadb"), cliArguments, env));
         }

@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmark optimised and runs it end to end: a private MariaDB
 # server of its own, the Dutch word table as the setup tool imports it, a
-# synthetic table of a million words, then the search, layout, start-up and
-# memory figures (README, "Performance"). Nothing outside the build directory
-# and a temporary directory is touched; the system's MariaDB service is not used.
+# synthetic table of a million words and one of five million, then the
+# search, layout, start-up and memory figures (README, "Performance").
+# Nothing outside the build directory and a temporary directory is touched;
+# the system's MariaDB service is not used.
 #
 #   bash bench/run.sh [kv_bench options, e.g. --runs 15 --buffer-pool 128M]
 #

@@ -27,6 +27,17 @@ extern "C" void mysql_free_result(MYSQL_RES* result)
     real(result);
 }
 
+// Every record the client library makes is counted: the program's start
+// must not make one before a search needs it.
+static int madeRecords = 0;
+extern "C" MYSQL* mysql_init(MYSQL* mysql)
+{
+    using Init = MYSQL* (*)(MYSQL*);
+    static const Init real = reinterpret_cast<Init>(::dlsym(RTLD_NEXT, "mysql_init"));
+    ++madeRecords;
+    return real(mysql);
+}
+
 namespace {
 
 // The server drops a statement's closing semicolon before logging it.
@@ -630,6 +641,38 @@ private slots:
     // ---- results -----------------------------------------------------------------
 
     // Each result is freed once, whatever happens while its rows are read.
+    // The client library starts with the first call that needs it, and a
+    // connection never opened, or closed, answers every call as it did when
+    // the library started with it: a refusal, not a crash.
+    void clientLibraryStartsWhenNeeded()
+    {
+        const int before = madeRecords;
+        auto db = std::make_unique<WordDatabase>();
+        kv::Connection connection;
+        QCOMPARE(madeRecords, before);
+        QVERIFY(!db->isConnected());
+        QCOMPARE(connection.threadId(), 0UL);
+
+        QCOMPARE(connection.escape("a'b\\c"), std::string("a\\'b\\\\c"));
+        QCOMPARE(madeRecords, before + 1);
+        QVERIFY(!connection.query("SELECT 1"));
+        QCOMPARE(connection.errorNumber(), unsigned(CR_SERVER_GONE_ERROR));
+        QVERIFY(!connection.selectDatabase("kv"));
+        connection.close();
+        connection.close();
+        QVERIFY(!connection.queryRows("SELECT 1").has_value());
+        QCOMPARE(connection.errorNumber(), unsigned(CR_SERVER_GONE_ERROR));
+
+        QVERIFY(connection.connect(tcp(QStringLiteral("geh'eim"))));
+        QVERIFY(connection.threadId() != 0);
+        const std::optional<kv::Rows> rows = connection.queryRows("SELECT 'kaas'");
+        QVERIFY(rows && rows->size() == 1);
+        connection.close();
+        QCOMPARE(connection.threadId(), 0UL);
+        QVERIFY(!connection.query("SELECT 1"));
+        db.reset();
+    }
+
     void everyResultIsFreed()
     {
         WordDatabase db;
