@@ -88,6 +88,7 @@ Connection& benchmarkConnection(WordDatabase& database)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int runs = 15;
     QString words = QStringLiteral("/usr/share/dict/dutch");
     QString lexicon;
@@ -204,21 +205,25 @@ int main(int argc, char* argv[])
         // Filled by the server in a few statements: the Dutch rows with their
         // middle letter replaced by each of a..z, repeated until N.
         const auto start = Clock::now();
-        c.query("CREATE TABLE dutch AS SELECT * FROM zoekvorm");
+        auto run = [&](const std::string& sql) {
+            if (!c.query(sql))
+                qFatal("%s: %s", sql.c_str(), c.errorText().c_str());
+        };
+        run("CREATE TABLE dutch AS SELECT * FROM zoekvorm");
         long long rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
         for (int round = 0; rows < synthetic; ++round) {
             const std::string letter = "CHAR(97 + MOD(s.seq + " + std::to_string(round * 7) + ", 26))";
             const std::string changed =
                 "CONCAT(LEFT(d.vorm, d.lengte DIV 2), " + letter + ", SUBSTRING(d.vorm, d.lengte DIV 2 + 2))";
             const long long per = std::min<long long>(26, (synthetic - rows) / std::max<long long>(1, rows) + 1);
-            c.query("INSERT INTO zoekvorm (woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal) "
-                    "SELECT LEFT(" +
-                    changed + ", 10), " + changed + ", REVERSE(" + changed + "), " + changed + ", REVERSE(" + changed +
-                    "), d.sleutel, d.lengte, d.lengte, d.aantal FROM dutch d JOIN seq_1_to_" + std::to_string(per) + " s LIMIT " +
-                    std::to_string(synthetic - rows));
+            run("INSERT INTO zoekvorm (woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal) "
+                "SELECT LEFT(" +
+                changed + ", 10), " + changed + ", REVERSE(" + changed + "), " + changed + ", REVERSE(" + changed +
+                "), d.sleutel, d.lengte, d.lengte, d.aantal FROM dutch d JOIN seq_1_to_" + std::to_string(per) + " s LIMIT " +
+                std::to_string(synthetic - rows));
             rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
         }
-        c.query("ANALYZE TABLE zoekvorm");
+        run("ANALYZE TABLE zoekvorm");
         std::printf("\nsynthetic search table: %lld rows, filled in %.0f s\n\n", rows, msSince(start) / 1000);
         std::printf("| search (synthetic) | rows | ours: server ms | ours: round trip ms |\n|---|---:|---:|---:|\n");
         for (const Case& k : cases) {
