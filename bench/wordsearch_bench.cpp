@@ -10,6 +10,7 @@
 // the searches whose first or last letter is known timed on it.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -160,6 +161,17 @@ int main(int argc, char* argv[])
         {"letters ??????E?", {}, QStringLiteral("??????E?"), false, false, {}},
         {"letters + pattern K????, common", QStringLiteral("K????"), QStringLiteral("??A??"), false, true, {}},
     };
+    // The server is still busy after the setup (the old table's pages
+    // purged, statistics): one untimed pass and a pause first.
+    for (const Case& k : cases) {
+        WordQuery query;
+        query.ijOneBox = k.ij;
+        query.commonOnly = k.common;
+        query.pattern = parseSearchPattern(k.pattern, k.ij);
+        query.letters = parseLetters(k.letters);
+        search.search(query);
+    }
+    QThread::sleep(10);
     std::printf("| search | rows | ours: server ms | ours: round trip ms | main statement: server ms | main / ours | grep ms "
                 "(rows) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Case& k : cases) {
