@@ -5,11 +5,12 @@
 // of search of the extended search window beside the main window's
 // statement on the same pattern, with grep over the word list as reference.
 //   kv_wordsearch_bench [--runs N] [--words FILE] [--lexicon FILE] [--synthetic N]
-// --synthetic N: afterwards the search table grown to about N rows (each
-// Dutch row again with its middle letter replaced, a..z, then copies) and
+// --synthetic N: afterwards the search table grown to N rows (the Dutch
+// rows again and again with their middle letter replaced, a..z) and
 // the searches whose first or last letter is known timed on it.
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -88,6 +89,7 @@ Connection& benchmarkConnection(WordDatabase& database)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int runs = 15;
     QString words = QStringLiteral("/usr/share/dict/dutch");
     QString lexicon;
@@ -106,7 +108,7 @@ int main(int argc, char* argv[])
 
     PrivateServer::Options options;
     // Room for the grown table's keys too, so no search reads the disk.
-    options.bufferPoolSize = synthetic > 0 ? QStringLiteral("2G") : QStringLiteral("256M");
+    options.bufferPoolSize = synthetic > 0 ? QStringLiteral("4G") : QStringLiteral("256M");
     options.generalLog = false;
     PrivateServer server(options);
     server.start();
@@ -159,6 +161,17 @@ int main(int argc, char* argv[])
         {"letters ??????E?", {}, QStringLiteral("??????E?"), false, false, {}},
         {"letters + pattern K????, common", QStringLiteral("K????"), QStringLiteral("??A??"), false, true, {}},
     };
+    // The server is still busy after the setup (the old table's pages
+    // purged, statistics): one untimed pass and a pause first.
+    for (const Case& k : cases) {
+        WordQuery query;
+        query.ijOneBox = k.ij;
+        query.commonOnly = k.common;
+        query.pattern = parseSearchPattern(k.pattern, k.ij);
+        query.letters = parseLetters(k.letters);
+        search.search(query);
+    }
+    QThread::sleep(10);
     std::printf("| search | rows | ours: server ms | ours: round trip ms | main statement: server ms | main / ours | grep ms "
                 "(rows) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Case& k : cases) {
@@ -203,22 +216,46 @@ int main(int argc, char* argv[])
     if (synthetic > 0) {
         // Filled by the server in a few statements: the Dutch rows with their
         // middle letter replaced by each of a..z, repeated until N.
+        // Filled on a root connection of its own without a deadline: rows
+        // into a copy without keys, then the keys built at once (sorted,
+        // far quicker than growing six keys row by row).
         const auto start = Clock::now();
-        c.query("CREATE TABLE dutch AS SELECT * FROM zoekvorm");
-        long long rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
-        for (int round = 0; rows < synthetic; ++round) {
-            const std::string letter = "CHAR(97 + MOD(s.seq + " + std::to_string(round * 7) + ", 26))";
-            const std::string changed =
-                "CONCAT(LEFT(d.vorm, d.lengte DIV 2), " + letter + ", SUBSTRING(d.vorm, d.lengte DIV 2 + 2))";
-            const long long per = std::min<long long>(26, (synthetic - rows) / std::max<long long>(1, rows) + 1);
-            c.query("INSERT INTO zoekvorm (woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal) "
-                    "SELECT LEFT(" +
-                    changed + ", 10), " + changed + ", REVERSE(" + changed + "), " + changed + ", REVERSE(" + changed +
-                    "), d.sleutel, d.lengte, d.lengte, d.aantal FROM dutch d JOIN seq_1_to_" + std::to_string(per) + " s LIMIT " +
-                    std::to_string(synthetic - rows));
-            rows = std::stoll(c.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
-        }
-        c.query("ANALYZE TABLE zoekvorm");
+        Connection fill;
+        ConnectParams fp;
+        fp.socket = server.socketPath().toStdString();
+        fp.user = "root";
+        fp.database = "kv";
+        fp.maxPacket = 0;
+        fp.deadline = std::chrono::milliseconds(0);
+        fp.ioTimeout = std::chrono::seconds(7200);
+        if (!fill.connect(fp))
+            qFatal("root cannot connect: %s", fill.errorText().c_str());
+        auto run = [&](const std::string& sql) {
+            if (!fill.query(sql))
+                qFatal("%s: %s", sql.c_str(), fill.errorText().c_str());
+        };
+        const std::string columns = "(woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal)";
+        const std::string changed =
+            "CONCAT(LEFT(d.vorm, d.lengte DIV 2), CHAR(97 + MOD(s.seq, 26)), SUBSTRING(d.vorm, d.lengte DIV 2 + 2))";
+        run("CREATE TABLE groot LIKE zoekvorm");
+        run("ALTER TABLE groot DROP KEY vorm, DROP KEY omgekeerd, DROP KEY vakvorm, DROP KEY vakomgekeerd, DROP KEY sleutel, "
+            "DROP KEY woord");
+        run("INSERT INTO groot " + columns +
+            " SELECT woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, "
+            "aantal FROM zoekvorm");
+        const long long dutch = std::stoll(fill.queryRows("SELECT COUNT(*) FROM groot")->at(0).at(0).value_or("1"));
+        const long long copies = std::max(1LL, (synthetic - dutch + dutch - 1) / dutch);
+        run("INSERT INTO groot " + columns + " SELECT LEFT(" + changed + ", 10), " + changed + ", REVERSE(" + changed + "), " +
+            changed + ", REVERSE(" + changed + "), d.sleutel, d.lengte, d.lengte, d.aantal FROM zoekvorm d JOIN seq_1_to_" +
+            std::to_string(copies) + " s LIMIT " + std::to_string(std::max(0LL, synthetic - dutch)));
+        run("ALTER TABLE groot ADD KEY vorm (lengte, vorm, aantal, woord), "
+            "ADD KEY omgekeerd (lengte, omgekeerd, vorm, aantal, woord), "
+            "ADD KEY vakvorm (vakjes, vakvorm, vorm, aantal, woord), "
+            "ADD KEY vakomgekeerd (vakjes, vakomgekeerd, vorm, aantal, woord), "
+            "ADD KEY sleutel (lengte, sleutel, vorm, aantal, woord), ADD KEY woord (woord)");
+        run("RENAME TABLE zoekvorm TO klein, groot TO zoekvorm");
+        run("ANALYZE TABLE zoekvorm");
+        const long long rows = std::stoll(fill.queryRows("SELECT COUNT(*) FROM zoekvorm")->at(0).at(0).value_or("0"));
         std::printf("\nsynthetic search table: %lld rows, filled in %.0f s\n\n", rows, msSince(start) / 1000);
         std::printf("| search (synthetic) | rows | ours: server ms | ours: round trip ms |\n|---|---:|---:|---:|\n");
         for (const Case& k : cases) {

@@ -80,7 +80,7 @@ MeaningSearch Meanings::search(const WordPattern& pattern, const Clue& clue, con
     const bool anyLength = pattern.empty || pattern.like == "%";
     auto fits = [&](const char* column) {
         if (!wordFilter.empty())
-            return std::string(" AND ") + column + " IN (SELECT z.woord FROM zoekvorm z WHERE TRUE" + wordFilter + ")";
+            return std::string(" AND ") + column + " IN (SELECT z.woord FROM " + wordFilter + ")";
         return anyLength ? std::string() : std::string(" AND ") + column + " LIKE '" + c.escape(pattern.like) + "'";
     };
     const std::string limit = " LIMIT " + std::to_string(MaxHits);

@@ -78,8 +78,9 @@ public:
     // shared ranks higher), each group alphabetical within a rank. For
     // "Engels voor X" the translations of X fitting the pattern. The caller
     // makes sure the connection is open and the clue is not empty.
-    // wordFilter, when not empty, takes the pattern's place: conditions on
-    // zoekvorm z (see wordQueryCondition) the words must meet.
+    // wordFilter, when not empty, takes the pattern's place: the table
+    // (wordQueryTable) and conditions (wordQueryCondition) on zoekvorm z
+    // the words must meet, as "<table> WHERE TRUE<conditions>".
     MeaningSearch search(const WordPattern& pattern, const Clue& clue, const std::string& wordFilter = {});
 
     // The first meaning line of a word, "" when none is known or the tables

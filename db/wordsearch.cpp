@@ -104,13 +104,32 @@ std::string sortForm(std::string_view word)
     return form;
 }
 
+const char* wordQueryKey(const WordQuery& query)
+{
+    const SearchPattern& p = query.pattern;
+    const bool pattern = !p.empty && p.like != QLatin1String("%");
+    const LetterSet& l = query.letters;
+    if (!l.empty && l.unknown == 0)
+        return "sleutel";
+    if (pattern && (p.knownStart || !p.knownEnd))
+        return !l.empty && !p.knownStart ? "sleutel" : query.ijOneBox ? "vakvorm" : "vorm";
+    if (pattern)
+        return query.ijOneBox ? "vakomgekeerd" : "omgekeerd";
+    return !l.empty ? "sleutel" : "vorm";
+}
+
+std::string wordQueryTable(const WordQuery& query)
+{
+    return std::string("zoekvorm z FORCE INDEX (") + wordQueryKey(query) + ")";
+}
+
 WordSearchOutcome WordSearch::search(const WordQuery& query)
 {
     WordSearchOutcome outcome;
     Connection& c = database_.connection_;
     // The folded form is not sent: it would make a large result half as
     // slow again, and the program folds the few words that need it.
-    const std::string statement = "SELECT z.woord, z.aantal FROM zoekvorm z WHERE TRUE" +
+    const std::string statement = "SELECT z.woord, z.aantal FROM " + wordQueryTable(query) + " WHERE TRUE" +
         wordQueryCondition(query, [&](std::string_view text) { return c.escape(text); });
     Result result;
     if (!c.query(statement, &result)) {

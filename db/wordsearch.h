@@ -82,6 +82,12 @@ struct WordQuery {
 // makes it a short range read: the form when its first letter is known, the
 // reversed form when its last is, else the form within its length.
 std::string wordQueryCondition(const WordQuery& query, const Escape& escape);
+// The key of zoekvorm that reads the fewest entries for query: the server's
+// estimate picks among the keys that all start with the length, and not
+// always the right one.
+const char* wordQueryKey(const WordQuery& query);
+// "zoekvorm z FORCE INDEX (<key>)".
+std::string wordQueryTable(const WordQuery& query);
 
 // foldedForm of UTF-8 text, quick for plain ASCII: what the search sorts
 // equally common words by (zoekvorm.vorm, without reading it).

@@ -326,7 +326,8 @@ void TUitgebreidZoeken::search()
     // more through the search table's conditions.
     std::string filter;
     if (!query.letters.empty || query.ijOneBox || query.commonOnly)
-        filter = wordQueryCondition(query, [this](std::string_view text) { return database_.escape(text); }) + " ";
+        filter = wordQueryTable(query) + " WHERE TRUE" +
+            wordQueryCondition(query, [this](std::string_view text) { return database_.escape(text); });
     MeaningSearch found = meanings_.search(pattern, clue, filter);
     switch (found.status) {
     case MeaningSearch::Status::TablesMissing:

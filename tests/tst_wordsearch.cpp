@@ -270,26 +270,63 @@ private slots:
         QTEST(s.unknown, "unknown");
     }
 
-    // The key a pattern is read through: the form when it starts with a
-    // letter, the reversed form when only its end is known.
+    // The key a search is read through: the form when the pattern starts
+    // with a letter, the reversed form when only its end is known, the
+    // sorted letters when they are all known.
     void conditionChoosesTheKey_data()
     {
         QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("letters");
         QTest::addColumn<bool>("ij");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("condition");
-        QTest::newRow("first known") << "K?A??" << false << " AND z.lengte = 5 AND z.vorm LIKE 'k_a__'";
-        QTest::newRow("last known") << "?????S" << false << " AND z.lengte = 6 AND z.omgekeerd LIKE 's_____'";
-        QTest::newRow("any length") << "*HEID" << false << " AND z.lengte IN (4,5,6,7,8,9,10) AND z.omgekeerd LIKE 'dieh%'";
-        QTest::newRow("open") << "?A?" << false << " AND z.lengte = 3 AND z.vorm LIKE '_a_'";
-        QTest::newRow("boxes") << "W?N" << true << " AND z.vakjes = 3 AND z.vakvorm LIKE 'w_n'";
-        QTest::newRow("everything") << "*" << false << "";
-        QTest::newRow("only the length") << "???????????" << false << " AND z.lengte = 11";
+        QTest::newRow("first known") << "K?A??"
+                                     << "" << false << "vorm"
+                                     << " AND z.lengte = 5 AND z.vorm LIKE 'k_a__'";
+        QTest::newRow("last known") << "?????S"
+                                    << "" << false << "omgekeerd"
+                                    << " AND z.lengte = 6 AND z.omgekeerd LIKE 's_____'";
+        QTest::newRow("any length") << "*HEID"
+                                    << "" << false << "omgekeerd"
+                                    << " AND z.lengte IN (4,5,6,7,8,9,10) AND z.omgekeerd LIKE 'dieh%'";
+        QTest::newRow("open") << "?A?"
+                              << "" << false << "vorm"
+                              << " AND z.lengte = 3 AND z.vorm LIKE '_a_'";
+        QTest::newRow("boxes") << "W?N"
+                               << "" << true << "vakvorm"
+                               << " AND z.vakjes = 3 AND z.vakvorm LIKE 'w_n'";
+        QTest::newRow("boxes, end known") << "??N"
+                                          << "" << true << "vakomgekeerd"
+                                          << " AND z.vakjes = 3 AND z.vakomgekeerd LIKE 'n__'";
+        QTest::newRow("everything") << "*"
+                                    << "" << false << "vorm"
+                                    << "";
+        QTest::newRow("only the length") << "???????????"
+                                         << "" << false << "vorm"
+                                         << " AND z.lengte = 11";
+        QTest::newRow("letters") << ""
+                                 << "TNRAK" << false << "sleutel"
+                                 << " AND z.lengte = 5 AND z.sleutel = 'aknrt'";
+        QTest::newRow("letters, one unknown") << ""
+                                              << "KR?NT" << false << "sleutel"
+                                              << " AND z.lengte = 5 AND z.sleutel LIKE '%k%n%r%t%'";
+        QTest::newRow("letters known beat the pattern") << "K????"
+                                                        << "TNRAK" << false << "sleutel"
+                                                        << " AND z.lengte = 5 AND z.vorm LIKE 'k____' AND z.lengte = 5 AND "
+                                                           "z.sleutel = 'aknrt'";
+        QTest::newRow("first letter beats letters with ?") << "K????"
+                                                           << "TNR??" << false << "vorm"
+                                                           << " AND z.lengte = 5 AND z.vorm LIKE 'k____' AND z.lengte = 5 AND "
+                                                              "z.sleutel LIKE '%n%r%t%'";
     }
     void conditionChoosesTheKey()
     {
         QFETCH(QString, pattern);
+        QFETCH(QString, letters);
         QFETCH(bool, ij);
-        QTEST(QString::fromStdString(wordQueryCondition(query(pattern, {}, ij), escapeForTest)), "condition");
+        const WordQuery q = query(pattern, letters, ij);
+        QTEST(QString::fromLatin1(wordQueryKey(q)), "key");
+        QTEST(QString::fromStdString(wordQueryCondition(q, escapeForTest)), "condition");
     }
 
     void commonnessLevels()
@@ -436,7 +473,8 @@ private slots:
             QStringList words;
             for (const MeaningHit& h : meanings
                                            .search(parseWordPattern(QString()), clue,
-                                                   wordQueryCondition(q, [&](std::string_view t) { return db.escape(t); }) + " ")
+                                                   wordQueryTable(q) + " WHERE TRUE" +
+                                                       wordQueryCondition(q, [&](std::string_view t) { return db.escape(t); }))
                                            .hits)
                 words << QString::fromStdString(h.word);
             return words;
