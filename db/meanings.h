@@ -89,6 +89,9 @@ public:
     // Reads the meanings of all these words not asked before in one statement.
     void prefetch(const std::vector<std::string_view>& words);
 
+    // True when the meaning of word has been read (it may be "").
+    bool knows(std::string_view word) const { return cache_.count(key(word)) > 0; }
+
     // True once a statement found the tables missing.
     bool tablesMissing() const { return missing_; }
     // Forgets what was read, for instance after the server's data changed.

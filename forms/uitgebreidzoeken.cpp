@@ -139,8 +139,11 @@ private:
                 if (!known_[i])
                     words.push_back(rows_[i].word);
             meanings_.prefetch(words);
+            // A row whose look-up did not happen stays unknown, to be asked
+            // again when next drawn: the look-up is refused while another
+            // statement is under way, and the window repaints meanwhile.
             for (std::size_t i = row; i < end; ++i) {
-                if (!known_[i]) {
+                if (!known_[i] && meanings_.knows(rows_[i].word)) {
                     rows_[i].meaning = meanings_.meaningOf(rows_[i].word);
                     known_[i] = true;
                 }

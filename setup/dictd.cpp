@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <QRegularExpression>
 
@@ -69,9 +70,53 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
     return lines;
 }
 
+namespace {
+
+struct Sense {
+    int number;
+    QString text;
+};
+
+bool hasLettersOutsideLatin(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isLetter() && c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common &&
+            c.script() != QChar::Script_Inherited)
+            return true;
+    return false;
+}
+
+// The WikDict files number a sense's translation as well as its Dutch
+// definition, and not always in order:
+//   1. готов                      <- translation: the next line has its number
+//   1. in gereedheid gebracht
+//   1. charta 2.                  <- translation: a stray number at its end
+//   3. een kartonnen vel …
+//   2. tabula                     <- translation: a number gone back
+// Lines like these, and lines in another script, go with the plain lines
+// (translations); the rest are the numbered senses, in order.
+void sortSenses(const std::vector<Sense>& senses, DictdEntry& entry)
+{
+    static const QRegularExpression strayNumber(QStringLiteral("\\s\\d+\\.$"));
+    int highest = 0;
+    for (std::size_t i = 0; i < senses.size(); ++i) {
+        const Sense& sense = senses[i];
+        const bool numberRepeats = i + 1 < senses.size() && senses[i + 1].number == sense.number;
+        if (numberRepeats || sense.number < highest || strayNumber.match(sense.text).hasMatch() ||
+            hasLettersOutsideLatin(sense.text)) {
+            entry.plain << sense.text;
+            continue;
+        }
+        entry.numbered << sense.text;
+        highest = sense.number;
+    }
+}
+
+} // namespace
+
 DictdEntry parseDictdEntry(std::string_view text)
 {
-    static const QRegularExpression numberedLine(QStringLiteral("^\\s*\\d+\\.\\s*(.*)$"));
+    static const QRegularExpression numberedLine(QStringLiteral("^\\s*(\\d+)\\.\\s*(.*)$"));
     static const QRegularExpression bracketedLine(QStringLiteral("^(?:\\d+\\.)?\\s*\\[(?:\\d+\\.)?\\s*([^\\[\\]]*)\\]\\s*(.*)$"));
     // Wiki links "[[target|shown]]" and "[[shown]]" keep what they show.
     static const QRegularExpression wikiLink(QStringLiteral("\\[\\[(?:[^|\\]]*\\|)?([^\\]]*)\\]\\]"));
@@ -86,6 +131,7 @@ DictdEntry parseDictdEntry(std::string_view text)
             head.truncate(at);
     }
     entry.headword = head.trimmed();
+    std::vector<Sense> senses;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString(lines.at(i)).replace(wikiLink, QStringLiteral("\\1")).trimmed();
         if (line.isEmpty())
@@ -103,12 +149,13 @@ DictdEntry parseDictdEntry(std::string_view text)
         const QRegularExpressionMatch m = numberedLine.match(line);
         if (m.hasMatch()) {
             // A number alone ("3.") is a left-over of the source, not a sense.
-            if (!m.captured(1).trimmed().isEmpty())
-                entry.numbered << m.captured(1).trimmed();
+            if (!m.captured(2).trimmed().isEmpty())
+                senses.push_back({m.captured(1).toInt(), m.captured(2).trimmed()});
         } else {
             entry.plain << line;
         }
     }
+    sortSenses(senses, entry);
     return entry;
 }
 

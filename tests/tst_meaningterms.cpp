@@ -168,6 +168,17 @@ private slots:
         QTest::newRow("double slashes, stray numbers")
             << "nieuws //niu//  <n>\nnoticias 2.\n1. actuele ontwikkelingen\n 3.\n"
             << "nieuws" << QStringList{"noticias 2."} << QStringList{"actuele ontwikkelingen"};
+        // Translations numbered like senses: before a line of the same
+        // number, with a stray number, going back in number, in Cyrillic.
+        QTest::newRow("numbered translations")
+            << "klaar //kla\xcb\x90r// <adj>\n1. terminado\n1. in gereedheid gebracht, gereed\n2. \xd1\x8f\xd1\x81\xd0\xb5\xd0\xbd\n"
+               "2. helder, duidelijk\n"
+            << "klaar" << QStringList{"terminado", "\xd1\x8f\xd1\x81\xd0\xb5\xd0\xbd"}
+            << QStringList{"in gereedheid gebracht, gereed", "helder, duidelijk"};
+        QTest::newRow("stray and backward numbers")
+            << "kaart /x/ <n>\n1. charta 2.\n1. een schematische afbeelding\n 3.\n2. een bedrukt vel\n3. een speelkaart\n2. tabula\n"
+            << "kaart" << QStringList{"charta 2.", "tabula"}
+            << QStringList{"een schematische afbeelding", "een bedrukt vel", "een speelkaart"};
         QTest::newRow("Ergane") << "huis /h\xc9\x99\xca\x8fs/\n1. house\n2. family\n"
                                 << "huis" << QStringList{} << QStringList{"house", "family"};
         QTest::newRow("bracketed sense") << "krant /x/ <n>\n [1. massamedium] giornale\n1.  [2. blad] foglio\n"
