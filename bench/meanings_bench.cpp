@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "db/meanings.h"
 #include "db/worddatabase.h"
 #include "forms/uitgebreidzoeken.h"
@@ -25,41 +26,11 @@ using namespace kv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double runTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const auto start = Clock::now();
-    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
-        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
-    const double ms = msSince(start);
-    std::fputs(tool.readAllStandardOutput().constData(), stdout);
-    return ms;
-}
-
-// The server's own time for the last statement of this connection.
-double serverMs(Connection& c)
-{
-    double last = 0;
-    if (const auto rows = c.queryRows("SHOW PROFILES"))
-        for (const Row& row : *rows)
-            last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
-    return last;
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+using bench::runTool;
+using bench::serverMs;
 
 } // namespace
 

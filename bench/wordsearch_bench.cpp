@@ -10,14 +10,15 @@
 // the searches whose first or last letter is known timed on it.
 #include <QCoreApplication>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchtools.h"
 #include "db/meaningterms.h"
 #include "db/worddatabase.h"
 #include "db/wordsearch.h"
@@ -27,40 +28,11 @@ using namespace kv;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double runTool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const auto start = Clock::now();
-    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
-        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
-    const double ms = msSince(start);
-    std::fputs(tool.readAllStandardOutput().constData(), stdout);
-    return ms;
-}
-
-double serverMs(Connection& c)
-{
-    double last = 0;
-    if (const auto rows = c.queryRows("SHOW PROFILES"))
-        for (const Row& row : *rows)
-            last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
-    return last;
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
+using bench::runTool;
+using bench::serverMs;
 
 // grep over the word list, process start included.
 double grepMs(const QString& regex, const QString& words, int runs, std::size_t& rows)

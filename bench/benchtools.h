@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small helpers the extended search's benchmarks share: timing, the setup
+// tool as a process, and the server's own time for a statement.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "db/connection.h"
+
+namespace kv::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs kwisvinder-setup with these arguments, passes on what it prints and
+// gives up the benchmark when it fails; returns how long it took.
+inline double runTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto start = Clock::now();
+    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
+        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    const double ms = msSince(start);
+    std::fputs(tool.readAllStandardOutput().constData(), stdout);
+    return ms;
+}
+
+// The server's own time for the last statement of this connection.
+inline double serverMs(Connection& c)
+{
+    double last = 0;
+    if (const auto rows = c.queryRows("SHOW PROFILES"))
+        for (const Row& row : *rows)
+            last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
+    return last;
+}
+
+} // namespace kv::bench
