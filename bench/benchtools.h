@@ -3,8 +3,10 @@
 // tool as a process, and the server's own time for a statement.
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "tests/support/privateserver.h"
 
 namespace kv::bench {
 
@@ -52,6 +55,24 @@ inline double serverMs(Connection& c)
         for (const Row& row : *rows)
             last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
     return last;
+}
+
+// Starts server with the word table imported from words, an account "bench"
+// and a hive in home that points the program at it; returns the setup
+// tool's arguments for the server's administrator.
+inline QStringList startWithWords(PrivateServer& server, const QTemporaryDir& home, const QString& words)
+{
+    server.start();
+    server.createWordTable();
+    server.createUser(QStringLiteral("bench"), QStringLiteral("bench"));
+    const QString hive = home.filePath(QStringLiteral("registry.reg"));
+    qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
+    PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+                                          {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"),
+                                            QStringLiteral("bench"), QStringLiteral("bench")}});
+    const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
+    runTool(QStringList{QStringLiteral("import"), words} + admin);
+    return admin;
 }
 
 } // namespace kv::bench

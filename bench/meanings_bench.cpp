@@ -61,18 +61,9 @@ int main(int argc, char* argv[])
     options.bufferPoolSize = QStringLiteral("128M");
     options.generalLog = false;
     PrivateServer server(options);
-    server.start();
-    server.createWordTable();
-    server.createUser(QStringLiteral("bench"), QStringLiteral("bench"));
     QTemporaryDir home;
-    const QString hive = home.filePath(QStringLiteral("registry.reg"));
-    qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
-    PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-                                          {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"),
-                                            QStringLiteral("bench"), QStringLiteral("bench")}});
+    const QStringList admin = bench::startWithWords(server, home, words);
 
-    const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-    runTool(QStringList{QStringLiteral("import"), words} + admin);
     const double firstImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
     const double secondImport = runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd} + admin);
     std::printf("\nimport of the meanings: first run %.1f s, second run %.1f s\n\n", firstImport / 1000, secondImport / 1000);

@@ -83,17 +83,8 @@ int main(int argc, char* argv[])
     options.bufferPoolSize = synthetic > 0 ? QStringLiteral("4G") : QStringLiteral("256M");
     options.generalLog = false;
     PrivateServer server(options);
-    server.start();
-    server.createWordTable();
-    server.createUser(QStringLiteral("bench"), QStringLiteral("bench"));
     QTemporaryDir home;
-    const QString hive = home.filePath(QStringLiteral("registry.reg"));
-    qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive));
-    PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
-                                          {{QStringLiteral("1"), QStringLiteral("bench"), QStringLiteral("localhost"),
-                                            QStringLiteral("bench"), QStringLiteral("bench")}});
-    const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-    runTool(QStringList{QStringLiteral("import"), words} + admin);
+    const QStringList admin = bench::startWithWords(server, home, words);
     QStringList commonness{QStringLiteral("gangbaarheid")};
     if (!lexicon.isEmpty())
         commonness << QStringLiteral("--lexicon") << lexicon;
