@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QtTest>
@@ -424,6 +425,34 @@ private slots:
         clue->clear();
         QTest::keyClicks(clue, QStringLiteral("% _ * '"));
         QTRY_COMPARE(result->text(), QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
+    }
+
+    // The list asks for meanings as it is drawn, and the window repaints
+    // while a statement waits for the server: a look-up asked for meanwhile
+    // is refused and must be asked again, not kept as "no meaning".
+    void meaningsAskedAgainWhenALookUpWasRefused()
+    {
+        WordDatabase db;
+        db.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        TUitgebreidZoeken w(db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* pattern = child<QLineEdit>(w, QStringLiteral("Patroon"));
+        auto* list = child<QTreeView>(w, QStringLiteral("Resultaten"));
+        // Open first, so that what waits below is the look-up of the meanings.
+        open(db);
+
+        // Meanings held back until the window has repainted a few times.
+        const auto admin = adminConnection();
+        QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
+        QTimer::singleShot(500, [&admin] { admin->query("UNLOCK TABLES"); });
+        {
+            const QSignalBlocker quiet(pattern); // no search of its own after the typing pause
+            pattern->setText(QStringLiteral("kraa."));
+        }
+        w.search();
+        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QVERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
     }
 
     void windowSaysWhenTheTablesAreMissing()
