@@ -2,6 +2,7 @@
 #include "db/wordsearch.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <mysqld_error.h>
 
@@ -169,6 +170,43 @@ WordSearchOutcome WordSearch::search(const WordQuery& query)
     for (Row& row : rows)
         outcome.words.push_back(std::move(row.found));
     return outcome;
+}
+
+std::vector<int> WordSearch::commonnessOf(const std::vector<std::string>& words)
+{
+    std::vector<int> classes(words.size(), -1);
+    if (words.empty())
+        return classes;
+    Connection& c = database_.connection_;
+    std::string list;
+    for (const std::string& word : words) {
+        if (!list.empty())
+            list += ',';
+        list += '\'' + c.escape(word) + '\'';
+    }
+    Result result;
+    if (!c.query("SELECT woord, aantal FROM zoekvorm FORCE INDEX (woord) WHERE woord IN (" + list + ")", &result)) {
+        database_.dropLostConnectionIfLost(c.errorNumber());
+        return classes;
+    }
+    // The key compares without regard to case and accents; a word takes the
+    // count of its own spelling, case aside, the highest where there are two.
+    auto lowered = [](std::string_view word) {
+        return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).toLower().toStdString();
+    };
+    std::unordered_map<std::string, std::uint32_t> counts;
+    while (result.next()) {
+        const std::string word = lowered(result.column(0).value_or(std::string_view()));
+        const auto count =
+            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(1).value_or("0")).c_str(), nullptr, 10));
+        auto [it, added] = counts.emplace(word, count);
+        if (!added)
+            it->second = std::max(it->second, count);
+    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (const auto it = counts.find(lowered(words[i])); it != counts.end())
+            classes[i] = commonness(it->second);
+    return classes;
 }
 
 } // namespace kv

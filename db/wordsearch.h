@@ -116,6 +116,11 @@ public:
     // their folded form. The caller makes sure the connection is open.
     WordSearchOutcome search(const WordQuery& query);
 
+    // How common each of these words is (commonness(): 0..5), -1 for a
+    // word the search table does not hold; all -1 when the table is missing
+    // or the statement fails. For words found another way, by a clue.
+    std::vector<int> commonnessOf(const std::vector<std::string>& words);
+
 private:
     WordDatabase& database_;
 };

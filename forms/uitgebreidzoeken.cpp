@@ -346,7 +346,11 @@ void TUitgebreidZoeken::search()
     QString text = countText(found.hits.size());
     if (found.hits.size() >= static_cast<std::size_t>(Meanings::MaxHits))
         text = QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(Meanings::MaxHits);
-    model_->setHits(std::move(found.hits), true);
+    std::vector<std::string> words;
+    words.reserve(found.hits.size());
+    for (const MeaningHit& hit : found.hits)
+        words.push_back(hit.word);
+    model_->setHits(std::move(found.hits), true, words_.commonnessOf(words));
     showResult(text);
 }
 

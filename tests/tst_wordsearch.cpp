@@ -483,6 +483,12 @@ private slots:
         QCOMPARE(found(query({}, {}, false, true)), QStringList{"krant"});
         QCOMPARE(found(query({}, QStringLiteral("TNRAK"))), QStringList{"krant"});
         QCOMPARE(found(query(QStringLiteral("*I"), QStringLiteral("?????"))), QStringList{"kraai"});
+        // Words found by a clue show how common they are too; a word the
+        // search table does not hold has no bar.
+        const std::vector<int> classes = WordSearch(db).commonnessOf({"krant", "KRAAI", "zoogdier"});
+        QVERIFY(classes.at(0) >= Common);
+        QCOMPARE(classes.at(1), 1); // counted twice: rare
+        QCOMPARE(classes.at(2), -1);
         server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
     }
 
@@ -505,6 +511,7 @@ private slots:
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls WHERE woord = 'kwast'")).at(0).at(0),
                  QStringLiteral("1"));
         QCOMPARE(search.search(query(QStringLiteral("K*"))).status, WordSearchOutcome::Status::TableMissing);
+        QCOMPARE(search.commonnessOf({"kwast"}), std::vector<int>{-1});
         QVERIFY(db.isConnected());
     }
 
