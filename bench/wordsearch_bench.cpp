@@ -184,12 +184,8 @@ int main(int argc, char* argv[])
         // far quicker than growing six keys row by row).
         const auto start = Clock::now();
         Connection fill;
-        ConnectParams fp;
-        fp.socket = server.socketPath().toStdString();
-        fp.user = "root";
+        ConnectParams fp = server.rootParams();
         fp.database = "kv";
-        fp.maxPacket = 0;
-        fp.deadline = std::chrono::milliseconds(0);
         fp.ioTimeout = std::chrono::seconds(7200);
         if (!fill.connect(fp))
             qFatal("root cannot connect: %s", fill.errorText().c_str());

@@ -133,12 +133,8 @@ class TestMeanings : public QObject {
     std::unique_ptr<Connection> adminConnection()
     {
         auto c = std::make_unique<Connection>();
-        ConnectParams params;
-        params.socket = server.socketPath().toStdString();
-        params.user = "root";
+        ConnectParams params = server.rootParams();
         params.database = "kv";
-        params.maxPacket = 0;
-        params.deadline = std::chrono::milliseconds(0);
         if (!c->connect(params))
             throw std::runtime_error("root cannot connect: " + c->errorText());
         return c;

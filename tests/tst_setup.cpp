@@ -483,10 +483,7 @@ private slots:
     {
         freshDatabase();
         kv::Connection holder;
-        kv::ConnectParams params;
-        params.socket = server.socketPath().toStdString();
-        params.user = "root";
-        QVERIFY(holder.connect(params));
+        QVERIFY(holder.connect(server.rootParams()));
         QVERIFY(holder.query("START TRANSACTION"));
         QVERIFY(holder.query("INSERT INTO kv.kvls VALUES ('bezet','5','null','null','null','null','null')"));
 

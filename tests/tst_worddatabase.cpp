@@ -545,11 +545,7 @@ private slots:
     void lostInsertIsSettledOnTheServer()
     {
         kv::Connection holder;
-        kv::ConnectParams root;
-        root.host = "localhost";
-        root.user = "root";
-        root.socket = QFile::encodeName(server.socketPath()).toStdString();
-        QVERIFY(holder.connect(root));
+        QVERIFY(holder.connect(server.rootParams()));
         QVERIFY(holder.query("START TRANSACTION"));
         // A gap lock where "kraan" would go: the INSERT waits, plain reads do not.
         QVERIFY(holder.query("SELECT * FROM kv.kvls WHERE woord = 'kraan' FOR UPDATE"));

@@ -62,15 +62,8 @@ bool socketAccepts(const QString& path)
 // One root connection over the socket, closed on every path.
 class RootSession {
 public:
-    explicit RootSession(const QString& socket)
+    RootSession(const QString& socket, kv::ConnectParams params)
     {
-        kv::ConnectParams params;
-        params.host = "localhost";
-        params.user = "root";
-        params.socket = QFile::encodeName(socket).toStdString();
-        // The harness loads whole tables: no packet limit, no deadline.
-        params.maxPacket = 0;
-        params.deadline = std::chrono::milliseconds(0);
         params.ioTimeout = std::chrono::seconds(600);
         if (!connection_.connect(params))
             fail(QStringLiteral("cannot connect as root to %1: %2").arg(socket, QString::fromStdString(connection_.errorText())));
@@ -311,6 +304,17 @@ QString PrivateServer::socketPath() const
     return socket_;
 }
 
+kv::ConnectParams PrivateServer::rootParams() const
+{
+    kv::ConnectParams params;
+    params.host = "localhost";
+    params.user = "root";
+    params.socket = QFile::encodeName(socket_).toStdString();
+    params.maxPacket = 0;
+    params.deadline = std::chrono::milliseconds(0);
+    return params;
+}
+
 quint16 PrivateServer::port() const
 {
     return port_;
@@ -370,17 +374,17 @@ QStringList PrivateServer::generalLog() const
 
 void PrivateServer::exec(const QString& sql)
 {
-    RootSession(socket_).run(sql);
+    RootSession(socket_, rootParams()).run(sql);
 }
 
 QList<QStringList> PrivateServer::select(const QString& sql)
 {
-    return RootSession(socket_).run(sql);
+    return RootSession(socket_, rootParams()).run(sql);
 }
 
 void PrivateServer::createWordTable()
 {
-    RootSession session(socket_);
+    RootSession session(socket_, rootParams());
     session.run(QStringLiteral("DROP DATABASE IF EXISTS kv"));
     session.run(QStringLiteral("CREATE DATABASE kv CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci"));
     session.run(QStringLiteral("USE kv"));
@@ -389,7 +393,7 @@ void PrivateServer::createWordTable()
 
 void PrivateServer::insertWords(const QStringList& words)
 {
-    RootSession session(socket_);
+    RootSession session(socket_, rootParams());
     for (const QString& word : words)
         session.run(QStringLiteral("INSERT INTO kv.kvls VALUES (%1,'%2','null','null','null','null','null')")
                         .arg(quoted(word))
@@ -398,7 +402,7 @@ void PrivateServer::insertWords(const QStringList& words)
 
 void PrivateServer::createUser(const QString& name, const QString& password)
 {
-    RootSession session(socket_);
+    RootSession session(socket_, rootParams());
     session.run(QStringLiteral("CREATE OR REPLACE USER %1@'%' IDENTIFIED BY %2").arg(quoted(name), quoted(password)));
     session.run(QStringLiteral("GRANT ALL PRIVILEGES ON kv.* TO %1@'%'").arg(quoted(name)));
 }

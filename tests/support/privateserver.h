@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "db/connection.h"
+
 // A MariaDB server of one test program's own: its own data directory, socket
 // and loopback port, so test programs and checkouts running side by side
 // never meet. The server runs as a child that dies with the test program.
@@ -45,6 +47,9 @@ public:
     bool isRunning() const;
 
     QString socketPath() const;
+    // Root's connection over the socket, for a connection of the test's own:
+    // no packet limit and no deadline, as the harness loads whole tables.
+    kv::ConnectParams rootParams() const;
     quint16 port() const;
     QString directory() const;
 
