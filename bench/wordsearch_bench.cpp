@@ -124,25 +124,23 @@ int main(int argc, char* argv[])
         {"letters ??????E?", {}, QStringLiteral("??????E?"), false, false, {}},
         {"letters + pattern K????, common", QStringLiteral("K????"), QStringLiteral("??A??"), false, true, {}},
     };
-    // The server is still busy after the setup (the old table's pages
-    // purged, statistics): one untimed pass and a pause first.
-    for (const Case& k : cases) {
+    auto queryOf = [](const Case& k) {
         WordQuery query;
         query.ijOneBox = k.ij;
         query.commonOnly = k.common;
         query.pattern = parseSearchPattern(k.pattern, k.ij);
         query.letters = parseLetters(k.letters);
-        search.search(query);
-    }
+        return query;
+    };
+    // The server is still busy after the setup (the old table's pages
+    // purged, statistics): one untimed pass and a pause first.
+    for (const Case& k : cases)
+        search.search(queryOf(k));
     QThread::sleep(10);
     std::printf("| search | rows | ours: server ms | ours: round trip ms | main statement: server ms | main / ours | grep ms "
                 "(rows) |\n|---|---:|---:|---:|---:|---:|---:|\n");
     for (const Case& k : cases) {
-        WordQuery query;
-        query.ijOneBox = k.ij;
-        query.commonOnly = k.common;
-        query.pattern = parseSearchPattern(k.pattern, k.ij);
-        query.letters = parseLetters(k.letters);
+        const WordQuery query = queryOf(k);
         std::vector<double> ours, oursRound, main;
         std::size_t rows = 0;
         std::string top;

@@ -56,7 +56,7 @@ const OptionSpec Options[] = {
 const char* const AdminOptions[] = {"admin-socket", "admin-host",     "admin-port",
                                     "admin-user",   "admin-password", "admin-password-file"};
 
-struct CommandSpec {
+struct CommandInfo {
     Command command;
     const char* name;
     const char* synopsis;
@@ -65,9 +65,9 @@ struct CommandSpec {
     bool admin;
 };
 
-const std::vector<CommandSpec>& commands()
+const std::vector<CommandInfo>& commands()
 {
-    static const std::vector<CommandSpec> list{
+    static const std::vector<CommandInfo> list{
         {Command::Registry,
          "registry",
          "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--hive PAD] [--owner GEBRUIKER]",
@@ -123,11 +123,11 @@ const std::vector<CommandSpec>& commands()
     return list;
 }
 
-const CommandSpec& specOf(Command command)
+const CommandInfo& infoOf(Command command)
 {
-    for (const CommandSpec& spec : commands())
-        if (spec.command == command)
-            return spec;
+    for (const CommandInfo& info : commands())
+        if (info.command == command)
+            return info;
     throw std::logic_error("unknown command");
 }
 
@@ -158,10 +158,10 @@ const QCommandLineOption& versionOption()
     return version;
 }
 
-std::vector<const char*> optionsOf(const CommandSpec& spec)
+std::vector<const char*> optionsOf(const CommandInfo& info)
 {
-    std::vector<const char*> names = spec.options;
-    if (spec.admin)
+    std::vector<const char*> names = info.options;
+    if (info.admin)
         names.insert(names.end(), std::begin(AdminOptions), std::end(AdminOptions));
     return names;
 }
@@ -241,15 +241,15 @@ public:
 
 std::optional<Command> commandNamed(const QString& word)
 {
-    for (const CommandSpec& spec : commands())
-        if (word == QLatin1String(spec.name))
-            return spec.command;
+    for (const CommandInfo& info : commands())
+        if (word == QLatin1String(info.name))
+            return info.command;
     return std::nullopt;
 }
 
 const char* commandName(Command command)
 {
-    return specOf(command).name;
+    return infoOf(command).name;
 }
 
 void useDutchParserTexts()
@@ -264,18 +264,18 @@ void useDutchParserTexts()
 
 CommandLine CommandLine::parse(Command command, const QStringList& arguments)
 {
-    const CommandSpec& spec = specOf(command);
+    const CommandInfo& info = infoOf(command);
     QCommandLineParser parser;
     configure(parser);
     parser.addOption(helpOption());
-    for (const char* name : optionsOf(spec))
+    for (const char* name : optionsOf(info))
         parser.addOption(makeOption(optionSpec(name)));
 
     // parse() takes the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("kwisvinder-setup")} + arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            throw UsageError("Onbekende optie " + dashed(unknown.first()).toStdString() + " bij '" + spec.name + "'.");
+            throw UsageError("Onbekende optie " + dashed(unknown.first()).toStdString() + " bij '" + info.name + "'.");
         throw UsageError(parser.errorText().toStdString());
     }
 
@@ -284,7 +284,7 @@ CommandLine CommandLine::parse(Command command, const QStringList& arguments)
     line.help_ = parser.isSet(helpOption());
     if (line.help_)
         return line;
-    for (const char* name : optionsOf(spec)) {
+    for (const char* name : optionsOf(info)) {
         const QString option = QString::fromLatin1(name);
         if (!parser.isSet(option))
             continue;
@@ -353,9 +353,9 @@ QString toolHelp()
         "programma, de woorden van een woordenlijst in die tabel, en de serverconfiguratie die het programma leest.\n"
         "\n"
         "Opdrachten:\n");
-    for (const CommandSpec& spec : commands()) {
-        text += QStringLiteral("  kwisvinder-setup ") + QString::fromUtf8(spec.synopsis) + QLatin1Char('\n');
-        text += wrapped(QString::fromUtf8(spec.summary), 6);
+    for (const CommandInfo& info : commands()) {
+        text += QStringLiteral("  kwisvinder-setup ") + QString::fromUtf8(info.synopsis) + QLatin1Char('\n');
+        text += wrapped(QString::fromUtf8(info.summary), 6);
     }
     text += QLatin1Char('\n');
 
@@ -370,17 +370,17 @@ QString toolHelp()
 
 QString commandHelp(Command command)
 {
-    const CommandSpec& spec = specOf(command);
+    const CommandInfo& info = infoOf(command);
     QCommandLineParser parser;
     configure(parser);
-    for (const char* name : optionsOf(spec))
+    for (const char* name : optionsOf(info))
         parser.addOption(makeOption(optionSpec(name)));
     parser.addOption(helpOption());
     if (command == Command::Import)
         parser.addPositionalArgument(QStringLiteral("BESTAND"), QStringLiteral("De woordenlijst; '-' is de standaardinvoer."));
-    QString text = QStringLiteral("Gebruik: kwisvinder-setup ") + QString::fromUtf8(spec.synopsis) + QLatin1Char('\n') +
-        wrapped(QString::fromUtf8(spec.summary), 0) + QLatin1Char('\n') + optionTable(parser);
-    if (spec.admin)
+    QString text = QStringLiteral("Gebruik: kwisvinder-setup ") + QString::fromUtf8(info.synopsis) + QLatin1Char('\n') +
+        wrapped(QString::fromUtf8(info.summary), 0) + QLatin1Char('\n') + optionTable(parser);
+    if (info.admin)
         text += QLatin1Char('\n') + QString::fromUtf8(Closing);
     else
         text += QLatin1Char('\n') + QString::fromUtf8(Closing).section(QLatin1Char('\n'), 3);
@@ -390,8 +390,8 @@ QString commandHelp(Command command)
 QString usageSummary()
 {
     QString text = QStringLiteral("Gebruik:\n");
-    for (const CommandSpec& spec : commands())
-        text += QStringLiteral("  kwisvinder-setup ") + QString::fromUtf8(spec.synopsis) + QLatin1Char('\n');
+    for (const CommandInfo& info : commands())
+        text += QStringLiteral("  kwisvinder-setup ") + QString::fromUtf8(info.synopsis) + QLatin1Char('\n');
     return text + QStringLiteral("'kwisvinder-setup --help' toont alle opdrachten en opties.\n");
 }
 
