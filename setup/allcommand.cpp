@@ -38,7 +38,8 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser), generatePassword()};
+        c = {line.get("name").value_or(DefaultConfigurationName), AccountHost, line.get("user").value_or(DefaultUser),
+             generatePassword()};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user

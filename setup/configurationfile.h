@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "setup/storedconfiguration.h"
 
 namespace kv::setup {

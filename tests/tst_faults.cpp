@@ -33,7 +33,7 @@
 #include "db/wordsearch.h"
 #include "forms/addtodb.h"
 #include "forms/kvopties.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "platform/messagebox.h"
 #include "tests/support/fakemysqlserver.h"
 #include "tests/support/mainwindowdriver.h"

@@ -12,7 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/hive.h"
+#include "platform/hiveregistry.h"
+#include "platform/textencoding.h"
 
 namespace fs = std::filesystem;
 using namespace kv;

@@ -10,7 +10,7 @@
 #include "db/configuration.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/provision.h"
