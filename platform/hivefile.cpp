@@ -39,13 +39,28 @@ HiveFileError writeError(const std::filesystem::path& p, int err)
     return HiveFileError(p.string(), "kan niet worden geschreven (" + reason(err) + ").");
 }
 
+// "257 kB", "111,0 MB": a size as a person reads it. Kilobytes are rounded
+// up, so that a file just over the bound does not look as large as the bound.
+std::string sizeText(std::uintmax_t bytes)
+{
+    if (bytes < 1000000)
+        return std::to_string((bytes + 999) / 1000) + " kB";
+    const std::uintmax_t tenths = (bytes + 50000) / 100000;
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+}
+
+HiveFileError tooLarge(const std::filesystem::path& p, std::uintmax_t bytes, std::size_t maxBytes)
+{
+    return HiveFileError(p.string(), "is te groot (" + sizeText(bytes) + "; hooguit " + sizeText(maxBytes) + ").");
+}
+
 struct FileContent {
     std::string bytes;
     struct stat info { };
 };
 
 // nullopt when the file does not exist. Errors name the path the user gave.
-std::optional<FileContent> readFile(const std::filesystem::path& p, const std::filesystem::path& shown)
+std::optional<FileContent> readFile(const std::filesystem::path& p, const std::filesystem::path& shown, std::size_t maxBytes)
 {
     UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
@@ -58,10 +73,14 @@ std::optional<FileContent> readFile(const std::filesystem::path& p, const std::f
         throw readError(shown, errno);
     if (!S_ISREG(c.info.st_mode))
         throw readError(shown, S_ISDIR(c.info.st_mode) ? EISDIR : EINVAL);
-    if (c.info.st_size > 0)
-        c.bytes.reserve(static_cast<std::size_t>(c.info.st_size));
+    if (static_cast<std::uintmax_t>(c.info.st_size) > maxBytes)
+        throw tooLarge(shown, static_cast<std::uintmax_t>(c.info.st_size), maxBytes);
+    c.bytes.reserve(static_cast<std::size_t>(c.info.st_size));
     char buf[65536];
     for (;;) {
+        // A file that grows while it is read is held to the same bound.
+        if (c.bytes.size() > maxBytes)
+            throw tooLarge(shown, c.bytes.size(), maxBytes);
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n == 0)
             break;
@@ -176,21 +195,23 @@ bool lockWithin(int fd, int operation, std::chrono::milliseconds wait, bool& tim
 // writing are seen all or none. The lock only makes the read tidier: the
 // file on disk is always whole, so when the lock cannot be had soon the
 // file is read without it.
-std::optional<FileContent> readConsistent(const std::filesystem::path& path)
+std::optional<FileContent> readConsistent(const std::filesystem::path& path, std::size_t maxBytes)
 {
     UniqueFd dirFd(::open(directoryOf(followLinks(path, false)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     bool timedOut = false;
     if (dirFd.valid())
         (void)lockWithin(dirFd.get(), LOCK_SH, std::chrono::milliseconds(500), timedOut);
-    return readFile(path, path);
+    return readFile(path, path, maxBytes);
 }
 
 } // namespace
 
-LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait)
+LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait,
+                       std::size_t maxBytes)
     : path_(path)
     , target_(followLinks(path))
     , create_(createIfMissing)
+    , maxBytes_(maxBytes)
 {
     const std::filesystem::path dir = directoryOf(target_);
     if (create_)
@@ -211,7 +232,7 @@ LockedHive::LockedHive(const std::filesystem::path& path, bool createIfMissing, 
     }
 
     // Read under the lock, so a change made meanwhile by another writer is kept.
-    if (auto file = readFile(target_, path_)) {
+    if (auto file = readFile(target_, path_, maxBytes_)) {
         content_ = Hive::parse(file->bytes, path_.string());
         bytes_ = std::move(file->bytes);
         info_ = file->info;
@@ -244,6 +265,10 @@ void LockedHive::store(const Hive& hive)
         content_ = hive;
         return;
     }
+    // Written beyond the bound, the file would be refused by the next read.
+    if (out.size() > maxBytes_)
+        throw HiveFileError(path_.string(),
+                            "zou te groot worden (" + sizeText(out.size()) + "; hooguit " + sizeText(maxBytes_) + ").");
 
     const std::filesystem::path dir = directoryOf(target_);
     std::string tempName = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
@@ -285,13 +310,14 @@ void LockedHive::store(const Hive& hive)
     content_ = hive;
 }
 
-HiveFile::HiveFile(std::filesystem::path path)
+HiveFile::HiveFile(std::filesystem::path path, std::size_t maxBytes)
     : path_(std::move(path))
+    , maxBytes_(maxBytes)
 { }
 
 std::optional<Hive> HiveFile::load() const
 {
-    auto content = readFile(path_, path_);
+    auto content = readFile(path_, path_, maxBytes_);
     if (!content)
         return std::nullopt;
     return Hive::parse(content->bytes, path_.string());
@@ -299,7 +325,7 @@ std::optional<Hive> HiveFile::load() const
 
 bool HiveFile::update(const std::function<bool(Hive&)>& change, bool createIfMissing) const
 {
-    LockedHive locked(path_, createIfMissing);
+    LockedHive locked(path_, createIfMissing, LockedHive::DefaultWait, maxBytes_);
     if (!locked.content() && !createIfMissing)
         return false;
     Hive hive = locked.content() ? *locked.content() : Hive();
@@ -311,7 +337,7 @@ bool HiveFile::update(const std::function<bool(Hive&)>& change, bool createIfMis
 
 std::optional<Hive> HiveFile::loadConsistent() const
 {
-    auto content = readConsistent(path_);
+    auto content = readConsistent(path_, maxBytes_);
     if (!content)
         return std::nullopt;
     return Hive::parse(content->bytes, path_.string());

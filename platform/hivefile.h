@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,12 @@
 // one writer at a time.
 namespace kv {
 
+// The largest hive file that is read. The program's own is a few hundred
+// bytes; one of megabytes is something else (a whole registry exported, a
+// file named by mistake), and parsing it would hold every window that reads
+// the configuration for seconds.
+inline constexpr std::size_t MaxHiveBytes = 256000;
+
 // The hive under the writers' lock, from construction to destruction: the
 // writes of one accessor, with no other writer in between. The lock is an
 // flock on the directory that holds the file (the target of a symbolic
@@ -28,8 +35,9 @@ public:
     // Takes the lock, waiting at most wait for another writer, and reads the
     // file. Without createIfMissing a missing file is not created and no lock
     // is taken. Raises HiveFileError when the file cannot be locked, read or
-    // parsed.
-    LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait = DefaultWait);
+    // parsed, or is larger than maxBytes.
+    LockedHive(const std::filesystem::path& path, bool createIfMissing, std::chrono::milliseconds wait = DefaultWait,
+               std::size_t maxBytes = MaxHiveBytes);
     ~LockedHive();
     LockedHive(const LockedHive&) = delete;
     LockedHive& operator=(const LockedHive&) = delete;
@@ -39,14 +47,16 @@ public:
     const std::optional<Hive>& content() const { return content_; }
 
     // Replaces the file durably (temporary file, fsync, rename) unless its
-    // bytes would not change; a read-only file fails all the same. Raises
-    // HiveFileError; the file is then as it was.
+    // bytes would not change; a read-only file fails all the same, and so
+    // does a content larger than the bound. Raises HiveFileError; the file is
+    // then as it was.
     void store(const Hive& hive);
 
 private:
     std::filesystem::path path_; // as given, for messages
     std::filesystem::path target_; // symbolic links followed
     bool create_;
+    std::size_t maxBytes_;
     bool exists_ = false;
     int dirFd_ = -1;
     std::optional<Hive> content_;
@@ -58,7 +68,8 @@ private:
 // atomically, so a reader sees the old or the new file, never a mix.
 class HiveFile {
 public:
-    explicit HiveFile(std::filesystem::path path);
+    // A file larger than maxBytes is refused.
+    explicit HiveFile(std::filesystem::path path, std::size_t maxBytes = MaxHiveBytes);
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -84,6 +95,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    std::size_t maxBytes_;
 };
 
 // KWISVINDER_REGISTRY when set, else $XDG_CONFIG_HOME/kwisvinder/registry.reg

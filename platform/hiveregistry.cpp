@@ -7,9 +7,10 @@
 
 namespace kv {
 
-HiveRegistry::HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait)
-    : file_(std::move(hive))
+HiveRegistry::HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait, std::size_t maxBytes)
+    : file_(std::move(hive), maxBytes)
     , lockWait_(lockWait)
+    , maxBytes_(maxBytes)
 { }
 
 HiveRegistry::~HiveRegistry() = default;
@@ -59,7 +60,7 @@ void HiveRegistry::writeString(std::string_view name, std::string_view value)
     // file follows the registry's message on a line of its own.
     if (!lock_) {
         try {
-            lock_ = std::make_unique<LockedHive>(file_.path(), false, lockWait_);
+            lock_ = std::make_unique<LockedHive>(file_.path(), false, lockWait_, maxBytes_);
         } catch (const HiveFileError& e) {
             if (e.line() > 0)
                 throw;

@@ -22,7 +22,8 @@ namespace kv {
 // in use, no room) says so on a second line after the registry's message.
 class HiveRegistry : public Registry {
 public:
-    explicit HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait = LockedHive::DefaultWait);
+    explicit HiveRegistry(std::filesystem::path hive, std::chrono::milliseconds lockWait = LockedHive::DefaultWait,
+                          std::size_t maxBytes = MaxHiveBytes);
     ~HiveRegistry() override;
     bool openKey(std::string_view path) override;
     std::string readString(std::string_view name) override;
@@ -34,6 +35,7 @@ private:
 
     HiveFile file_;
     std::chrono::milliseconds lockWait_;
+    std::size_t maxBytes_;
     bool loaded_ = false;
     std::optional<Hive> read_;
     std::unique_ptr<LockedHive> lock_;

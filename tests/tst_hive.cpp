@@ -142,6 +142,8 @@ private slots:
     void heldLockFailsInBoundedTime();
     void optionSequencesDoNotInterleave();
     void largeHiveParsesInLinearTime();
+    void oversizedHiveIsRefused_data();
+    void oversizedHiveIsRefused();
 
     void hivePathFromEnvironment_data();
     void hivePathFromEnvironment();
@@ -273,9 +275,9 @@ void TestHive::roundTripOfStoredText()
 
 void TestHive::windows1252Text_data()
 {
-    QTest::addColumn<QByteArray>("bytes");    // as the original program stored them
-    QTest::addColumn<QByteArray>("text");     // as the hive reads them (UTF-8)
-    QTest::addColumn<bool>("representable");  // whether the text has Windows-1252 bytes
+    QTest::addColumn<QByteArray>("bytes"); // as the original program stored them
+    QTest::addColumn<QByteArray>("text"); // as the hive reads them (UTF-8)
+    QTest::addColumn<bool>("representable"); // whether the text has Windows-1252 bytes
     QTest::newRow("ascii") << QByteArray("geheim") << QByteArray("geheim") << true;
     QTest::newRow("latin-1 range") << QByteArray("caf\xe9 \xff") << QByteArray("café ÿ") << true;
     QTest::newRow("0x80..0x9f") << QByteArray("\x80\x8a\x9f") << QByteArray("€Šÿ").replace("ÿ", "Ÿ") << true;
@@ -980,9 +982,12 @@ void TestHive::optionSequencesDoNotInterleave()
 }
 
 // 100,000 values in one key: every value used to be checked against all
-// earlier ones. The figure is printed; the bound only catches that.
+// earlier ones. The figure is printed; the bound only catches that. The
+// file (2.3 MB) is beyond what the program reads, so the accessor here is
+// given a larger bound.
 void TestHive::largeHiveParsesInLinearTime()
 {
+    constexpr std::size_t bound = 4000000;
     constexpr int count = 100000;
     std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n";
     for (int i = 0; i < count; ++i)
@@ -991,7 +996,7 @@ void TestHive::largeHiveParsesInLinearTime()
     writeFile(file_, text);
 
     const auto start = std::chrono::steady_clock::now();
-    HiveRegistry registry(file_);
+    HiveRegistry registry(file_, LockedHive::DefaultWait, bound);
     QVERIFY(registry.openKey("K"));
     const std::string last = registry.readString("WAARDE99999");
     const auto parsed = std::chrono::steady_clock::now();
@@ -1003,9 +1008,84 @@ void TestHive::largeHiveParsesInLinearTime()
     QCOMPARE(last, std::string("99999"));
     QCOMPARE(registry.readString("Waarde7"), std::string("later"));
     QVERIFY(ms(parsed - start).count() < 30000);
-    const std::optional<Hive> h = HiveFile(file_).load();
+    const std::optional<Hive> h = HiveFile(file_, bound).load();
     QCOMPARE(h->keys().front().values.size(), std::size_t(count));
     QCOMPARE(h->value("K", "Waarde5")->text, std::string("anders"));
+}
+
+void TestHive::oversizedHiveIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("onRead"); // empty: read
+    QTest::addColumn<QString>("onWrite"); // empty: written
+    const QString over = "is te groot (%1; hooguit 256 kB).";
+    QTest::newRow("room for the writes") << qint64(MaxHiveBytes - 100) << QString() << QString();
+    QTest::newRow("at the bound") << qint64(MaxHiveBytes) << QString() << "zou te groot worden (257 kB; hooguit 256 kB).";
+    QTest::newRow("a byte over") << qint64(MaxHiveBytes + 1) << over.arg("257 kB") << over.arg("257 kB");
+    QTest::newRow("111 MB") << qint64(111000000) << over.arg("111,0 MB") << over.arg("111,0 MB");
+    QTest::newRow("1 MB and a bit") << qint64(1049999) << over.arg("1,0 MB") << over.arg("1,0 MB");
+}
+
+// A hive far beyond the program's own (a whole registry exported) held the
+// options dialog for half a minute. It is refused before it is read, by
+// every reader and writer, with a message that names the file, and stays
+// as it is; nor does a write make a file the next read would refuse.
+void TestHive::oversizedHiveIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, onRead);
+    QFETCH(QString, onWrite);
+    // The configuration, then a comment up to size; a file beyond the
+    // bound is never read, so it may as well be sparse.
+    std::string text = std::string(Fixture) + ";";
+    if (size <= qint64(MaxHiveBytes)) {
+        text.resize(std::size_t(size) - 1, 'x');
+        text += '\n';
+    }
+    writeFile(file_, text);
+    QVERIFY(::truncate(file_.c_str(), size) == 0);
+    const ino_t inode = inodeOf(file_);
+
+    const QString file = QString("Registerbestand '%1' ").arg(QString::fromStdString(file_.string()));
+    const QString readRefused = onRead.isEmpty() ? QString() : file + onRead;
+    const QString writeRefused = onWrite.isEmpty() ? QString() : file + onWrite;
+    QStringList thrown;
+    auto attempt = [&](auto work) {
+        try {
+            work();
+            thrown << QString();
+        } catch (const std::exception& e) {
+            thrown << QString::fromUtf8(e.what());
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    attempt([&] { QVERIFY(HiveFile(file_).load()); });
+    attempt([&] {
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(ConfigKey));
+        QCOMPARE(registry.readString("Naam1"), std::string("Lokale server"));
+    });
+    attempt([&] { QVERIFY(HiveFile(file_).update([](Hive& h) { return h.setString(ConfigKey, "Naam2", "via update"); })); });
+    attempt([&] {
+        // The options dialog's OK: the write takes the lock and reads again.
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(ConfigKey));
+        registry.writeString("Naam3", "via het register");
+    });
+    using ms = std::chrono::duration<double, std::milli>;
+    qInfo("%lld bytes: four accessors in %.1f ms", static_cast<long long>(size),
+          ms(std::chrono::steady_clock::now() - start).count());
+
+    // A refused read stops the registry's write at its openKey; a refused
+    // store follows the registry's own message.
+    const QString registryWrite =
+        !onRead.isEmpty() || onWrite.isEmpty() ? writeRefused : "Failed to set data for 'Naam3'\n" + writeRefused;
+    QCOMPARE(thrown, (QStringList{readRefused, readRefused, writeRefused, registryWrite}));
+    if (onWrite.isEmpty())
+        return;
+    QCOMPARE(inodeOf(file_), inode);
+    QCOMPARE(fs::file_size(file_), std::uintmax_t(size));
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
 }
 
 void TestHive::hivePathFromEnvironment_data()
