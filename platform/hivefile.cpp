@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/configurationplace.h"
 #include "platform/uniquefd.h"
 
 namespace kv {
@@ -54,6 +55,17 @@ HiveFileError tooLarge(const std::filesystem::path& p, std::uintmax_t bytes, std
     return HiveFileError(p.string(), "is te groot (" + sizeText(bytes) + "; hooguit " + sizeText(maxBytes) + ").");
 }
 
+bool holdsPassword(const Hive& hive)
+{
+    for (int n = 1; n <= ConfigurationCount; ++n) {
+        const HiveValue* value = hive.value(configurationSubkey(std::to_string(n)), PasswordValue);
+        const std::optional<std::string> text = value ? stringData(*value) : std::nullopt;
+        if (text && !text->empty() && text->front() != '\0')
+            return true;
+    }
+    return false;
+}
+
 struct FileContent {
     std::string bytes;
     struct stat info { };
@@ -62,7 +74,9 @@ struct FileContent {
 // nullopt when the file does not exist. Errors name the path the user gave.
 std::optional<FileContent> readFile(const std::filesystem::path& p, const std::filesystem::path& shown, std::size_t maxBytes)
 {
-    UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK a pipe in the hive's place holds the open until a
+    // writer comes; whatever it is, it is refused below.
+    UniqueFd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) {
         if (errno == ENOENT)
             return std::nullopt;
@@ -72,7 +86,7 @@ std::optional<FileContent> readFile(const std::filesystem::path& p, const std::f
     if (::fstat(fd.get(), &c.info) != 0)
         throw readError(shown, errno);
     if (!S_ISREG(c.info.st_mode))
-        throw readError(shown, S_ISDIR(c.info.st_mode) ? EISDIR : EINVAL);
+        throw HiveFileError(shown.string(), S_ISDIR(c.info.st_mode) ? "is een map, geen bestand." : "is geen gewoon bestand.");
     if (static_cast<std::uintmax_t>(c.info.st_size) > maxBytes)
         throw tooLarge(shown, static_cast<std::uintmax_t>(c.info.st_size), maxBytes);
     c.bytes.reserve(static_cast<std::size_t>(c.info.st_size));
@@ -272,11 +286,14 @@ void LockedHive::store(const Hive& hive)
 
     const std::filesystem::path dir = directoryOf(target_);
     std::string tempName = (dir / ("." + target_.filename().string() + ".XXXXXX")).string();
+    mode_t mode = exists_ ? info_.st_mode & 07777 : 0600;
+    // Whatever the file allowed before, a password is its owner's alone.
+    if (holdsPassword(hive))
+        mode &= ~mode_t(S_IRWXG | S_IRWXO);
     UniqueFd temp(::mkostemp(tempName.data(), O_CLOEXEC));
     if (!temp.valid())
         throw writeError(path_, errno);
     try {
-        const mode_t mode = exists_ ? info_.st_mode & 07777 : 0600;
         if (::fchmod(temp.get(), mode) != 0)
             throw writeError(path_, errno);
         // Root editing a user's file must not take it away from that user.
@@ -301,11 +318,11 @@ void LockedHive::store(const Hive& hive)
 
     if (!exists_) {
         info_ = {};
-        info_.st_mode = S_IFREG | 0600;
         info_.st_uid = ::geteuid();
         info_.st_gid = ::getegid();
         exists_ = true;
     }
+    info_.st_mode = S_IFREG | mode;
     bytes_ = std::move(out);
     content_ = hive;
 }

@@ -27,7 +27,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
     // A list that is not there stops everything before the server is touched.
-    checkWordListReadable(words);
+    checkWordListReadable(words, owner);
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -50,7 +50,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     }
 
     setUpDatabase(admin, c.user, c.password, reset, out);
-    reportImport(out, words, importWords(admin, words, batch));
+    reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, DictionaryDir, false, out);
     setUpWordSearch(admin, {}, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);

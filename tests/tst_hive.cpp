@@ -12,6 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
+#include <thread>
+
 #include "platform/hiveregistry.h"
 #include "platform/textencoding.h"
 
@@ -106,6 +110,46 @@ ino_t inodeOf(const fs::path& p)
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// What work returns, computed in a child process; nullopt when it has not
+// ended within the time (it is then killed), so a call that blocks fails
+// the test instead of holding it.
+std::optional<std::string> inChild(const std::function<std::string()>& work, std::chrono::seconds within)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            result = e.what();
+        }
+        const bool written = ::write(fds[1], result.data(), result.size()) == ssize_t(result.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::close(fds[0]);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(n));
+    ::close(fds[0]);
+    return result;
+}
+
 } // namespace
 
 class TestHive : public QObject {
@@ -144,6 +188,10 @@ private slots:
     void largeHiveParsesInLinearTime();
     void oversizedHiveIsRefused_data();
     void oversizedHiveIsRefused();
+    void hiveThatIsNoFileIsRefused_data();
+    void hiveThatIsNoFileIsRefused();
+    void passwordMakesTheFilePrivate_data();
+    void passwordMakesTheFilePrivate();
 
     void hivePathFromEnvironment_data();
     void hivePathFromEnvironment();
@@ -1085,6 +1133,116 @@ void TestHive::oversizedHiveIsRefused()
         return;
     QCOMPARE(inodeOf(file_), inode);
     QCOMPARE(fs::file_size(file_), std::uintmax_t(size));
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+void TestHive::hiveThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("named pipe") << "fifo"
+                                << "is geen gewoon bestand.";
+    QTest::newRow("link to a named pipe") << "link to fifo"
+                                          << "is geen gewoon bestand.";
+    QTest::newRow("device") << "link to /dev/zero"
+                            << "is geen gewoon bestand.";
+    QTest::newRow("folder") << "folder"
+                            << "is een map, geen bestand.";
+}
+
+// Only a regular file is a hive. A named pipe in its place held every
+// reader (the program's search, the setup) until a writer came; now each
+// reader and writer refuses it at once and leaves it as it is.
+void TestHive::hiveThatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    const fs::path elsewhere = file_.parent_path() / "pijp";
+    if (kind == "fifo")
+        QVERIFY(::mkfifo(file_.c_str(), 0600) == 0);
+    if (kind == "link to fifo") {
+        QVERIFY(::mkfifo(elsewhere.c_str(), 0600) == 0);
+        fs::create_symlink(elsewhere, file_);
+    }
+    if (kind == "link to /dev/zero")
+        fs::create_symlink("/dev/zero", file_);
+    if (kind == "folder")
+        fs::create_directory(file_);
+
+    const std::optional<std::string> thrown = inChild(
+        [this] {
+            std::string messages;
+            const auto attempt = [&](const std::function<void()>& work) {
+                try {
+                    work();
+                    messages += "(gelezen)\n";
+                } catch (const std::exception& e) {
+                    messages += std::string(e.what()) + "\n";
+                }
+            };
+            attempt([this] { HiveFile(file_).load(); });
+            attempt([this] { HiveRegistry(file_).openKey(ConfigKey); });
+            attempt([this] { HiveFile(file_).update([](Hive& h) { return h.setString(ConfigKey, "Naam2", "x"); }, true); });
+            return messages;
+        },
+        std::chrono::seconds(10));
+    QVERIFY2(thrown, "blocked");
+    const QString message = QString("Registerbestand '%1' %2\n").arg(QString::fromStdString(file_.string()), refusal);
+    QCOMPARE(QString::fromStdString(*thrown), message.repeated(3));
+    struct stat st { };
+    QVERIFY(::lstat(file_.c_str(), &st) == 0);
+    QCOMPARE(bool(S_ISREG(st.st_mode)), false);
+}
+
+void TestHive::passwordMakesTheFilePrivate_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("holds"); // the password the file holds, if any
+    QTest::addColumn<QString>("write"); // name=value, or "update" for HiveFile::update
+    QTest::addColumn<int>("after");
+    QTest::newRow("0644, a password written") << 0644 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0640, a password written") << 0640 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0604, a password written") << 0604 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0755, a password written") << 0755 << ""
+                                              << "Password=geheim" << 0700;
+    QTest::newRow("0644 with a password, the host written") << 0644 << "geheim"
+                                                            << "Host=elders" << 0600;
+    QTest::newRow("0644, a password stored by update") << 0644 << ""
+                                                       << "update" << 0600;
+    QTest::newRow("0644, an empty password written") << 0644 << ""
+                                                     << "Password=" << 0644;
+    QTest::newRow("0640, no password") << 0640 << ""
+                                       << "Host=elders" << 0640;
+}
+
+// A file others may read keeps that, except once it holds a password: then
+// it is its owner's alone (an existing 0644 file used to stay 0644).
+void TestHive::passwordMakesTheFilePrivate()
+{
+    QFETCH(int, before);
+    QFETCH(QString, holds);
+    QFETCH(QString, write);
+    QFETCH(int, after);
+    const std::string sub = std::string(ConfigKey) + "\\1";
+    std::string text = Fixture;
+    if (!holds.isEmpty())
+        text += "\"Password\"=\"" + holds.toStdString() + "\"\n";
+    writeFile(file_, text);
+    QVERIFY(::chmod(file_.c_str(), mode_t(before)) == 0);
+
+    if (write == "update") {
+        QVERIFY(HiveFile(file_).update([&](Hive& h) { return h.setString(sub, "Password", "geheim"); }));
+    } else {
+        const QStringList nameValue = write.split('=');
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(sub));
+        registry.writeString(nameValue[0].toStdString(), nameValue[1].toStdString());
+        QCOMPARE(registry.readString(nameValue[0].toStdString()), nameValue[1].toStdString());
+    }
+    QCOMPARE(modeOf(file_), mode_t(after));
     QCOMPARE(strayFiles(file_.parent_path()), QStringList());
 }
 
