@@ -152,6 +152,21 @@ class TestSetup : public QObject {
         return result;
     }
 
+    // A folder of its own under dir that other users may enter (dir is
+    // root's and private otherwise), for a test that acts as another user.
+    // Null when that fails.
+    std::unique_ptr<QTemporaryDir> openFolder(const QString& name)
+    {
+        auto folder = std::make_unique<QTemporaryDir>(dir.filePath(name + QStringLiteral("-XXXXXX")));
+        const bool open =
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther) &&
+            folder->isValid() &&
+            QFile::setPermissions(folder->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        return open ? std::move(folder) : nullptr;
+    }
+
     bool canLogIn(const QString& user, const QString& password)
     {
         kv::Connection connection;
@@ -633,13 +648,10 @@ private slots:
 
         // home: the user's, where he may plant what he likes; root: root's
         // folder that he must not reach through it.
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const QString home = base.filePath(QStringLiteral("home"));
-        const QString root = base.filePath(QStringLiteral("root"));
+        const auto base = openFolder(QStringLiteral("owner"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
+        const QString root = base->filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         QVERIFY(QFile::setPermissions(
@@ -705,12 +717,9 @@ private slots:
             QSKIP("needs root, as the run command with sudo has");
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const QString home = base.filePath(QStringLiteral("home"));
+        const auto base = openFolder(QStringLiteral("owner"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkdir(home));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         const QString hive = home + QStringLiteral("/.config/kwisvinder/registry.reg");
@@ -791,13 +800,10 @@ private slots:
 
         // home: the user's; root: a folder anyone may enter, with root's
         // secret that only root may read and a file anyone may read.
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir base(dir.filePath(QStringLiteral("named-XXXXXX")));
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const QString home = base.filePath(QStringLiteral("home"));
-        const QString root = base.filePath(QStringLiteral("root"));
+        const auto base = openFolder(QStringLiteral("named"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
+        const QString root = base->filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
         QVERIFY(QFile::setPermissions(
             root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
@@ -876,9 +882,9 @@ private slots:
         QFETCH(QStringList, arguments);
         if (arguments.contains(QStringLiteral("--owner")) && ::geteuid() != 0)
             QSKIP("needs root, as the run command with sudo has");
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir home(dir.filePath(QStringLiteral("pipe-XXXXXX")));
+        const auto folder = openFolder(QStringLiteral("pipe"));
+        QVERIFY(folder);
+        QTemporaryDir& home = *folder;
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
         if (::geteuid() == 0)
