@@ -17,7 +17,7 @@ struct SystemUser {
 };
 
 // The user of that id as the password database has it; without an entry,
-// the bare ids.
+// the bare ids, with gid as the group.
 SystemUser systemUser(uid_t uid, gid_t gid);
 
 // While it lives, a process running as root has the user's rights: the

@@ -28,14 +28,15 @@ NamedFile refused(int error, std::string reason)
 NamedFile openAs(const std::filesystem::path& path, const std::optional<SystemUser>& user)
 {
     NamedFile file;
+    int error = 0;
     {
         const ActingAs as(user);
         // Without O_NONBLOCK a named pipe holds the open until a writer comes.
         file.fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+        error = errno;
     }
     if (file.fd.valid())
         return file;
-    const int error = errno;
     if (user && ::geteuid() == 0 && (error == EACCES || error == EPERM))
         return refused(error, "gebruiker '" + user->name + "' mag het niet lezen");
     return refused(error, std::strerror(error));
@@ -43,10 +44,13 @@ NamedFile openAs(const std::filesystem::path& path, const std::optional<SystemUs
 
 } // namespace
 
-std::vector<uid_t> linkOwners(const std::filesystem::path& path)
+std::vector<SystemUser> linkOwners(const std::filesystem::path& path)
 {
-    std::vector<uid_t> owners;
-    std::filesystem::path current = path.is_absolute() ? std::filesystem::path("/") : std::filesystem::current_path();
+    std::vector<SystemUser> owners;
+    std::error_code noFolder;
+    std::filesystem::path current = path.is_absolute() ? std::filesystem::path("/") : std::filesystem::current_path(noFolder);
+    if (noFolder)
+        return owners;
     // Parts still to walk, the next one last.
     std::vector<std::string> pending;
     const auto push = [&pending](const std::filesystem::path& p) {
@@ -76,8 +80,9 @@ std::vector<uid_t> linkOwners(const std::filesystem::path& path)
         }
         if (++links > 40)
             break;
-        if (st.st_uid != 0 && st.st_uid != ::geteuid() && std::find(owners.begin(), owners.end(), st.st_uid) == owners.end())
-            owners.push_back(st.st_uid);
+        const auto known = [&](const SystemUser& u) { return u.uid == st.st_uid; };
+        if (st.st_uid != 0 && st.st_uid != ::geteuid() && std::none_of(owners.begin(), owners.end(), known))
+            owners.push_back(systemUser(st.st_uid, st.st_gid));
         std::string target(PATH_MAX, '\0');
         const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
         if (n < 0)
@@ -99,13 +104,12 @@ NamedFile openNamedFile(const std::filesystem::path& path, const std::optional<S
     } else {
         file = openAs(path, std::nullopt);
         // Each user whose link leads here must be able to open the same file.
-        for (uid_t owner : linkOwners(path)) {
+        for (const SystemUser& user : linkOwners(path)) {
             if (!file.fd.valid())
                 break;
-            const SystemUser user = systemUser(owner, owner);
-            NamedFile theirs = openAs(path, user);
-            struct stat mine {
-            }, same{};
+            const NamedFile theirs = openAs(path, user);
+            struct stat mine { };
+            struct stat same { };
             if (!theirs.fd.valid() || ::fstat(file.fd.get(), &mine) != 0 || ::fstat(theirs.fd.get(), &same) != 0 ||
                 mine.st_dev != same.st_dev || mine.st_ino != same.st_ino)
                 return refused(EACCES, "een koppeling van gebruiker '" + user.name + "', die het niet mag lezen");

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "platform/actingas.h"
 #include "platform/uniquefd.h"
 
@@ -38,7 +36,7 @@ NamedFile openNamedFile(const std::filesystem::path& path, const std::optional<S
 // The owners, other than root and this process, of the symbolic links the
 // system follows to resolve path, found by walking it as the system does.
 // Stops where the path cannot be followed; an open that comes next says why.
-std::vector<uid_t> linkOwners(const std::filesystem::path& path);
+std::vector<SystemUser> linkOwners(const std::filesystem::path& path);
 
 // The rest of an open file. Raises std::system_error when a read fails.
 std::string readAll(const UniqueFd& fd);

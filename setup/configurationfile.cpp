@@ -80,12 +80,11 @@ std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optio
         return asOwner(owner, [&] { return HiveFile(path).load(); });
     // As root for no one in particular, a hive reached through another
     // user's link is read as that user, as any file a user names is.
-    const std::vector<uid_t> users = linkOwners(path);
+    const std::vector<SystemUser> users = linkOwners(path);
     if (users.empty())
         return HiveFile(path).load();
     std::optional<Hive> hive;
-    for (uid_t uid : users) {
-        const SystemUser user = systemUser(uid, uid);
+    for (const SystemUser& user : users) {
         const ActingAs as(user);
         try {
             hive = HiveFile(path).load();
