@@ -330,8 +330,8 @@ private slots:
                                    << false;
         // A whole registry exported, say: refused at once instead of read.
         const QByteArray oversized = good + "; " + QByteArray(300000, 'x') + "\n";
-        const QString tooLarge = QStringLiteral("Registerbestand '{file}' is te groot (%1 kB; hooguit 256 kB).")
-                                     .arg((oversized.size() + 999) / 1000);
+        const QString tooLarge =
+            QStringLiteral("Registerbestand '{file}' is te groot (%1 kB; hooguit 256 kB).").arg((oversized.size() + 999) / 1000);
         QTest::newRow("too large") << oversized << false << QStringList{tooLarge} << QStringList{tooLarge}
                                    << QStringList{tooLarge} << false;
     }
