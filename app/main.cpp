@@ -2,9 +2,9 @@
 #include <QApplication>
 
 #include "app/startup.h"
-#include "resources/version.h"
 #include "platform/translations.h"
 #include "resources/kvresources.h"
+#include "resources/version.h"
 
 int main(int argc, char* argv[])
 {

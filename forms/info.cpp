@@ -3,10 +3,10 @@
 
 #include <QPushButton>
 
-#include "resources/version.h"
 #include "platform/controls.h"
 #include "platform/windowplacement.h"
 #include "resources/kvresources.h"
+#include "resources/version.h"
 
 namespace kv {
 
