@@ -17,8 +17,10 @@ packages=(
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
   # checks: desktop entry, AppStream data, Windows resource script, the
-  # Debian package (dependencies and lint), sanitizers and fuzzing
+  # Debian package (dependencies and lint), sanitizers and fuzzing, the
+  # C++ files' format
   desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
+  clang-format
 )
 
 # Word counts for "Uitgebreid zoeken": one file of Debian's frogdata package
