@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/numbers.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/commonness.h"

@@ -12,9 +12,9 @@
 #include "db/connection.h"
 #include "db/wordsearch.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
-#include "setup/wordimport.h"
 
 namespace kv::setup {
 
