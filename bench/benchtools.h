@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small helpers the extended search's benchmarks share: timing, the setup
-// tool as a process, and the server's own time for a statement.
+// Small helpers the benchmarks share: timing, the setup tool as a process,
+// and the server's own time for a statement.
 #pragma once
 
 #include <QFile>
@@ -26,10 +26,14 @@ inline double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The middle value; with an even count the mean of the two middle ones.
 inline double median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Runs kwisvinder-setup with these arguments, passes on what it prints and

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "app/hoofdvenster.h"
+#include "bench/benchtools.h"
 #include "db/schema.h"
 #include "db/statements.h"
 #include "setup/wordrule.h"
@@ -58,21 +59,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using kv::bench::Clock;
+using kv::bench::median;
+using kv::bench::msSince;
 
 [[noreturn]] void fail(const std::string& message)
 {
