@@ -16,6 +16,7 @@
 #include "platform/namedfile.h"
 #include "setup/configurationfile.h"
 #include "setup/setuperror.h"
+#include "setup/storedconfiguration.h"
 
 namespace kv::setup {
 
@@ -24,7 +25,7 @@ namespace {
 struct OptionSpec {
     const char* name;
     const char* valueName; // nullptr: a flag
-    const char* description;
+    std::string description;
 };
 
 // Every option of the tool, in the order the help lists them.
@@ -36,7 +37,7 @@ const OptionSpec Options[] = {
      "Wachtwoord van dat account. Is even zichtbaar in de proceslijst: gebruik liever --password-file."},
     {"password-file", "PAD", "Lees het wachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
     {"reset-password", nullptr, "Geef een bestaand account het opgegeven (bij 'all': een nieuw) wachtwoord."},
-    {"name", "NAAM", "Naam van de configuratie in het programma (standaard 'Lokale server')."},
+    {"name", "NAAM", "Naam van de configuratie in het programma (standaard '" + std::string(DefaultConfigurationName) + "')."},
     {"hive", "PAD",
      "Registerbestand (standaard $KWISVINDER_REGISTRY, anders $XDG_CONFIG_HOME/kwisvinder/registry.reg, anders "
      "~/.config/kwisvinder/registry.reg)."},
@@ -145,8 +146,8 @@ const OptionSpec& optionSpec(const char* name)
 QCommandLineOption makeOption(const OptionSpec& o)
 {
     const QString name = QString::fromLatin1(o.name);
-    return o.valueName ? QCommandLineOption(name, QString::fromUtf8(o.description), QString::fromUtf8(o.valueName))
-                       : QCommandLineOption(name, QString::fromUtf8(o.description));
+    return o.valueName ? QCommandLineOption(name, QString::fromStdString(o.description), QString::fromUtf8(o.valueName))
+                       : QCommandLineOption(name, QString::fromStdString(o.description));
 }
 
 const QCommandLineOption& helpOption()
