@@ -534,6 +534,32 @@ private slots:
         QTest::keyClick(list, Qt::Key_Home);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
+
+    // A tool tip's look-up that runs past the deadline ends the connection;
+    // the next search must open a new one, not fail once on the old one.
+    void searchAfterALookUpPastTheDeadlineConnectsAgain()
+    {
+        THoofdVenster w({});
+        ConnectParams params;
+        params.deadline = std::chrono::milliseconds(300);
+        w.database().setConnectParams(params);
+        w.show();
+        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("4"));
+        child<QLineEdit>(w, QStringLiteral("Letter1"))->setText(QStringLiteral("H"));
+        w.ZoekKnopClick();
+        QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
+        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
+
+        const auto admin = adminConnection();
+        QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
+        QVERIFY(admin->query("UNLOCK TABLES"));
+
+        // A box would fail the test (the recorder of initTestCase).
+        w.ZoekKnopClick();
+        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
+        QVERIFY(w.database().isConnected());
+    }
 };
 
 QTEST_MAIN(TestMeanings)
