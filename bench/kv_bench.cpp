@@ -104,7 +104,7 @@ const std::vector<Pattern>& patterns()
 // The statement exactly as the program sends it.
 std::string statementFor(const kv::Connection& connection, const std::string& like)
 {
-    return kv::searchStatement(connection.escape(kv::likeLiteral(like)));
+    return kv::searchStatement(like).text([&](std::string_view text) { return connection.escape(text); });
 }
 
 // ---- a plain client connection ------------------------------------------------

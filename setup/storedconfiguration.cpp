@@ -47,8 +47,8 @@ std::string targetConfiguration(const Hive& hive)
 StoredConnection readStored(const Hive& hive, const std::string& n)
 {
     const std::string key(ConfigurationKey);
-    return {text(hive, key, "Naam" + n), text(hive, subkey(n), "Host"), text(hive, subkey(n), "User"),
-            text(hive, subkey(n), "Password")};
+    return {{text(hive, subkey(n), "Host"), text(hive, subkey(n), "User"), text(hive, subkey(n), "Password")},
+            text(hive, key, "Naam" + n)};
 }
 
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)

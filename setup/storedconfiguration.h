@@ -3,15 +3,14 @@
 
 #include <string>
 
+#include "db/login.h"
 #include "platform/hive.h"
 
 namespace kv::setup {
 
-struct StoredConnection {
+// A stored configuration: its login and the name it is shown by.
+struct StoredConnection : Login {
     std::string name; // "Naam<n>"
-    std::string host;
-    std::string user;
-    std::string password;
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds
