@@ -404,11 +404,6 @@ std::string Connection::escape(std::string_view text) const
     return escaped;
 }
 
-std::string Connection::quote(std::string_view text) const
-{
-    return "'" + escape(text) + "'";
-}
-
 std::string Connection::defaultSocket()
 {
     const char* set = std::getenv("MYSQL_UNIX_PORT");

@@ -112,8 +112,6 @@ public:
 
     // Escapes text for a quoted SQL string literal, in the connection's character set.
     std::string escape(std::string_view text) const;
-    // "'" + escape(text) + "'"
-    std::string quote(std::string_view text) const;
 
     // The socket an empty ConnectParams::socket stands for: MYSQL_UNIX_PORT
     // when set, else the client library's compiled-in path. For messages.
