@@ -18,6 +18,8 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include <unordered_map>
+
 #include "app/tabcontrol.h"
 #include "app/updown.h"
 #include "db/statements.h"
@@ -61,15 +63,16 @@ public:
     {
         beginResetModel();
         words_ = std::move(words);
+        meanings_.clear();
         endResetModel();
     }
     void clear() { setWords(WordList()); }
 
     std::string_view wordAt(int row) const { return words_.at(static_cast<std::size_t>(row)); }
-
-    // The meaning of a word as read before, for its tool tip; empty when
-    // none is known. The window reads it when a tool tip is asked for.
-    std::function<QString(std::string_view)> knownMeaning;
+    bool hasMeaning(int row) const { return meanings_.count(row) > 0; }
+    // The meaning of the word of row, for its tool tip; the window reads it
+    // when a tool tip is asked for. Empty: the word has none.
+    void setMeaning(int row, const QString& meaning) { meanings_[row] = meaning; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -89,9 +92,9 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const std::string_view word = words_.at(static_cast<std::size_t>(index.row()));
-        if (role == Qt::ToolTipRole && knownMeaning) {
-            const QString meaning = knownMeaning(word);
-            return meaning.isEmpty() ? QVariant() : QVariant(meaning);
+        if (role == Qt::ToolTipRole) {
+            const auto meaning = meanings_.find(index.row());
+            return meaning == meanings_.end() || meaning->second.isEmpty() ? QVariant() : QVariant(meaning->second);
         }
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
@@ -105,6 +108,7 @@ public:
 
 private:
     WordList words_;
+    std::unordered_map<int, QString> meanings_; // by row, as read
 };
 
 bool isMaintenanceSwitch(const QStringList& arguments)
@@ -135,9 +139,6 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
     ui_->Gevonden->setModel(gevondenModel_);
 
     // Hovering a word shows its meaning; so does selecting it with the keys.
-    gevondenModel_->knownMeaning = [this](std::string_view word) {
-        return shortened(QString::fromStdString(meanings_.known(word).value_or(std::string())), 300);
-    };
     ui_->Gevonden->viewport()->installEventFilter(this);
     connect(ui_->Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         lookUpMeaning(current);
@@ -164,8 +165,14 @@ bool THoofdVenster::eventFilter(QObject* watched, QEvent* event)
 
 void THoofdVenster::lookUpMeaning(const QModelIndex& index)
 {
-    if (index.isValid() && database_.isConnected())
-        meanings_.meaningOf(gevondenModel_->wordAt(index.row()));
+    if (!index.isValid() || !database_.isConnected() || gevondenModel_->hasMeaning(index.row()))
+        return;
+    const std::string_view word = gevondenModel_->wordAt(index.row());
+    // A look-up that could not be made (another statement waits) is made
+    // again at the next tool tip, not taken for "no meaning".
+    meanings_.prefetch({word});
+    if (const auto meaning = meanings_.known(word))
+        gevondenModel_->setMeaning(index.row(), shortened(QString::fromStdString(*meaning), 300));
 }
 
 void THoofdVenster::wireInputPage()

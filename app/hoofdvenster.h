@@ -77,7 +77,7 @@ private:
     void wireInputPage();
     void wireMenus();
     void showPage(bool input);
-    // Reads the meaning of the word at index, for its tool tip.
+    // Reads the meaning of the word at index and gives it to the list, for its tool tip.
     void lookUpMeaning(const QModelIndex& index);
 
     std::unique_ptr<Ui::HoofdVenster> ui_;
