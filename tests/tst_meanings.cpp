@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -582,6 +583,46 @@ private slots:
         w.ZoekKnopClick();
         QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
         QVERIFY(w.database().isConnected());
+    }
+
+    // Rows past the first screenful get their meanings as they come into
+    // view. A look-up refused while the main window's search waits on the
+    // same connection is made again, not taken for "no meaning".
+    void meaningsOfRowsScrolledIntoView()
+    {
+        QStringList many; // WAAX .. WFTX
+        for (int i = 0; i < 150; ++i)
+            many << QStringLiteral("w%1%2x").arg(QChar(u'a' + i / 26)).arg(QChar(u'a' + i % 26));
+        server.insertWords(many);
+        {
+            const auto c = adminConnection();
+            setup::ConnectionSession session(*c);
+            setup::buildSearchForms(session);
+        }
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('%1', 1, 'het laatste woord')").arg(many.last()));
+
+        Kwisvinder windows({QStringLiteral("kwisvinder")}, Kwisvinder::Splash::LeftOut);
+        windows.HoofdVenster->UitgebreidZoeken1Click();
+        kvtest::ExtendedSearchDriver search(*windows.UitgebreidZoeken);
+        {
+            const QSignalBlocker quiet(search.pattern()); // no search of its own after the typing pause
+            search.pattern()->setText(QStringLiteral("W??X"));
+        }
+        windows.UitgebreidZoeken->search();
+        QCOMPARE(search.words().size(), many.size());
+        QTest::qWait(50); // laid out, the rows in view looked up
+        QCOMPARE(search.column(1).last(), QString()); // not in view: not read
+
+        const auto admin = adminConnection();
+        QVERIFY(admin->query("LOCK TABLES kvls WRITE"));
+        QScrollBar* scroll = search.list()->verticalScrollBar();
+        QTimer::singleShot(100, scroll, [scroll] { scroll->setValue(scroll->maximum()); });
+        QTimer::singleShot(700, search.list(), [&admin] { admin->query("UNLOCK TABLES"); });
+        windows.HoofdVenster->ZoekKnopClick(); // waits for the lock, the windows repainting meanwhile
+        QTRY_COMPARE(search.column(1).last(), QStringLiteral("het laatste woord"));
+
+        server.exec(QStringLiteral("DELETE FROM kv.kvls WHERE woord LIKE 'w__x'"));
+        server.exec(QStringLiteral("DELETE FROM kv.zoekvorm WHERE woord LIKE 'w__x'"));
     }
 };
 
