@@ -442,9 +442,9 @@ private slots:
         QTRY_COMPARE(result->text(), QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
     }
 
-    // The list asks for meanings as it is drawn, and the window repaints
-    // while a statement waits for the server: a look-up asked for meanwhile
-    // is refused and must be asked again, not kept as "no meaning".
+    // The window repaints while a statement waits for the server: meanings
+    // held back by another session are shown once they come, not kept as
+    // "no meaning" (a look-up refused meanwhile: meaningsOfRowsScrolledIntoView).
     void meaningsAskedAgainWhenALookUpWasRefused()
     {
         kvtest::ExtendedSearchWindow w;
