@@ -21,31 +21,6 @@ namespace kv::setup {
 
 namespace {
 
-// Rows per INSERT: large enough to be quick, far below the packet limit.
-constexpr std::size_t RowsPerInsert = 1000;
-
-class Batch {
-public:
-    Batch(SqlSession& s, Statement head)
-        : s_(s)
-        , batch_(std::move(head), RowsPerInsert)
-    { }
-    void add(const Statement& row)
-    {
-        if (batch_.add(row))
-            flush();
-    }
-    void flush()
-    {
-        if (!batch_.empty())
-            s_.exec(batch_.take());
-    }
-
-private:
-    SqlSession& s_;
-    RowBatch batch_;
-};
-
 void createTables(SqlSession& s)
 {
     for (const Statement& create : createSearchTables())
@@ -105,7 +80,7 @@ CommonnessCounts importCommonness(SqlSession& s, const std::string& source, cons
     createTables(s);
     inTransaction(s, [&] {
         s.exec(deleteCounts(source));
-        Batch batch(s, insertCountsHead());
+        SessionInserter batch(s, insertCountsHead());
         for (const auto& [form, count] : lexicon.counts) {
             batch.add(countRow(source, form, count));
             ++counts.forms;
@@ -129,7 +104,7 @@ SearchFormCounts buildSearchForms(SqlSession& s)
     for (const auto& row : s.select(countsPerForm(), 2))
         known[row[0]] = std::stoull(row[1]);
     inTransaction(s, [&] {
-        Batch batch(s, insertNewSearchFormsHead());
+        SessionInserter batch(s, insertNewSearchFormsHead());
         for (const auto& row : words) {
             const QString word = QString::fromStdString(row[0]);
             const auto it = known.find(countForm(word).toStdString());

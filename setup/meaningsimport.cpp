@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat", "lit", "pol", "por", "rus", "spa", "swe"};
 constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
-constexpr std::size_t BatchRows = 1000;
 // The column widths of the tables, in characters.
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
@@ -45,29 +44,6 @@ std::string lower(const QString& word)
 {
     return word.toLower().toStdString();
 }
-
-// Rows for one table, sent as multi-row INSERTs of BatchRows.
-class Inserter {
-public:
-    Inserter(SqlSession& session, Statement head)
-        : session_(session)
-        , batch_(std::move(head), BatchRows)
-    { }
-    void add(const Statement& row)
-    {
-        if (batch_.add(row))
-            flush();
-    }
-    void flush()
-    {
-        if (!batch_.empty())
-            session_.exec(batch_.take());
-    }
-
-private:
-    SqlSession& session_;
-    RowBatch batch_;
-};
 
 // What is in the tables already, so a second run adds nothing.
 struct Present {
@@ -112,9 +88,9 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
                             [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
                 index.end());
 
-    Inserter meanings(s, insertMeaningsHead());
-    Inserter tokens(s, insertTokensHead());
-    Inserter translations(s, insertTranslationsHead());
+    SessionInserter meanings(s, insertMeaningsHead());
+    SessionInserter tokens(s, insertTokensHead());
+    SessionInserter translations(s, insertTranslationsHead());
 
     for (std::size_t i = 0; i < index.size(); ++i) {
         if (progress && (i % 500 == 0 || i + 1 == index.size()))
@@ -208,6 +184,23 @@ std::vector<std::vector<std::string>> ConnectionSession::select(const Statement&
         rows.push_back(std::move(values));
     }
     return rows;
+}
+
+SessionInserter::SessionInserter(SqlSession& session, Statement head)
+    : session_(session)
+    , batch_(std::move(head), 1000)
+{ }
+
+void SessionInserter::add(const Statement& row)
+{
+    if (batch_.add(row))
+        flush();
+}
+
+void SessionInserter::flush()
+{
+    if (!batch_.empty())
+        session_.exec(batch_.take());
 }
 
 void inTransaction(SqlSession& session, const std::function<void()>& body)

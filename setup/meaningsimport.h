@@ -41,6 +41,19 @@ private:
 // raised again.
 void inTransaction(SqlSession& session, const std::function<void()>& body);
 
+// Rows for one table, sent on session as multi-row INSERTs of 1,000: large
+// enough to be quick, far below the packet limit. Call flush() at the end.
+class SessionInserter {
+public:
+    SessionInserter(SqlSession& session, Statement head);
+    void add(const Statement& row);
+    void flush();
+
+private:
+    SqlSession& session_;
+    RowBatch batch_;
+};
+
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as
 // numbered lines and translations on the plain line under the headword;
 // translation sources (the older nld-eng, -fra, -deu) carry translations only.
