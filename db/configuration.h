@@ -5,12 +5,9 @@
 #include <string_view>
 
 #include "db/login.h"
+#include "platform/configurationplace.h"
 
 namespace kv {
-
-// Where the stored connection configurations live, under HKEY_LOCAL_MACHINE.
-inline constexpr std::string_view ConfigurationKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
-inline constexpr int ConfigurationCount = 5;
 
 // The main window's connection settings: a login and the database selected.
 struct ConnectionSettings : Login {

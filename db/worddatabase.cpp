@@ -8,7 +8,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
-#include "platform/hive.h"
+#include "platform/textencoding.h"
 
 namespace kv {
 

@@ -28,7 +28,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
     // A list that is not there stops everything before the server is touched.
-    checkWordListReadable(words);
+    checkWordListReadable(words, owner);
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -40,7 +40,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // that name from before has a password nobody has stored, so it gets
         // this one.
         c = {{AccountHost, line.get("user").value_or(DefaultUser), generatePassword()},
-             line.get("name").value_or("Lokale server")};
+             line.get("name").value_or(DefaultConfigurationName)};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
@@ -51,7 +51,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     }
 
     setUpDatabase(admin, c.user, c.password, reset, out);
-    reportImport(out, words, importWords(admin, words, batch));
+    reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, DictionaryDir, false, out);
     setUpWordSearch(admin, {}, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);

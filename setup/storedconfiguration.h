@@ -4,9 +4,12 @@
 #include <string>
 
 #include "db/login.h"
-#include "platform/hive.h"
+#include "platform/hivesyntax.h"
 
 namespace kv::setup {
+
+// The name a configuration the setup makes gets unless --name says otherwise.
+inline constexpr const char* DefaultConfigurationName = "Lokale server";
 
 // A stored configuration: its login and the name it is shown by.
 struct StoredConnection : Login {
