@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kv_meanings_bench: the figures of the README's "Uitgebreid zoeken" section.
+// kv_meanings_bench: the figures of docs/performance.md, "Clues and meanings".
 // On a private server: the Dutch word table and the meanings as the setup
 // tool imports them, then each search of the extended search window, client
 // round trip and server time, and the window listing the whole table.

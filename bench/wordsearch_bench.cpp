@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kv_wordsearch_bench: the figures of the README's "Uitgebreid zoeken: eigen
-// zoekpad" section. On a private server: the Dutch word table, the word
+// kv_wordsearch_bench: the figures of docs/performance.md, "The extended
+// search". On a private server: the Dutch word table, the word
 // counts and the search table as the setup tool makes them, then each kind
 // of search of the extended search window beside the main window's
 // statement on the same pattern, with grep over the word list as reference.
