@@ -152,19 +152,14 @@ quint16 PrivateServer::freeLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-void PrivateServer::install()
+// What the bootstrap and the server must agree on: the data, the InnoDB
+// files' sizes, where temporary files go, who runs it.
+QStringList PrivateServer::sharedArguments() const
 {
     QStringList arguments{
         QStringLiteral("--no-defaults"),
         QStringLiteral("--datadir=") + dataDir_,
-        QStringLiteral("--auth-root-authentication-method=normal"),
-        // No host name lookup: a machine without /etc/hosts or DNS can still
-        // run the tests. --force skips the script's own check that this
-        // host's name resolves; the accounts are made for IP addresses and
-        // "localhost", and the server resolves nothing either.
-        QStringLiteral("--force"),
         QStringLiteral("--skip-name-resolve"),
-        QStringLiteral("--skip-test-db"),
         QStringLiteral("--innodb-buffer-pool-size=") + options_.bufferPoolSize,
         QStringLiteral("--innodb-log-file-size=") + options_.logFileSize,
         QStringLiteral("--innodb-use-native-aio=0"),
@@ -174,6 +169,17 @@ void PrivateServer::install()
     };
     if (::geteuid() == 0)
         arguments.insert(1, QStringLiteral("--user=root"));
+    return arguments;
+}
+
+void PrivateServer::install()
+{
+    // No host name lookup: a machine without /etc/hosts or DNS can still run
+    // the tests. --force skips the script's own check that this host's name
+    // resolves; the accounts are made for IP addresses and "localhost", and
+    // the server resolves nothing either.
+    const QStringList arguments = sharedArguments() << QStringLiteral("--auth-root-authentication-method=normal")
+                                                    << QStringLiteral("--force") << QStringLiteral("--skip-test-db");
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -189,27 +195,14 @@ void PrivateServer::install()
 
 bool PrivateServer::launch(QString& why)
 {
-    QStringList arguments{
-        QStringLiteral("--no-defaults"),
-        QStringLiteral("--datadir=") + dataDir_,
-        QStringLiteral("--socket=") + socket_,
-        QStringLiteral("--port=%1").arg(port_),
-        QStringLiteral("--bind-address=127.0.0.1"),
-        QStringLiteral("--skip-name-resolve"),
-        QStringLiteral("--skip-log-bin"),
-        QStringLiteral("--innodb-buffer-pool-size=") + options_.bufferPoolSize,
-        QStringLiteral("--innodb-log-file-size=") + options_.logFileSize,
-        QStringLiteral("--innodb-use-native-aio=0"),
-        QStringLiteral("--character-set-server=utf8mb4"),
-        QStringLiteral("--collation-server=utf8mb4_unicode_520_ci"),
-        QStringLiteral("--general-log=%1").arg(options_.generalLog ? 1 : 0),
-        QStringLiteral("--general-log-file=") + dir_->filePath(QStringLiteral("general.log")),
-        QStringLiteral("--log-error=") + dir_->filePath(QStringLiteral("error.log")),
-        QStringLiteral("--pid-file=") + dir_->filePath(QStringLiteral("mysqld.pid")),
-        QStringLiteral("--tmpdir=") + dir_->path(),
-    };
-    if (::geteuid() == 0)
-        arguments.insert(1, QStringLiteral("--user=root"));
+    const QStringList arguments = sharedArguments()
+        << QStringLiteral("--socket=") + socket_ << QStringLiteral("--port=%1").arg(port_)
+        << QStringLiteral("--bind-address=127.0.0.1") << QStringLiteral("--skip-log-bin")
+        << QStringLiteral("--character-set-server=utf8mb4") << QStringLiteral("--collation-server=utf8mb4_unicode_520_ci")
+        << QStringLiteral("--general-log=%1").arg(options_.generalLog ? 1 : 0)
+        << QStringLiteral("--general-log-file=") + dir_->filePath(QStringLiteral("general.log"))
+        << QStringLiteral("--log-error=") + dir_->filePath(QStringLiteral("error.log"))
+        << QStringLiteral("--pid-file=") + dir_->filePath(QStringLiteral("mysqld.pid"));
 
     process_ = std::make_unique<QProcess>();
     // What it prints before its error log is open goes beside that log.

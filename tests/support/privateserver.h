@@ -94,6 +94,7 @@ public:
     QString errorLogTail(int lines = 30) const;
 
 private:
+    QStringList sharedArguments() const;
     void install();
     bool launch(QString& why);
     static quint16 freeLoopbackPort();
