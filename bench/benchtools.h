@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +36,21 @@ inline double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The benchmark's "--name value" pairs by name. An option it does not know,
+// or one without its value, ends it: a mistyped option must not pass
+// unnoticed into a run of many minutes.
+inline QHash<QString, QString> options(const QStringList& arguments, const QStringList& known)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (!known.contains(arguments[i]) || i + 1 == arguments.size())
+            qFatal("unknown option or no value: %s (options: %s, each with a value)", qPrintable(arguments[i]),
+                   qPrintable(known.join(u' ')));
+        values.insert(arguments[i], arguments[i + 1]);
+    }
+    return values;
 }
 
 // Runs kwisvinder-setup with these arguments, passes on what it prints and

@@ -38,18 +38,11 @@ using bench::serverMs;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    int runs = 15;
-    QString words = QStringLiteral("/usr/share/dict/dutch");
-    QString dictd = QStringLiteral("/usr/share/dictd");
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--words"))
-            words = args[i + 1];
-        else if (args[i] == QLatin1String("--dictd"))
-            dictd = args[i + 1];
-    }
+    const auto option = bench::options(QApplication::arguments(),
+                                       {QStringLiteral("--runs"), QStringLiteral("--words"), QStringLiteral("--dictd")});
+    const int runs = std::max(1, option.value(QStringLiteral("--runs"), QStringLiteral("15")).toInt());
+    const QString words = option.value(QStringLiteral("--words"), QStringLiteral("/usr/share/dict/dutch"));
+    const QString dictd = option.value(QStringLiteral("--dictd"), QStringLiteral("/usr/share/dictd"));
 
     PrivateServer::Options options;
     options.bufferPoolSize = QStringLiteral("128M");
