@@ -288,7 +288,7 @@ void TUitgebreidZoeken::search()
         const WordDatabase::OpenResult result = database_.OpenDatabase();
         if (result != WordDatabase::OpenResult::Connected) {
             model_->setHits({}, true);
-            showResult(QString::fromStdString(database_.openFailureMessage(result)));
+            showResult(QString::fromStdString(database_.openFailureMessage(result, WordDatabase::SetUpNote::Always)));
             return;
         }
         meanings_.forget();
