@@ -11,6 +11,11 @@
 
 namespace kv::setup {
 
+bool isLocalHost(const std::string& host)
+{
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
 std::string nativePasswordHash(const std::string& password)
 {
     if (password.empty())
@@ -60,18 +65,11 @@ void checkTableLayout(Connection& connection)
                          "eerst). Ik laat hem ongemoeid.");
 }
 
-void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out)
+void setUpAccount(Connection& s, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
+                  std::ostream& out)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
-    Connection s;
-    logInAsAdmin(s, admin);
-
-    execute(s,
-            std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
-                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
-
     const std::string account = quoted(s, user) + "@" + quoted(s, AccountHost);
     const bool exists =
         scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user) + " AND Host=" + quoted(s, AccountHost)) != "0";
@@ -87,7 +85,24 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     } else {
         out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
-    execute(s, std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO " + account);
+    const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
+        : rights == Rights::AddWords             ? "SELECT, INSERT"
+                                                 : "SELECT";
+    execute(s, std::string("GRANT ") + granted + " ON " + DatabaseName + ".* TO " + account);
+}
+
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
+                   std::ostream& out, Rights rights)
+{
+    checkAccountText(user, "De gebruikersnaam", false);
+    checkAccountText(password, "Het wachtwoord", true);
+    Connection s;
+    logInAsAdmin(s, admin);
+
+    execute(s,
+            std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
+                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
+    setUpAccount(s, user, password, resetPassword, rights, out);
 
     const bool haveTable = scalar(s,
                                   "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' "

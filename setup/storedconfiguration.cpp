@@ -83,4 +83,20 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
     return changed;
 }
 
+bool setConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)
+{
+    bool changed = addConfiguration(hive, n, connection);
+    const std::string key(ConfigurationKey);
+    changed |= fill(hive, key, "Naam" + n, connection.name, true);
+    const std::pair<const char*, const std::string*> values[] = {
+        {"Host", &connection.host}, {"User", &connection.user}, {"Password", &connection.password}};
+    for (const auto& [name, value] : values) {
+        if (text(hive, subkey(n), name) != *value) {
+            hive.setString(subkey(n), name, *value);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 } // namespace kv::setup
