@@ -228,6 +228,30 @@ private slots:
         QVERIFY(server.select(QStringLiteral("SELECT 1 FROM mysql.user WHERE User='piet'")).isEmpty());
     }
 
+    // The man page says what the tool does: every command that takes the
+    // administrator's options is named where the page explains them, and
+    // no lock file is promised that the tool no longer makes.
+    void manPageNamesEveryCommandThatLogsInAsAdministrator()
+    {
+        QFile page(QStringLiteral(KV_SETUP_MANPAGE));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString man = QString::fromUtf8(page.readAll());
+        QVERIFY(!man.contains(QStringLiteral("registry.reg.lock")));
+        const QString section = man.section(QStringLiteral(".SS Beheerder"), 1).section(QStringLiteral(".TP"), 0, 0);
+        QVERIFY(!section.isEmpty());
+        const QStringList commands{QStringLiteral("registry"),     QStringLiteral("database"),     QStringLiteral("import"),
+                                   QStringLiteral("betekenissen"), QStringLiteral("gangbaarheid"), QStringLiteral("all"),
+                                   QStringLiteral("omzetten"),     QStringLiteral("beheerder")};
+        for (const QString& command : commands) {
+            const Run help = runTool({command, QStringLiteral("--help")});
+            QCOMPARE(help.exitCode, 0);
+            const bool asAdministrator = help.out.contains(QStringLiteral("--admin-socket"));
+            const bool named = QRegularExpression(QStringLiteral("\\b%1\\b").arg(command)).match(section).hasMatch();
+            QVERIFY2(named == asAdministrator || command == QLatin1String("registry"), qPrintable(command));
+        }
+        QVERIFY2(section.contains(QStringLiteral("behalve\n.B registry")), qPrintable(section));
+    }
+
     // Without --owner the command says for whom it is meant.
     void maintainerNeedsAnOwner()
     {
