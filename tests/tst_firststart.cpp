@@ -11,6 +11,7 @@
 
 #include "forms/uitgebreidzoeken.h"
 #include "platform/machineregistry.h"
+#include "tests/support/configurationplaces.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/widgettest.h"
@@ -27,16 +28,14 @@ const QString NotFound = QStringLiteral("Kan de mySQL server niet vinden!");
 class TestFirstStart : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString own() const { return dir.filePath(QStringLiteral("home/.config/kwisvinder/registry.reg")); }
-    QString machine() const { return dir.filePath(QStringLiteral("etc/xdg/kwisvinder/registry.reg")); }
+    kvtest::ConfigurationPlaces places;
     QString note() const
     {
         return QStringLiteral("Kwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet "
                               "van u en niet van de computer (%1). De beheerder van de computer richt Kwisvinder in "
                               "voor alle gebruikers met:\nsudo kwisvinder-setup all --machine --words "
                               "/usr/share/dict/dutch\nMeer hierover staat in de help, onder Meldingen.")
-            .arg(machine());
+            .arg(places.machine());
     }
 
     // A configuration for a server that is not there.
@@ -51,20 +50,13 @@ class TestFirstStart : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
+        QVERIFY(places.isValid());
         // Read by the client library at its first use, which is after this.
-        qputenv("MYSQL_UNIX_PORT", QFile::encodeName(dir.filePath(QStringLiteral("geen.sock"))));
+        qputenv("MYSQL_UNIX_PORT", QFile::encodeName(places.path(QStringLiteral("geen.sock"))));
         qputenv("MYSQL_TCP_PORT", "1");
     }
 
-    void init()
-    {
-        QDir(dir.filePath(QStringLiteral("home"))).removeRecursively();
-        QDir(dir.filePath(QStringLiteral("etc"))).removeRecursively();
-        qunsetenv("KWISVINDER_REGISTRY");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("etc/xdg"))));
-    }
+    void init() { places.reset(); }
 
     // The main window's box: the note with the first failure only, and only
     // where no configuration was found at all.
@@ -82,11 +74,11 @@ private slots:
         QFETCH(QString, place);
         QFETCH(bool, told);
         if (place == QLatin1String("own"))
-            writeHive(own());
+            writeHive(places.own());
         else if (place == QLatin1String("machine"))
-            writeHive(machine());
+            writeHive(places.machine());
         else if (place == QLatin1String("named"))
-            qputenv("KWISVINDER_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("genoemd.reg"))));
+            qputenv("KWISVINDER_REGISTRY", QFile::encodeName(places.path(QStringLiteral("genoemd.reg"))));
 
         kvtest::MessageRecorder messages;
         kvtest::ProgramWindows windows;
@@ -96,7 +88,7 @@ private slots:
         const QStringList expected{told ? NotFound + QLatin1Char('\n') + note() : NotFound, NotFound, NotFound};
         QCOMPARE(messages.texts(), expected);
         // Nothing was made on the way.
-        QCOMPARE(QFile::exists(own()), place == QLatin1String("own"));
+        QCOMPARE(QFile::exists(places.own()), place == QLatin1String("own"));
     }
 
     // Our window's line says it at every failure: a line does not nag, and

@@ -9,6 +9,7 @@
 #include "db/configuration.h"
 #include "platform/hive.h"
 #include "platform/machineregistry.h"
+#include "tests/support/configurationplaces.h"
 
 using namespace kv;
 
@@ -54,19 +55,13 @@ QByteArray hiveText(const char* name, const char* user)
 class TestMachineRegistry : public QObject {
     Q_OBJECT
 
-    QTemporaryDir dir;
-    QString own() const { return dir.filePath(QStringLiteral("home/.config/kwisvinder/registry.reg")); }
-    QString machine() const { return dir.filePath(QStringLiteral("etc/xdg/kwisvinder/registry.reg")); }
+    kvtest::ConfigurationPlaces places;
 
 private slots:
     void init()
     {
-        QVERIFY(dir.isValid());
-        QDir(dir.path()).removeRecursively();
-        QVERIFY(QDir().mkpath(dir.path()));
-        qunsetenv("KWISVINDER_REGISTRY");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home/.config"))));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("etc/xdg"))));
+        QVERIFY(places.isValid());
+        places.reset();
     }
 
     // $XDG_CONFIG_DIRS in order, the first folder that holds a hive; when
@@ -93,14 +88,14 @@ private slots:
         QFETCH(QByteArray, folders);
         QFETCH(QStringList, holding);
         QFETCH(QString, expected);
-        const QByteArray base = QFile::encodeName(dir.path());
+        const QByteArray base = QFile::encodeName(places.folder());
         if (folders.isNull())
             qunsetenv("XDG_CONFIG_DIRS");
         else
             qputenv("XDG_CONFIG_DIRS", folders.replace('@', base));
         for (const QString& folder : holding)
-            writeBytes(dir.filePath(folder + QStringLiteral("/kwisvinder/registry.reg")), hiveText("x", "y"));
-        QCOMPARE(QString::fromStdString(machineHivePath().string()), expected.replace(QLatin1Char('@'), dir.path()));
+            writeBytes(places.path(folder + QStringLiteral("/kwisvinder/registry.reg")), hiveText("x", "y"));
+        QCOMPARE(QString::fromStdString(machineHivePath().string()), expected.replace(QLatin1Char('@'), places.folder()));
     }
 
     // Which file answers the program's reads.
@@ -126,17 +121,17 @@ private slots:
         QFETCH(QString, user);
         QFETCH(bool, found);
         if (withOwn)
-            writeBytes(own(), hiveText("Eigen", "anna"));
+            writeBytes(places.own(), hiveText("Eigen", "anna"));
         if (withMachine)
-            writeBytes(machine(), hiveText("Computer", "kwisvinder-lezer"));
+            writeBytes(places.machine(), hiveText("Computer", "kwisvinder-lezer"));
         if (named)
-            qputenv("KWISVINDER_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("named.reg"))));
+            qputenv("KWISVINDER_REGISTRY", QFile::encodeName(places.path(QStringLiteral("named.reg"))));
         std::string host, name, password;
         std::string read;
         ReadConfiguration(readActiveConfiguration(), host, read, password);
         QCOMPARE(QString::fromStdString(read), user);
         QCOMPARE(registryFound(), found);
-        QVERIFY(!QFile::exists(own()) || withOwn);
+        QVERIFY(!QFile::exists(places.own()) || withOwn);
     }
 
     // OK in Opties writes the active choice, then the configuration, each
@@ -146,22 +141,23 @@ private slots:
     void firstWriteMakesTheUsersOwnFromTheMachines()
     {
         const QByteArray machineBytes = hiveText("Computer", "kwisvinder-lezer");
-        writeBytes(machine(), machineBytes);
-        QVERIFY(QFile::setPermissions(
-            machine(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        writeBytes(places.machine(), machineBytes);
+        QVERIFY(QFile::setPermissions(places.machine(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther));
         writeActiveConfiguration("1", "Thuis");
         writeConfiguration("1", "db.thuis.nl", "anna", "nieuw");
 
-        QCOMPARE(readBytes(machine()), machineBytes);
-        QCOMPARE(modeOf(machine()), mode_t(0644));
-        QCOMPARE(modeOf(own()), mode_t(0600));
-        QCOMPARE(modeOf(QFileInfo(own()).path()), mode_t(0700));
+        QCOMPARE(readBytes(places.machine()), machineBytes);
+        QCOMPARE(modeOf(places.machine()), mode_t(0644));
+        QCOMPARE(modeOf(places.own()), mode_t(0600));
+        QCOMPARE(modeOf(QFileInfo(places.own()).path()), mode_t(0700));
         QByteArray expected = machineBytes;
         expected.replace("\"Naam1\"=\"Computer\"", "\"Naam1\"=\"Thuis\"")
             .replace("\"Host\"=\"localhost\"", "\"Host\"=\"db.thuis.nl\"")
             .replace("\"User\"=\"kwisvinder-lezer\"", "\"User\"=\"anna\"")
             .replace("\"Password\"=\"geheim\"", "\"Password\"=\"nieuw\"");
-        QCOMPARE(readBytes(own()), expected);
+        QCOMPARE(readBytes(places.own()), expected);
         // From now on the user's own answers.
         std::string host, user, password;
         ReadConfiguration("1", host, user, password);
@@ -172,14 +168,14 @@ private slots:
     // the program pressed OK) is written into; nothing in it is lost.
     void aHiveMadeMeanwhileIsKept()
     {
-        writeBytes(machine(), hiveText("Computer", "kwisvinder-lezer"));
+        writeBytes(places.machine(), hiveText("Computer", "kwisvinder-lezer"));
         std::unique_ptr<Registry> registry = openRegistry();
         QVERIFY(registry->openKey(ConfigKey));
         QCOMPARE(registry->readString("Naam1"), std::string("Computer"));
-        writeBytes(own(), hiveText("Eigen", "anna"));
+        writeBytes(places.own(), hiveText("Eigen", "anna"));
         registry->writeString("Configuratie", "1");
         registry.reset();
-        QCOMPARE(readBytes(own()), hiveText("Eigen", "anna"));
+        QCOMPARE(readBytes(places.own()), hiveText("Eigen", "anna"));
     }
 
     // A write the machine's hive has no key for fails as the registry's
@@ -194,30 +190,31 @@ private slots:
     {
         QFETCH(QByteArray, machineBytes);
         if (!machineBytes.isEmpty())
-            writeBytes(machine(), machineBytes);
+            writeBytes(places.machine(), machineBytes);
         try {
             writeActiveConfiguration("1", "Thuis");
             QFAIL("the write went through");
         } catch (const RegistryError& e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Failed to set data for 'Configuratie'"));
         }
-        QVERIFY(!QFile::exists(own()));
-        QVERIFY(!QDir(dir.filePath(QStringLiteral("home"))).exists());
+        QVERIFY(!QFile::exists(places.own()));
+        QVERIFY(!QDir(places.path(QStringLiteral("home"))).exists());
         if (!machineBytes.isEmpty())
-            QCOMPARE(readBytes(machine()), machineBytes);
+            QCOMPARE(readBytes(places.machine()), machineBytes);
     }
 
     // A damaged machine's hive is named, as a damaged own one is.
     void aDamagedMachineHiveIsNamed()
     {
-        writeBytes(machine(), "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\n");
+        writeBytes(places.machine(), "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\Software\n");
         try {
             readActiveConfiguration();
             QFAIL("read a damaged hive");
         } catch (const HiveFileError& e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Registerbestand '%1' is onleesbaar (regel 3).").arg(machine()));
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Registerbestand '%1' is onleesbaar (regel 3).").arg(places.machine()));
         }
-        QVERIFY(!QFile::exists(own()));
+        QVERIFY(!QFile::exists(places.own()));
     }
 };
 

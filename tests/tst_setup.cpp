@@ -16,30 +16,12 @@
 #include "setup/provision.h"
 #include "setup/wordimport.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The built tool, as a user runs it.
-Run runTool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = kvtest::ToolRun;
+using kvtest::runTool;
 
 // The same commands called in this process, as the tool's main calls them.
 Run runDirect(const QStringList& arguments)
