@@ -46,7 +46,8 @@ run)
     left=$(find / -xdev \( -path /proc -o -path /e2e -o -path /var/log -o -path /var/cache/apt \) -prune -o \
         -iname '*kwisvinder*' -print)
     [ -z "$left" ] || fail "files left: $left"
-    if grep -rl kwisvinder /var/cache/debconf /var/lib/dpkg/info /var/lib/dpkg/triggers 2>/dev/null; then
+    # (debconf's own backups of its previous state, *-old, aside)
+    if grep -rl --exclude='*-old' kwisvinder /var/cache/debconf /var/lib/dpkg/info /var/lib/dpkg/triggers 2>/dev/null; then
         fail "debconf or dpkg still knows the package"
     fi
     mariadb -N -B -e "SHOW DATABASES LIKE 'kv'" | grep -q . && fail "database kv is left"
