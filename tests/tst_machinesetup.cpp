@@ -235,6 +235,29 @@ private slots:
         QVERIFY2(section.contains(QStringLiteral("behalve\n.B registry")), qPrintable(section));
     }
 
+    // A server elsewhere: its account goes into the machine's hive, which
+    // stays readable by all, with a word on what that means. The machine's
+    // hive is root's, never a user's.
+    void registryForTheMachine()
+    {
+        const QString hive = dir.filePath(QStringLiteral("elders-xdg/kwisvinder/registry.reg"));
+        const QStringList registry{
+            QStringLiteral("registry"),   QStringLiteral("--machine"),  QStringLiteral("--hive"), hive,
+            QStringLiteral("--host"),     QStringLiteral("db.werk.nl"), QStringLiteral("--user"), QStringLiteral("lezer"),
+            QStringLiteral("--password"), QStringLiteral("geheim")};
+        const Run run = runTool(registry);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("iedere gebruiker van deze computer kan dit bestand lezen")),
+                 qPrintable(run.out));
+        QCOMPARE(statOf(hive).st_mode & 07777, mode_t(0644));
+        QCOMPARE(statOf(QFileInfo(hive).path()).st_mode & 07777, mode_t(0755));
+        QCOMPARE(valueIn(readFile(hive), QStringLiteral("Host")), QStringLiteral("db.werk.nl"));
+
+        const Run withOwner = runTool(registry + QStringList{QStringLiteral("--owner"), QStringLiteral("nobody")});
+        QCOMPARE(withOwner.exitCode, 2);
+        QVERIFY2(withOwner.err.contains(QStringLiteral("--machine en --owner")), qPrintable(withOwner.err));
+    }
+
     // Without --owner the command says for whom it is meant.
     void maintainerNeedsAnOwner()
     {
