@@ -4,11 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace kv {
+#include "platform/configurationplace.h"
 
-// Where the stored connection configurations live, under HKEY_LOCAL_MACHINE.
-inline constexpr std::string_view ConfigurationKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
-inline constexpr int ConfigurationCount = 5;
+namespace kv {
 
 struct ConnectionSettings {
     std::string host;

@@ -9,8 +9,8 @@
 
 #include "db/statements.h"
 #include "db/wordsearch.h"
-#include "platform/hive.h"
 #include "platform/machineregistry.h"
+#include "platform/textencoding.h"
 
 namespace kv {
 

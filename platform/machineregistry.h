@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/hive.h"
+#include "platform/hiveregistry.h"
 
 namespace kv {
 

@@ -22,7 +22,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
     // A list that is not there stops everything before the server is touched.
-    checkWordListReadable(words);
+    checkWordListReadable(words, owner);
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -33,7 +33,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or("Lokale server"), AccountHost,
+        c = {line.get("name").value_or(DefaultConfigurationName), AccountHost,
              line.get("user").value_or(machine ? ReaderAccount : DefaultUser), generatePassword()};
         reset = true;
     } else {
@@ -45,7 +45,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     }
 
     setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full);
-    reportImport(out, words, importWords(admin, words, batch));
+    reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
     setUpWordSearch(admin, line.get("lexicon").value_or(""), false, out);
     const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "platform/machineregistry.h"
 #include "setup/commandline.h"
 #include "setup/configurationfile.h"

@@ -9,7 +9,7 @@ namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
-    const StoredConnection c{line.get("name").value_or("Lokale server"), line.required("host"), line.required("user"),
+    const StoredConnection c{line.get("name").value_or(DefaultConfigurationName), line.required("host"), line.required("user"),
                              line.required("password")};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const bool machine = line.has("machine");

@@ -3,9 +3,12 @@
 
 #include <string>
 
-#include "platform/hive.h"
+#include "platform/hivesyntax.h"
 
 namespace kv::setup {
+
+// The name a configuration the setup makes gets unless --name says otherwise.
+inline constexpr const char* DefaultConfigurationName = "Lokale server";
 
 struct StoredConnection {
     std::string name; // "Naam<n>"

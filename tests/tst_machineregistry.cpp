@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "db/configuration.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "platform/machineregistry.h"
 #include "tests/support/configurationplaces.h"
 

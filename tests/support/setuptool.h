@@ -17,12 +17,13 @@ struct ToolRun {
     QString err;
 };
 
-// The built tool, as a user runs it; killed after three minutes.
-inline ToolRun runTool(const QStringList& arguments)
+// The built tool, as a user runs it; killed when it has not ended within
+// the time.
+inline ToolRun runTool(const QStringList& arguments, int withinMs = 120000)
 {
     QProcess process;
     process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(180000)) {
+    if (!process.waitForFinished(withinMs)) {
         process.kill();
         process.waitForFinished();
     }
