@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "db/login.h"
 #include "platform/configurationplace.h"
 
 namespace kv {
 
-struct ConnectionSettings {
-    std::string host;
-    std::string user;
-    std::string password;
+// The main window's connection settings: a login and the database selected.
+struct ConnectionSettings : Login {
     std::string databaseName;
 };
 

@@ -55,7 +55,7 @@ int runMaintainer(const CommandLine& line, std::ostream& out)
         out << "Configuratie " << n << " in " << path.string() << " heeft al account " << c.user
             << "; dat mag nu ook woorden toevoegen.\n";
     } else {
-        c = {c.name.empty() ? DefaultConfigurationName : c.name, AccountHost, "kwisvinder_" + owner->name, generatePassword()};
+        c = {{AccountHost, "kwisvinder_" + owner->name, generatePassword()}, c.name.empty() ? DefaultConfigurationName : c.name};
         reset = true;
     }
 

@@ -9,8 +9,8 @@ namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
-    const StoredConnection c{line.get("name").value_or(DefaultConfigurationName), line.required("host"), line.required("user"),
-                             line.required("password")};
+    const StoredConnection c{{line.required("host"), line.required("user"), line.required("password")},
+                             line.get("name").value_or(DefaultConfigurationName)};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const bool machine = line.has("machine");
     const auto path = hiveFor(line);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "db/login.h"
 #include "platform/hivesyntax.h"
 
 namespace kv::setup {
@@ -10,11 +11,9 @@ namespace kv::setup {
 // The name a configuration the setup makes gets unless --name says otherwise.
 inline constexpr const char* DefaultConfigurationName = "Lokale server";
 
-struct StoredConnection {
+// A stored configuration: its login and the name it is shown by.
+struct StoredConnection : Login {
     std::string name; // "Naam<n>"
-    std::string host;
-    std::string user;
-    std::string password;
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds

@@ -9,15 +9,13 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "forms/uitgebreidzoeken.h"
-#include "platform/machineregistry.h"
 #include "tests/support/configurationplaces.h"
+#include "tests/support/extendedsearchdriver.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
-using kvtest::child;
 
 namespace {
 
@@ -96,12 +94,10 @@ private slots:
     void extendedSearchSaysItEveryTime()
     {
         kvtest::MessageRecorder messages;
-        WordDatabase database;
-        TUitgebreidZoeken window(database);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* pattern = child<QLineEdit>(window, QStringLiteral("Patroon"));
-        auto* result = child<QLabel>(window, QStringLiteral("Uitkomst"));
+        kvtest::ExtendedSearchWindow window;
+        QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+        QLineEdit* pattern = window.pattern();
+        QLabel* result = window.result();
         for (const QString& typed : {QStringLiteral("K?A??"), QStringLiteral("K?A?T")}) {
             pattern->setText(typed);
             QTRY_COMPARE(result->text(), NotFound + QLatin1Char('\n') + note());
