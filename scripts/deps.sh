@@ -21,6 +21,8 @@ packages=(
   # C++ files' format
   desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
   clang-format
+  # the end-to-end test of the package in a bare Debian root (KV_E2E=1)
+  mmdebstrap
 )
 
 # Word counts for "Uitgebreid zoeken": one file of Debian's frogdata package
