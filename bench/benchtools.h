@@ -18,6 +18,7 @@
 #include "db/connection.h"
 #include "db/worddatabase.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace kv::bench {
 
@@ -57,14 +58,13 @@ inline QHash<QString, QString> options(const QStringList& arguments, const QStri
 // gives up the benchmark when it fails; returns how long it took.
 inline double runTool(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto start = Clock::now();
-    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
-        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    const kvtest::ToolRun run = kvtest::runTool(arguments, 900000);
     const double ms = msSince(start);
-    std::fputs(tool.readAllStandardOutput().constData(), stdout);
+    std::fputs(run.err.toLocal8Bit().constData(), stderr);
+    if (run.exitCode != 0)
+        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    std::fputs(run.out.toUtf8().constData(), stdout);
     return ms;
 }
 

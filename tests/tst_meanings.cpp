@@ -24,6 +24,7 @@
 #include "setup/meaningsimport.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
@@ -273,22 +274,18 @@ private slots:
     void setupToolCommand()
     {
         dropMeaningTables();
-        QProcess tool;
         const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-        QCOMPARE(tool.exitCode(), 0);
-        QVERIFY2(out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(out));
+        const kvtest::ToolRun run =
+            kvtest::runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin, 60000);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(run.out));
 
         QTemporaryDir empty;
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), empty.path()} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("Geen Nederlandse woordenboeken")));
+        const kvtest::ToolRun none =
+            kvtest::runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), empty.path()} + admin, 60000);
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY(none.err.contains(QStringLiteral("Geen Nederlandse woordenboeken")));
     }
 
     void search_data()

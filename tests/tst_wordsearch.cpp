@@ -19,6 +19,7 @@
 #include "setup/commonness.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
@@ -155,25 +156,21 @@ private slots:
     void setupToolCommand()
     {
         server.exec(QStringLiteral("DROP TABLE kv.zoekvorm, kv.gangbaarheid"));
-        QProcess tool;
         const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), lexicon} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-        QCOMPARE(tool.exitCode(), 0);
+        const kvtest::ToolRun run =
+            kvtest::runTool(QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), lexicon} + admin, 60000);
+        QCOMPARE(run.exitCode, 0);
         QVERIFY2(
-            out.contains(QStringLiteral("test.lex: 12 woordvormen gelezen, 9 tellingen opgeslagen (1 regels overgeslagen).")),
-            qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("Zoektabel: 14 woorden")), qPrintable(out));
+            run.out.contains(QStringLiteral("test.lex: 12 woordvormen gelezen, 9 tellingen opgeslagen (1 regels overgeslagen).")),
+            qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Zoektabel: 14 woorden")), qPrintable(run.out));
 
-        tool.start(
-            QStringLiteral(KV_SETUP_TOOL),
+        const kvtest::ToolRun missing = kvtest::runTool(
             QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), home.filePath(QStringLiteral("geen.lex"))} +
-                admin);
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("geen.lex niet lezen")));
+                admin,
+            60000);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(missing.err.contains(QStringLiteral("geen.lex niet lezen")));
     }
 
     void search_data()
