@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The part of tests/e2e/package-e2e.sh that runs inside the bare root.
 #   inside.sh download DEB: fetch what apt install brings (network)
-#   inside.sh run DEB:      install, search as a new user, purge (no network)
+#   inside.sh run DEB:      install, search as a new user, reconfigure, remove,
+#                           purge keeping the words, install again, purge all
+#                           (no network)
 set -eu
 export DEBIAN_FRONTEND=noninteractive
 phase=$1
@@ -36,6 +38,41 @@ run)
     runuser -u anna -- env -i HOME=/home/anna USER=anna LOGNAME=anna PATH=/usr/bin:/bin \
         dbus-run-session -- python3 /e2e/drive.py || fail "the session as anna failed"
     [ ! -e /home/anna/.config/kwisvinder ] || fail "searching made a configuration in anna's home"
+
+    # A word a maintainer added, which nothing the package does later may lose.
+    mariadb -e "INSERT INTO kv.kvls (woord, lengte) VALUES ('qzwx', '4')"
+    kept() {
+        [ "$(mariadb -N -B -e "SELECT COUNT(*) FROM kv.kvls WHERE woord='qzwx'")" = 1 ] || fail "$1 lost the maintainer's word"
+    }
+    words=$(mariadb -N -B -e "SELECT COUNT(*) FROM kv.kvls")
+    configuration=$(sha256sum "$hive")
+
+    t=$(now)
+    dpkg-reconfigure kwisvinder >/e2e/reconfigure.log 2>&1 || { cat /e2e/reconfigure.log; fail "dpkg-reconfigure failed"; }
+    echo "dpkg-reconfigure took $(($(now) - t)) s"
+    kept "dpkg-reconfigure"
+    [ "$(mariadb -N -B -e "SELECT COUNT(*) FROM kv.kvls")" = "$words" ] || fail "dpkg-reconfigure changed the word table"
+    [ "$(sha256sum "$hive")" = "$configuration" ] || fail "dpkg-reconfigure changed $hive"
+
+    apt-get remove -y -q kwisvinder >/e2e/remove.log 2>&1 || { cat /e2e/remove.log; fail "apt remove failed"; }
+    [ "$(sha256sum "$hive")" = "$configuration" ] || fail "apt remove changed $hive"
+    kept "apt remove"
+    mariadb -N -B -e "SELECT User FROM mysql.user WHERE User='kwisvinder-lezer'" | grep -q . || fail "apt remove dropped the account"
+
+    # Purge, keeping the words: the computer's configuration and its account go.
+    echo "kwisvinder kwisvinder/purge-database boolean false" | debconf-set-selections
+    apt-get purge -y -q kwisvinder >/e2e/purge-keep.log 2>&1 || { cat /e2e/purge-keep.log; fail "apt purge failed"; }
+    [ ! -e /etc/xdg/kwisvinder ] || fail "/etc/xdg/kwisvinder is left after a purge that keeps the words"
+    mariadb -N -B -e "SELECT User FROM mysql.user WHERE User='kwisvinder-lezer'" | grep -q . \
+        && fail "the reading account is left after a purge that keeps the words"
+    kept "apt purge keeping the database"
+
+    # Installed again over the kept words, then purged with them.
+    t=$(now)
+    apt-get install -y -q "$deb" >/e2e/reinstall.log 2>&1 || { cat /e2e/reinstall.log; fail "installing again failed"; }
+    echo "apt install over the kept words took $(($(now) - t)) s"
+    kept "installing again"
+    [ "$(mariadb -N -B -e "SELECT COUNT(*) FROM kv.kvls")" = "$words" ] || fail "installing again changed the word table"
 
     echo "kwisvinder kwisvinder/purge-database boolean true" | debconf-set-selections
     t=$(now)

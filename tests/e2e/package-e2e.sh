@@ -6,8 +6,10 @@
 # packages, the MariaDB server among them), creates a new user, starts
 # Kwisvinder as that user from its menu entry, searches K?A?? in the main
 # window and in "Uitgebreid zoeken" (keys typed from outside with xdotool,
-# the windows read through AT-SPI as a screen reader reads them), then purges
-# the package and checks that nothing it made is left.
+# the windows read through AT-SPI as a screen reader reads them); checks that
+# reconfiguring, removing, purging without the database and installing again
+# keep a maintainer's word; then purges with the database and checks that
+# nothing the package made is left.
 #
 #   tests/e2e/package-e2e.sh BUILD_DIR [WORK_DIR]
 #
@@ -93,7 +95,7 @@ inroot host sh /e2e/inside.sh download "/e2e/$(basename "$deb")" 2>&1 | tee "$lo
 downloaded=$(du -sm "$root/var/cache/apt/archives" | cut -f1)
 echo "downloaded: $downloaded MB"
 
-phase "Install, search as a new user, purge (no network)"
+phase "Install, search as a new user, reconfigure, remove, purge (no network)"
 rc=0
 inroot own sh /e2e/inside.sh run "/e2e/$(basename "$deb")" 2>&1 | tee "$log/run.log" || rc=$?
 cp "$root"/e2e/out/*.xwd "$work/" 2>/dev/null || true
