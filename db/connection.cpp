@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -21,6 +22,13 @@ using Clock = std::chrono::steady_clock;
 // and "dialog" would send it as it is typed, and the SHA-256 methods do so
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
+
+// A TCP connection, where TLS has something to protect; over the local
+// socket the client library's default host "localhost" goes.
+bool overTcp(const ConnectParams& params)
+{
+    return params.tcp || (!params.host.empty() && params.host != "localhost");
+}
 
 short pollEvents(int status)
 {
@@ -95,14 +103,14 @@ st_mysql* Connection::handle() const
 
 Connection::~Connection() = default;
 
-void Connection::fresh()
+void Connection::fresh(bool tls)
 {
     open_ = false;
     mysql_.reset();
-    mysql_.reset(newRecord(params_));
+    mysql_.reset(newRecord(params_, tls));
 }
 
-st_mysql* Connection::newRecord(const ConnectParams& params)
+st_mysql* Connection::newRecord(const ConnectParams& params, bool tls)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
@@ -123,6 +131,18 @@ st_mysql* Connection::newRecord(const ConnectParams& params)
     if (params.tcp) {
         const unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    if (tls) {
+        // TLS when the server offers it; without a CA nothing is checked,
+        // which still keeps what goes over the wire from onlookers.
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        if (!params.tlsCa.empty()) {
+            // The chain against the CA, and the name against the host; a
+            // server without TLS is refused then.
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, params.tlsCa.c_str());
+            mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        }
     }
     // Every call waits in run(), which holds the deadline.
     mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
@@ -257,7 +277,28 @@ bool Connection::connect(const ConnectParams& params)
         return false;
     const BusyScope busy(busy_);
     params_ = params;
-    fresh();
+    // Both attempts below end by one deadline.
+    const Operation operation(*this, params_.deadline);
+    const bool tls = overTcp(params_);
+    if (attempt(tls)) {
+        if (!tls || encrypted() || (!params_.tlsRequired && params_.tlsCa.empty()))
+            return true;
+        close();
+        errorNumber_ = TlsMissing;
+        errorText_ = "De server biedt geen versleutelde verbinding (TLS) aan.";
+        return false;
+    }
+    // A server whose TLS fails (an old one that knows only protocol versions
+    // no longer accepted, say) is spoken to in clear as before, unless the
+    // configuration asks for TLS.
+    if (tls && errorNumber_ == CR_SSL_CONNECTION_ERROR && !params_.tlsRequired && params_.tlsCa.empty())
+        return attempt(false);
+    return false;
+}
+
+bool Connection::attempt(bool tls)
+{
+    fresh(tls);
     errorNumber_ = 0;
     errorText_.clear();
 
@@ -281,6 +322,11 @@ bool Connection::connect(const ConnectParams& params)
     }
     open_ = true;
     return true;
+}
+
+bool Connection::encrypted() const
+{
+    return open_ && mysql_get_ssl_cipher(handle()) != nullptr;
 }
 
 bool Connection::connect(const std::string& host, const std::string& user, const std::string& password)

@@ -29,6 +29,12 @@ struct ConnectParams {
     std::string socket; // empty: the client library's default (MYSQL_UNIX_PORT)
     bool tcp = false; // TCP even where the host is "localhost"
 
+    // Over TCP the connection is encrypted whenever the server offers TLS; a
+    // server that offers none, or whose TLS fails, is spoken to in clear, as
+    // before TLS. The local socket needs none and gets none.
+    std::string tlsCa; // a CA file: the server's certificate and name are checked against it, TLS required
+    bool tlsRequired = false; // a server without TLS is refused
+
     std::chrono::seconds connectTimeout{10};
     std::chrono::seconds ioTimeout{15}; // each read or write
     std::chrono::milliseconds deadline{20000}; // a whole connect or statement; 0: none
@@ -79,6 +85,8 @@ public:
     // A call made while another still waits on this connection (from the
     // wait hook, say, when a timer fires): refused, never interleaved.
     static constexpr unsigned Busy = 9102;
+    // TLS was required and the server does not offer it.
+    static constexpr unsigned TlsMissing = 9103;
 
     Connection();
     ~Connection();
@@ -91,6 +99,8 @@ public:
     // The same with the program's limits and the library's default port and socket.
     bool connect(const std::string& host, const std::string& user, const std::string& password);
     bool isOpen() const { return open_; }
+    // True when the open connection is encrypted (TLS).
+    bool encrypted() const;
     // Ends the connection; the next call needs a connect.
     void close();
 
@@ -144,9 +154,10 @@ private:
     struct Close {
         void operator()(st_mysql* mysql) const;
     };
-    void fresh();
-    // A record with every option set from params.
-    static st_mysql* newRecord(const ConnectParams& params);
+    void fresh(bool tls = false);
+    // A record with every option set from params; with tls, the TLS options too.
+    static st_mysql* newRecord(const ConnectParams& params, bool tls = false);
+    bool attempt(bool tls);
     // The record, made on first use.
     st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);
