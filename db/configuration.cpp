@@ -17,12 +17,20 @@ std::string subkey(const std::string& n)
     return path;
 }
 
+// A switch a person types: anything but nothing or "0" turns it on, so a
+// "ja" or "true" does not leave a server unchecked.
+TlsSettings readTls(Registry& registry)
+{
+    const std::string required = registry.readString(TlsRequiredValue);
+    return {registry.readString(CaFileValue), !required.empty() && required != "0"};
+}
+
 } // namespace
 
 // Each function below opens its own accessor and lets it close the key on
 // every path, also when a read or write raises.
 
-void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password)
+void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password, TlsSettings* tls)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     // Without the key every read gives an empty text, which is what we want.
@@ -30,6 +38,15 @@ void ReadConfiguration(const std::string& n, std::string& host, std::string& use
     host = registry->readString("Host");
     user = registry->readString("User");
     password = registry->readString("Password");
+    if (tls)
+        *tls = readTls(*registry);
+}
+
+TlsSettings readTlsSettings(const std::string& n)
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(subkey(n));
+    return readTls(*registry);
 }
 
 std::string readActiveConfiguration()

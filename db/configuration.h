@@ -10,16 +10,32 @@ namespace kv {
 inline constexpr std::string_view ConfigurationKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
 inline constexpr int ConfigurationCount = 5;
 
+// TLS for a server reached over the network: values of our own in a
+// configuration's subkey, beside "Host", "User" and "Password".
+inline constexpr std::string_view CaFileValue = "CABestand"; // a CA file to check the server's certificate by
+inline constexpr std::string_view TlsRequiredValue = "TLSVerplicht"; // "1": refuse a server without TLS
+
+struct TlsSettings {
+    std::string caFile; // empty: no check
+    bool required = false;
+};
+
 struct ConnectionSettings {
     std::string host;
     std::string user;
     std::string password;
     std::string databaseName;
+    TlsSettings tls;
 };
 
 // Reads "Host", "User" and "Password" of configuration n (decimal text) from
-// ConfigurationKey\n. Missing key or values give empty texts.
-void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password);
+// ConfigurationKey\n, and with tls given its TLS values, in one read.
+// Missing key or values give empty texts; "TLSVerplicht" is on unless
+// missing, empty or "0".
+void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password,
+                       TlsSettings* tls = nullptr);
+// The TLS values of configuration n alone.
+TlsSettings readTlsSettings(const std::string& n);
 
 // "Configuratie" under ConfigurationKey: the active configuration's number as text.
 std::string readActiveConfiguration();

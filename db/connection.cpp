@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <errmsg.h>
 #include <mysql.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -322,6 +324,27 @@ bool Connection::attempt(bool tls)
     }
     open_ = true;
     return true;
+}
+
+std::string Connection::tlsFailure() const
+{
+    const std::string missing = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
+    if (errorNumber_ == TlsMissing)
+        return missing;
+    if (errorNumber_ != CR_SSL_CONNECTION_ERROR)
+        return {};
+    // The client library says what went wrong only in its English text.
+    const std::string& ca = params_.tlsCa;
+    if (!ca.empty() && ::access(ca.c_str(), R_OK) != 0)
+        return "Het CA-bestand '" + ca + "' kan niet worden gelezen (" + std::strerror(errno) + ").";
+    if (errorText_.find("SSL is required") != std::string::npos)
+        return missing;
+    if (errorText_.find("Validation of SSL server certificate failed") != std::string::npos)
+        return "Het certificaat van de server is niet voor '" + (params_.host.empty() ? std::string("localhost") : params_.host) +
+            "' uitgegeven.";
+    if (!ca.empty())
+        return "Het certificaat van de server is niet te vertrouwen volgens het CA-bestand '" + ca + "' (" + errorText_ + ").";
+    return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText_ + ").";
 }
 
 bool Connection::encrypted() const

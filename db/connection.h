@@ -123,6 +123,9 @@ public:
 
     unsigned errorNumber() const { return errorNumber_; }
     std::string errorText() const { return errorText_; }
+    // Why the last connect failed for TLS's sake, in words for the user
+    // (what to check); empty when TLS had nothing to do with it.
+    std::string tlsFailure() const;
     // The server's id for this connection (for KILL), 0 when not open.
     unsigned long threadId() const;
 

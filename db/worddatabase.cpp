@@ -52,6 +52,8 @@ bool outcomeUnknown(unsigned errorNumber)
 // empty for the ordinary causes (no server, wrong password).
 std::string explainRefusal(const Connection& connection)
 {
+    if (std::string tls = connection.tlsFailure(); !tls.empty())
+        return tls;
     switch (connection.errorNumber()) {
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
@@ -70,8 +72,12 @@ constexpr unsigned long long LargeResult = 10000;
 
 WordDatabase::OpenResult WordDatabase::OpenDatabase()
 {
-    if (settings_.host.empty())
+    if (settings_.host.empty()) {
         LoadActiveConfiguration();
+    } else if (!tlsFrom_.empty()) {
+        settings_.tls = readTlsSettings(tlsFrom_);
+        tlsFrom_.clear();
+    }
     settings_.databaseName = "kv";
     openFailure_.clear();
     // Connecting and selecting the database together, not each.
@@ -81,6 +87,8 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.host = settings_.host;
     params.user = settings_.user;
     params.password = settings_.password;
+    params.tlsCa = settings_.tls.caFile;
+    params.tlsRequired = settings_.tls.required;
     params.database.clear();
     bool connectedNow = connection_.connect(params);
     if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
@@ -110,15 +118,20 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
 void WordDatabase::LoadActiveConfiguration()
 {
     const std::string n = readActiveConfiguration();
-    ReadConfiguration(n, settings_.host, settings_.user, settings_.password);
+    ReadConfiguration(n, settings_.host, settings_.user, settings_.password, &settings_.tls);
+    tlsFrom_.clear();
     connected_ = false;
 }
 
-void WordDatabase::setSettings(const std::string& host, const std::string& user, const std::string& password)
+void WordDatabase::setSettings(const std::string& host, const std::string& user, const std::string& password,
+                               const std::string& configuration)
 {
     settings_.host = host;
     settings_.user = user;
     settings_.password = password;
+    // Never the TLS values of the configuration the user left.
+    settings_.tls = {};
+    tlsFrom_ = configuration;
 }
 
 std::string WordDatabase::openFailureMessage(OpenResult result) const

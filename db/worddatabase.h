@@ -69,8 +69,11 @@ public:
 
     const ConnectionSettings& settings() const { return settings_; }
     // Host, user and password for the next connection attempt (the options
-    // dialog's OK); an open connection stays as it is.
-    void setSettings(const std::string& host, const std::string& user, const std::string& password);
+    // dialog's OK); an open connection stays as it is. The TLS values go with
+    // them from the hive's configuration number configuration (none when
+    // empty), read at that attempt.
+    void setSettings(const std::string& host, const std::string& user, const std::string& password,
+                     const std::string& configuration = {});
 
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
@@ -116,7 +119,8 @@ private:
     StatementOutcome failure();
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
-    ConnectionSettings settings_; // host, user, password, databaseName
+    ConnectionSettings settings_; // host, user, password, databaseName, TLS
+    std::string tlsFrom_; // the configuration whose TLS values the next attempt reads; empty: none
     bool connected_ = false;
     ConnectParams params_;
     Connection connection_;

@@ -206,9 +206,9 @@ void ToptiesForm::configComboBoxExit()
 
 void ToptiesForm::okButtonClick()
 {
-    database_.setSettings(text(hostEditBox), text(userEditBox), text(passwordEditBox));
-
     const std::string n = std::to_string(selectedIndex + 1);
+    database_.setSettings(text(hostEditBox), text(userEditBox), text(passwordEditBox), n);
+
     writeActiveConfiguration(n, configComboBox->itemText(selectedIndex).toStdString());
     writeConfiguration(n, text(hostEditBox), text(userEditBox), text(passwordEditBox));
 

@@ -3,10 +3,13 @@
 
 #include <errmsg.h>
 
+#include "db/configuration.h"
 #include "db/connection.h"
 #include "tests/support/fakemysqlserver.h"
+#include "tests/support/mainwindowdriver.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/testcertificates.h"
+#include "tests/support/widgettest.h"
 
 namespace {
 
@@ -18,6 +21,24 @@ const QString Password = QStringLiteral("lid-geheim");
 
 // The names the TLS server's certificate is for, unless a case says otherwise.
 const QStringList OwnNames{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
+
+// Both servers listen on one port, each on an address of its own, so a
+// configuration names either by its host alone.
+const QString TlsHost = QStringLiteral("127.0.0.1");
+const QString PlainHost = QStringLiteral("127.0.0.2");
+const quint16 Port = PrivateServer::freePort({TlsHost, PlainHost});
+
+PrivateServer::Options serverOptions(const QString& address, const QStringList& arguments)
+{
+    PrivateServer::Options options;
+    options.address = address;
+    options.port = Port;
+    options.arguments = arguments;
+    return options;
+}
+
+// The first line of every refused connection.
+const QString NotFound = QStringLiteral("Kan de mySQL server niet vinden!");
 
 } // namespace
 
@@ -32,14 +53,11 @@ class TestTls : public QObject {
     TestCertificates certificates;
     TestCertificates foreign; // another authority
     std::unique_ptr<PrivateServer> tls;
-    PrivateServer plain{plainOptions()};
+    PrivateServer plain{serverOptions(PlainHost, {QStringLiteral("--skip-ssl")})};
+    QTemporaryDir home;
+    kvtest::MessageRecorder messages;
 
-    static PrivateServer::Options plainOptions()
-    {
-        PrivateServer::Options options;
-        options.arguments = {QStringLiteral("--skip-ssl")};
-        return options;
-    }
+    QString hive() const { return home.filePath(QStringLiteral("registry.reg")); }
 
     // The TLS server's certificate from now on, for names.
     void certifyFor(const QStringList& names)
@@ -48,10 +66,10 @@ class TestTls : public QObject {
         tls->exec(QStringLiteral("FLUSH SSL"));
     }
 
-    kv::ConnectParams params(quint16 port) const
+    kv::ConnectParams params(const QString& host, quint16 port) const
     {
         kv::ConnectParams p;
-        p.host = "127.0.0.1";
+        p.host = host.toStdString();
         p.port = port;
         p.user = Account.toStdString();
         p.password = Password.toStdString();
@@ -61,16 +79,27 @@ class TestTls : public QObject {
 private slots:
     void initTestCase()
     {
-        PrivateServer::Options options;
-        options.arguments = TestCertificates::serverArguments(certificates.issue(QStringLiteral("server"), OwnNames));
-        tls = std::make_unique<PrivateServer>(options);
+        tls = std::make_unique<PrivateServer>(
+            serverOptions(TlsHost, TestCertificates::serverArguments(certificates.issue(QStringLiteral("server"), OwnNames))));
         tls->start();
         plain.start();
-        for (PrivateServer* server : {tls.get(), &plain})
+        for (PrivateServer* server : {tls.get(), &plain}) {
             server->createUser(Account, Password);
+            server->createWordTable();
+        }
+        tls->insertWords({QStringLiteral("kaas")});
+        plain.insertWords({QStringLiteral("kous")});
+        // The server refuses this account anything but TLS: what the
+        // program's searches below show of it is the server's word.
+        tls->exec(QStringLiteral("ALTER USER %1@'%' REQUIRE SSL").arg(Account));
+        qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive()));
     }
 
-    void init() { certifyFor(OwnNames); }
+    void init()
+    {
+        certifyFor(OwnNames);
+        messages.shown.clear();
+    }
 
     void connectsAsConfigured_data()
     {
@@ -123,9 +152,9 @@ private slots:
         script.onStatement = [](const std::string&) { return FakeMySqlServer::Answer{}; };
         FakeMySqlServer broken(script);
 
-        kv::ConnectParams p = params(server == Server::Tls         ? tls->port()
-                                         : server == Server::Plain ? plain.port()
-                                                                   : broken.port());
+        kv::ConnectParams p = server == Server::Tls ? params(TlsHost, Port)
+            : server == Server::Plain               ? params(PlainHost, Port)
+                                                    : params(QStringLiteral("127.0.0.1"), broken.port());
         switch (ca) {
         case Ca::None: break;
         case Ca::Own: p.tlsCa = QFile::encodeName(certificates.caFile()).toStdString(); break;
@@ -151,16 +180,116 @@ private slots:
     // The local socket needs no TLS, whatever is asked.
     void socketNeedsNone()
     {
-        kv::ConnectParams p = params(0);
-        p.host = "localhost";
-        p.socket = QFile::encodeName(tls->socketPath()).toStdString();
+        kv::ConnectParams p = params(QStringLiteral("localhost"), 0);
+        p.socket = QFile::encodeName(plain.socketPath()).toStdString();
         p.tlsCa = QFile::encodeName(certificates.caFile()).toStdString();
         p.tlsRequired = true;
         kv::Connection connection;
         QVERIFY2(connection.connect(p), connection.errorText().c_str());
         QVERIFY(!connection.encrypted());
     }
+
+    // The main window's search with a configuration's TLS values: what it
+    // finds, or the message that says why the server was refused.
+    void searchWithConfiguration_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("certifiedNames"); // empty: the own names
+        QTest::addColumn<QString>("caFile"); // "own": the test CA's
+        QTest::addColumn<QString>("required");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("message");
+
+        const QStringList own;
+        const QStringList kaas{QStringLiteral("KAAS")};
+        const QStringList kous{QStringLiteral("KOUS")};
+        const QString missing = QStringLiteral("De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.");
+        QTest::newRow("offered") << TlsHost << own << QString() << QString() << kaas << QString();
+        QTest::newRow("not offered") << PlainHost << own << QString() << QString() << kous << QString();
+        QTest::newRow("switched off") << PlainHost << own << QString() << QStringLiteral("0") << kous << QString();
+        QTest::newRow("required") << TlsHost << own << QString() << QStringLiteral("1") << kaas << QString();
+        QTest::newRow("required, not offered")
+            << PlainHost << own << QString() << QStringLiteral("1") << QStringList() << NotFound + QLatin1Char('\n') + missing;
+        QTest::newRow("required in words, not offered")
+            << PlainHost << own << QString() << QStringLiteral("ja") << QStringList() << NotFound + QLatin1Char('\n') + missing;
+        QTest::newRow("CA") << TlsHost << own << QStringLiteral("own") << QString() << kaas << QString();
+        QTest::newRow("CA, not offered") << PlainHost << own << QStringLiteral("own") << QString() << QStringList()
+                                         << NotFound + QLatin1Char('\n') + missing;
+        QTest::newRow("CA, for another name")
+            << TlsHost << QStringList{QStringLiteral("elders.example")} << QStringLiteral("own") << QString() << QStringList()
+            << NotFound + QStringLiteral("\nHet certificaat van de server is niet voor '127.0.0.1' uitgegeven.");
+        QTest::newRow("CA file missing") << TlsHost << own << QStringLiteral("/nonexistent/ca.pem") << QString() << QStringList()
+                                         << NotFound +
+                QStringLiteral("\nHet CA-bestand '/nonexistent/ca.pem' kan niet worden gelezen (No such file or directory).");
+    }
+    void searchWithConfiguration()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, certifiedNames);
+        QFETCH(QString, caFile);
+        QFETCH(QString, required);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, message);
+
+        if (!certifiedNames.isEmpty())
+            certifyFor(certifiedNames);
+        PrivateServer::StoredConfiguration c{QStringLiteral("1"), QStringLiteral("Club"), host, Account, Password};
+        if (!caFile.isEmpty())
+            c.more << std::pair{QStringLiteral("CABestand"), caFile == QLatin1String("own") ? certificates.caFile() : caFile};
+        if (!required.isEmpty())
+            c.more << std::pair{QStringLiteral("TLSVerplicht"), required};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {c});
+
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), listed);
+        QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Another configuration picked in Opties brings its own TLS values, not
+    // those of the configuration left.
+    void optionsBringTheChosenConfigurationsTls_data()
+    {
+        QTest::addColumn<QString>("firstHost");
+        QTest::addColumn<QString>("firstRequired");
+        QTest::addColumn<QString>("secondRequired");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("message");
+
+        // Where nothing listens: the first search finds no server.
+        const QString nowhere = QStringLiteral("127.0.0.3");
+        QTest::newRow("required left behind")
+            << PlainHost << QStringLiteral("1") << QString() << QStringList{QStringLiteral("KOUS")} << QString();
+        QTest::newRow("required taken up") << nowhere << QString() << QStringLiteral("1") << QStringList()
+                                           << NotFound +
+                QStringLiteral("\nDe server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.");
+    }
+    void optionsBringTheChosenConfigurationsTls()
+    {
+        QFETCH(QString, firstHost);
+        QFETCH(QString, firstRequired);
+        QFETCH(QString, secondRequired);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, message);
+
+        PrivateServer::StoredConfiguration first{QStringLiteral("1"), QStringLiteral("Eerste"), firstHost, Account, Password};
+        PrivateServer::StoredConfiguration second{QStringLiteral("2"), QStringLiteral("Tweede"), PlainHost, Account, Password};
+        if (!firstRequired.isEmpty())
+            first.more << std::pair{QStringLiteral("TLSVerplicht"), firstRequired};
+        if (!secondRequired.isEmpty())
+            second.more << std::pair{QStringLiteral("TLSVerplicht"), secondRequired};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {first, second});
+
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.shown.size(), 1);
+        QVERIFY2(messages.shown[0].text.startsWith(NotFound), qPrintable(messages.shown[0].text));
+        messages.shown.clear();
+
+        QVERIFY(w.chooseConfiguration(2));
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), listed);
+        QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTls)
+QTEST_MAIN(TestTls)
 #include "tst_tls.moc"
