@@ -25,6 +25,8 @@ using Clock = std::chrono::steady_clock;
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
 
+const char* const TlsMissingText = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
+
 // A TCP connection, where TLS has something to protect; over the local
 // socket the client library's default host "localhost" goes.
 bool overTcp(const ConnectParams& params)
@@ -287,7 +289,7 @@ bool Connection::connect(const ConnectParams& params)
             return true;
         close();
         errorNumber_ = TlsMissing;
-        errorText_ = "De server biedt geen versleutelde verbinding (TLS) aan.";
+        errorText_ = TlsMissingText;
         return false;
     }
     // A server whose TLS fails (an old one that knows only protocol versions
@@ -328,7 +330,7 @@ bool Connection::attempt(bool tls)
 
 std::string Connection::tlsFailure() const
 {
-    const std::string missing = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
+    const std::string missing = TlsMissingText;
     if (errorNumber_ == TlsMissing)
         return missing;
     if (errorNumber_ != CR_SSL_CONNECTION_ERROR)

@@ -5,6 +5,7 @@
 #include "setup/configurationfile.h"
 #include "setup/meaningscommand.h"
 #include "setup/provision.h"
+#include "setup/server.h"
 #include "setup/wordimport.h"
 
 namespace kv::setup {
@@ -26,8 +27,14 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto path = hiveFrom(line);
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
+    // A program that reaches the server over the network logs in from
+    // another machine.
+    const std::string accountHost = accountHostFrom(line, admin.host.empty() ? AccountHost : "%");
+    const std::string caFile = caFileFrom(line);
     // A list that is not there stops everything before the server is touched.
     checkWordListReadable(words);
+    // The server the program will reach: the one set up here.
+    const std::string serverHost = admin.host.empty() ? AccountHost : admin.host;
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -38,24 +45,35 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser), generatePassword()};
+        c = {line.get("name").value_or(admin.host.empty() ? "Lokale server" : "Gedeelde server"),
+             serverHost,
+             line.get("user").value_or(DefaultUser),
+             generatePassword(),
+             caFile,
+             line.has("require-tls")};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
             << "); die wordt gebruikt.\n";
-        if (!isLocal(c.host))
+        if (admin.host.empty() && !isLocal(c.host))
             out << "Let op: die configuratie wijst naar server '" << c.host
                 << "', niet naar deze machine; de lokale database wordt toch ingericht.\n";
+        else if (!admin.host.empty() && c.host != admin.host)
+            out << "Let op: die configuratie wijst naar server '" << c.host << "'; ingericht wordt '" << admin.host << "'.\n";
     }
 
-    setUpDatabase(admin, c.user, c.password, reset, out);
+    setUpDatabase(admin, c.user, c.password, reset, out, accountHost);
     reportImport(out, words, importWords(admin, words, batch));
-    importDictionaries(admin, DictionaryDir, false, out);
-    setUpWordSearch(admin, {}, false, out);
+    // Dictionaries or counts named on the command line must be there; the
+    // installed ones are taken when they are.
+    const auto dir = line.get("dir");
+    importDictionaries(admin, dir.value_or(DictionaryDir), dir.has_value(), out);
+    const auto lexicon = line.get("lexicon");
+    setUpWordSearch(admin, lexicon.value_or(""), lexicon.has_value(), out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
 
-    if (isLocal(c.host) && admin.host.empty()) {
+    if (admin.host.empty() ? isLocal(c.host) : c.host == admin.host) {
         // Log in the way the program will, so a mismatch shows up now.
         Connection check;
         logInAs(check, admin, c.user, c.password);

@@ -127,6 +127,22 @@ std::optional<Owner> ownerFrom(const CommandLine& line)
     return Owner{*name, pw->pw_uid, pw->pw_gid};
 }
 
+std::string caFileFrom(const CommandLine& line)
+{
+    const auto given = line.get("ca");
+    if (!given)
+        return {};
+    if (given->empty())
+        throw UsageError("--ca mag niet leeg zijn.");
+    // The program reads it wherever it is started from.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*given, ec);
+    if (ec || ::access(absolute.c_str(), R_OK) != 0)
+        throw SetupError("CA-bestand '" + *given + "' (--ca) kan niet worden gelezen (" + std::strerror(ec ? ec.value() : errno) +
+                         ").");
+    return absolute.string();
+}
+
 std::filesystem::path hiveFrom(const CommandLine& line)
 {
     const auto given = line.get("hive");

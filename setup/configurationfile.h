@@ -25,6 +25,9 @@ struct Owner {
 // user must exist, and only root can write for someone else.
 std::optional<Owner> ownerFrom(const CommandLine& line);
 
+// --ca as an absolute path, checked to be readable; empty when not given.
+std::string caFileFrom(const CommandLine& line);
+
 // --hive, else the program's own hive path.
 std::filesystem::path hiveFrom(const CommandLine& line);
 

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "db/schema.h"
+#include "setup/commandline.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -60,8 +61,15 @@ void checkTableLayout(Connection& connection)
                          "eerst). Ik laat hem ongemoeid.");
 }
 
+std::string accountHostFrom(const CommandLine& line, const std::string& fallback)
+{
+    const std::string host = line.get("account-host").value_or(fallback);
+    checkAccountText(host, "De host van het account (--account-host)", false);
+    return host;
+}
+
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out)
+                   std::ostream& out, const std::string& accountHost)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
@@ -72,20 +80,20 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
             std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
                 " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
 
-    const std::string account = quoted(s, user) + "@" + quoted(s, AccountHost);
+    const std::string account = quoted(s, user) + "@" + quoted(s, accountHost);
     const bool exists =
-        scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user) + " AND Host=" + quoted(s, AccountHost)) != "0";
+        scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user) + " AND Host=" + quoted(s, accountHost)) != "0";
     // The hash, not the password: the general and slow logs write the
     // statement as it arrives.
     const std::string identified = " IDENTIFIED BY PASSWORD " + quoted(s, nativePasswordHash(password));
     if (!exists) {
         execute(s, "CREATE USER " + account + identified);
-        out << "Gebruiker " << user << "@" << AccountHost << " aangemaakt.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " aangemaakt.\n";
     } else if (resetPassword) {
         execute(s, "ALTER USER " + account + identified);
-        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
     } else {
-        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
     execute(s, std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO " + account);
 

@@ -9,10 +9,13 @@
 
 namespace kv::setup {
 
+class CommandLine;
+
 inline constexpr const char* DatabaseName = "kv";
 inline constexpr const char* DefaultUser = "kwisvinder";
-// The program connects to "localhost", which the client library reaches
-// over the Unix socket; that is the one account host it needs.
+// The program on this machine connects to "localhost", which the client
+// library reaches over the Unix socket; that is the account host it needs
+// unless others share the server (--account-host).
 inline constexpr const char* AccountHost = "localhost";
 
 // The server's mysql_native_password form of a password: '*' and the upper
@@ -29,10 +32,14 @@ void checkAccountText(const std::string& text, const char* what, bool mayBeEmpty
 // SetupError unless kv.kvls exists with the program's layout.
 void checkTableLayout(Connection& connection);
 
-// Database, account, rights and table; each step only when missing, so a
-// second run changes nothing and an interrupted one is finished by the next.
-// An existing account keeps its password unless resetPassword.
+// --account-host of a command line, checked; else fallback.
+std::string accountHostFrom(const CommandLine& line, const std::string& fallback = AccountHost);
+
+// Database, account user@accountHost, rights and table; each step only when
+// missing, so a second run changes nothing and an interrupted one is
+// finished by the next. An existing account keeps its password unless
+// resetPassword.
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out);
+                   std::ostream& out, const std::string& accountHost = AccountHost);
 
 } // namespace kv::setup

@@ -8,8 +8,12 @@ namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
-    const StoredConnection c{line.get("name").value_or("Lokale server"), line.required("host"), line.required("user"),
-                             line.required("password")};
+    const StoredConnection c{line.get("name").value_or("Lokale server"),
+                             line.required("host"),
+                             line.required("user"),
+                             line.required("password"),
+                             caFileFrom(line),
+                             line.has("require-tls")};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const auto path = hiveFrom(line);
     const auto owner = ownerFrom(line);

@@ -79,6 +79,10 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
         changed |= fill(hive, subkey(m), "Host", target ? connection.host : std::string(), target);
         changed |= fill(hive, subkey(m), "User", target ? connection.user : std::string(), target);
         changed |= fill(hive, subkey(m), "Password", target ? connection.password : std::string(), target);
+        if (target && !connection.caFile.empty())
+            changed |= fill(hive, subkey(m), CaFileValue, connection.caFile, true);
+        if (target && connection.tlsRequired)
+            changed |= fill(hive, subkey(m), TlsRequiredValue, "1", true);
     }
     return changed;
 }

@@ -12,6 +12,8 @@ struct StoredConnection {
     std::string host;
     std::string user;
     std::string password;
+    std::string caFile; // "CABestand"; empty: none
+    bool tlsRequired = false; // "TLSVerplicht" = "1"
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds
@@ -25,8 +27,8 @@ StoredConnection readStored(const Hive& hive, const std::string& n);
 // person has set: "Configuratie" (when missing, empty or not 1..5) becomes n;
 // "Naam1".."Naam5" and the subkeys 1..5 with "Host", "User" and "Password"
 // are added, empty, where missing. Configuration n gets the given connection
-// unless it already has a user, in which case it is kept as it is. Returns
-// true when the hive changed.
+// (its TLS values only where set) unless it already has a user, in which case
+// it is kept as it is. Returns true when the hive changed.
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
 
 } // namespace kv::setup

@@ -751,7 +751,8 @@ private slots:
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
             "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
-            "dir",        "lexicon"};
+            "dir",        "lexicon",    "account-host",   "ca",                  "require-tls",    "admin-ca",
+            "admin-require-tls"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));

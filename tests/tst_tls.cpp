@@ -8,6 +8,7 @@
 #include "tests/support/fakemysqlserver.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 #include "tests/support/testcertificates.h"
 #include "tests/support/widgettest.h"
 
@@ -18,6 +19,9 @@ enum class Ca { None, Own, Foreign, Missing };
 
 const QString Account = QStringLiteral("lid");
 const QString Password = QStringLiteral("lid-geheim");
+// The administrator, on any host: the setup tool at a desk.
+const QString Admin = QStringLiteral("beheerder");
+const QString AdminPassword = QStringLiteral("beheer-geheim");
 
 // The names the TLS server's certificate is for, unless a case says otherwise.
 const QStringList OwnNames{QStringLiteral("127.0.0.1"), QStringLiteral("localhost")};
@@ -59,6 +63,15 @@ class TestTls : public QObject {
 
     QString hive() const { return home.filePath(QStringLiteral("registry.reg")); }
 
+    QString writeSecret(const QString& name, const QString& secret) const
+    {
+        QFile file(home.filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        file.write(secret.toUtf8() + '\n');
+        return file.fileName();
+    }
+
     // The TLS server's certificate from now on, for names.
     void certifyFor(const QStringList& names)
     {
@@ -86,12 +99,15 @@ private slots:
         for (PrivateServer* server : {tls.get(), &plain}) {
             server->createUser(Account, Password);
             server->createWordTable();
+            server->exec(QStringLiteral("CREATE USER %1@'%' IDENTIFIED BY '%2'").arg(Admin, AdminPassword));
+            server->exec(QStringLiteral("GRANT ALL PRIVILEGES ON *.* TO %1@'%' WITH GRANT OPTION").arg(Admin));
         }
         tls->insertWords({QStringLiteral("kaas")});
         plain.insertWords({QStringLiteral("kous")});
         // The server refuses this account anything but TLS: what the
         // program's searches below show of it is the server's word.
         tls->exec(QStringLiteral("ALTER USER %1@'%' REQUIRE SSL").arg(Account));
+        tls->exec(QStringLiteral("ALTER USER %1@'%' REQUIRE SSL").arg(Admin));
         qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive()));
     }
 
@@ -288,6 +304,110 @@ private slots:
         QVERIFY(w.chooseConfiguration(2));
         QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), listed);
         QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // The setup tool's administrator at a desk: the same TLS as the program.
+    void setupToolAsRemoteAdministrator_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QStringList>("certifiedNames"); // empty: the own names
+        QTest::addColumn<QStringList>("tlsOptions"); // {ca} stands for the test CA
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error"); // part of what it says on failure
+
+        const QStringList own;
+        const QStringList ca{QStringLiteral("--admin-ca"), QStringLiteral("{ca}")};
+        const QStringList required{QStringLiteral("--admin-require-tls")};
+        QTest::newRow("offered") << TlsHost << own << QStringList() << 0 << QString();
+        QTest::newRow("not offered") << PlainHost << own << QStringList() << 0 << QString();
+        QTest::newRow("CA") << TlsHost << own << ca << 0 << QString();
+        QTest::newRow("CA, for another name")
+            << TlsHost << QStringList{QStringLiteral("elders.example")} << ca << 1
+            << QStringLiteral("Het certificaat van de server is niet voor '127.0.0.1' uitgegeven.\nControleer --admin-host, "
+                              "--admin-ca en --admin-require-tls.");
+        QTest::newRow("required, not offered")
+            << PlainHost << own << required << 1
+            << QStringLiteral("mislukt: De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.\n"
+                              "Controleer --admin-host");
+        QTest::newRow("CA over the socket") << QString() << own << ca << 2 << QStringLiteral("gelden alleen bij --admin-host");
+    }
+    void setupToolAsRemoteAdministrator()
+    {
+        QFETCH(QString, host);
+        QFETCH(QStringList, certifiedNames);
+        QFETCH(QStringList, tlsOptions);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+
+        if (!certifiedNames.isEmpty())
+            certifyFor(certifiedNames);
+        tlsOptions.replaceInStrings(QStringLiteral("{ca}"), certificates.caFile());
+        QStringList arguments{QStringLiteral("database"),
+                              QStringLiteral("--user"),
+                              QStringLiteral("clublid"),
+                              QStringLiteral("--password-file"),
+                              writeSecret(QStringLiteral("lid.txt"), QStringLiteral("clubgeheim")),
+                              QStringLiteral("--account-host"),
+                              QStringLiteral("%"),
+                              QStringLiteral("--admin-user"),
+                              Admin,
+                              QStringLiteral("--admin-password-file"),
+                              writeSecret(QStringLiteral("beheer.txt"), AdminPassword)};
+        if (!host.isEmpty())
+            arguments << QStringLiteral("--admin-host") << host << QStringLiteral("--admin-port") << QString::number(Port);
+        const kvtest::SetupRun run = kvtest::runSetupTool(arguments + tlsOptions);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+        if (exitCode != 0)
+            return;
+        // The account it made logs in from elsewhere.
+        kv::Connection member;
+        kv::ConnectParams p = params(host, Port);
+        p.user = "clublid";
+        p.password = "clubgeheim";
+        QVERIFY2(member.connect(p), member.errorText().c_str());
+    }
+
+    // What the setup tool stores is what the program then checks the
+    // server by; a relative CA path is stored whole.
+    void registryStoresTheTlsValues()
+    {
+        QFile::remove(hive());
+        const QString copy = home.filePath(QStringLiteral("club-ca.pem"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(certificates.caFile(), copy));
+        const QString saved = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home.path()));
+        const kvtest::SetupRun run = kvtest::runSetupTool(
+            {QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--user"), Account,
+             QStringLiteral("--password-file"), writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
+             QStringLiteral("club-ca.pem"), QStringLiteral("--require-tls"), QStringLiteral("--hive"), hive()});
+        QVERIFY(QDir::setCurrent(saved));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const kv::TlsSettings stored = kv::readTlsSettings("1");
+        QCOMPARE(QString::fromStdString(stored.caFile), copy);
+        QVERIFY(stored.required);
+
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList{QStringLiteral("KAAS")});
+        QVERIFY(messages.shown.isEmpty());
+        // Checked indeed: under another name the same configuration is refused.
+        certifyFor({QStringLiteral("elders.example")});
+        kvtest::ProgramWindows again;
+        QCOMPARE(again.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.shown.size(), 1);
+    }
+
+    void registryRefusesAnUnreadableCa()
+    {
+        QFile::remove(hive());
+        const kvtest::SetupRun run = kvtest::runSetupTool(
+            {QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--user"), Account,
+             QStringLiteral("--password-file"), writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
+             home.filePath(QStringLiteral("geen-ca.pem")), QStringLiteral("--hive"), hive()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("geen-ca.pem' (--ca) kan niet worden gelezen")), qPrintable(run.err));
+        QVERIFY(!QFile::exists(hive()));
     }
 };
 
