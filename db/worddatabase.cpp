@@ -28,8 +28,29 @@ bool connectionLost(unsigned errorNumber)
     case CR_NET_PACKET_TOO_LARGE:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
+    // A server of a cluster that takes no statements now (cut off from the
+    // others, or not yet caught up): the next try starts afresh, perhaps on
+    // another server the user picks in Opties.
+    case ER_UNKNOWN_COM_ERROR:
     case Connection::DeadlineExceeded: return true;
     default: return false;
+    }
+}
+
+const char* const ClusterNodeNotReady =
+    "Deze server hoort bij een cluster en neemt nu geen opdrachten aan: hij heeft geen verbinding met de meerderheid "
+    "van de andere, of is nog niet bijgewerkt. Kies in Opties een andere server, of probeer het straks opnieuw.";
+
+// The server's reason in words for the user where one of ours says more;
+// the server's own text follows in brackets.
+std::string explainStatementError(unsigned errorNumber, const std::string& text)
+{
+    switch (errorNumber) {
+    case ER_DUP_ENTRY: return "Dat woord staat al in de woordentabel (" + text + ").";
+    case ER_LOCK_DEADLOCK:
+        return "Een ander veranderde de woordentabel op hetzelfde moment; probeer het nog eens (" + text + ").";
+    case ER_UNKNOWN_COM_ERROR: return std::string(ClusterNodeNotReady) + " (" + text + ")";
+    default: return text;
     }
 }
 
@@ -60,6 +81,7 @@ std::string explainRefusal(const Connection& connection)
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
     case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
+    case ER_UNKNOWN_COM_ERROR: return ClusterNodeNotReady;
     case Connection::DeadlineExceeded: return connection.errorText();
     default: return {};
     }
@@ -172,7 +194,7 @@ StatementOutcome WordDatabase::failure()
     StatementOutcome outcome;
     outcome.ok = false;
     outcome.errorNumber = connection_.errorNumber();
-    outcome.errorText = connection_.errorText();
+    outcome.errorText = explainStatementError(outcome.errorNumber, connection_.errorText());
     if (connectionLost(outcome.errorNumber)) {
         connected_ = false;
         connection_.close();
@@ -223,7 +245,13 @@ StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view l
     // The INSERT and, should its answer be lost, finding out what became of
     // it: one deadline for the whole add.
     const Connection::Operation operation(connection_, params_.deadline);
-    if (connection_.query(statement)) {
+    bool stored = connection_.query(statement);
+    // A cluster refuses the one of two statements that met on two servers at
+    // the same moment, undone as a whole; as its message asks, it goes once
+    // more (and meets the other's word, if that was the same).
+    if (!stored && connection_.errorNumber() == ER_LOCK_DEADLOCK)
+        stored = connection_.query(statement);
+    if (stored) {
         addSearchForms(word);
         return {};
     }

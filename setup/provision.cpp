@@ -53,7 +53,7 @@ void checkTableLayout(Connection& connection)
 {
     const auto columns = rows(connection,
                               "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='kv' AND "
-                              "TABLE_NAME='kvls' ORDER BY ORDINAL_POSITION");
+                              "TABLE_NAME='kvls' AND EXTRA NOT LIKE '%INVISIBLE%' ORDER BY ORDINAL_POSITION");
     if (columns.empty())
         throw SetupError("Tabel kv.kvls bestaat niet; voer eerst 'kwisvinder-setup database' uit.");
     if (columns.size() != 7 || columns[0].empty() || columns[0][0] != "woord")
@@ -107,6 +107,11 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     } else {
         checkTableLayout(s);
         out << "Database kv en tabel kvls waren er al.\n";
+        if (scalar(s,
+                   "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='kv' AND TABLE_NAME='kvls' "
+                   "AND INDEX_NAME='PRIMARY'") == "0")
+            out << "Tabel kvls is van een eerdere setup: 'kwisvinder-setup omzetten' geeft hem de opbouw van deze versie "
+                   "(nodig voor een cluster, en een woord kan er dan maar één keer in).\n";
     }
 }
 
