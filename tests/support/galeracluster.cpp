@@ -97,7 +97,14 @@ QStringList GaleraCluster::nodeArguments(int i, bool bootstrap) const
     };
     if (bootstrap)
         arguments << QStringLiteral("--wsrep-new-cluster");
-    return arguments;
+    return arguments + extra_;
+}
+
+void GaleraCluster::addServerArguments(const QStringList& arguments)
+{
+    extra_ += arguments;
+    for (int i = 0; i < size(); ++i)
+        node(i).setArguments(nodeArguments(i, i == 0));
 }
 
 void GaleraCluster::start()
@@ -133,10 +140,14 @@ void GaleraCluster::waitUntilSynced(int i) const
     PrivateServer& n = *nodes_.at(static_cast<std::size_t>(i));
     const QDeadlineTimer deadline(120000);
     for (;;) {
-        // 4: Synced; ready: it takes statements.
-        if (status(n, QStringLiteral("wsrep_local_state")) == QLatin1String("4") &&
-            status(n, QStringLiteral("wsrep_ready")) == QLatin1String("ON"))
-            return;
+        // 4: Synced; ready: it takes statements. A node that has just come
+        // back may still drop a connection while it catches up.
+        try {
+            if (status(n, QStringLiteral("wsrep_local_state")) == QLatin1String("4") &&
+                status(n, QStringLiteral("wsrep_ready")) == QLatin1String("ON"))
+                return;
+        } catch (const std::runtime_error&) {
+        }
         if (deadline.hasExpired() || !n.isRunning())
             fail(QStringLiteral("node %1 did not get synced:\n%2").arg(i + 1).arg(n.errorLogTail()));
         QThread::msleep(100);

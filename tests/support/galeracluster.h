@@ -25,6 +25,9 @@ public:
     GaleraCluster(const GaleraCluster&) = delete;
     GaleraCluster& operator=(const GaleraCluster&) = delete;
 
+    // Options every node gets besides the cluster's own (certificates, say);
+    // before start().
+    void addServerArguments(const QStringList& arguments);
     void start();
     int size() const { return count_; }
     PrivateServer& node(int i) { return *nodes_.at(static_cast<std::size_t>(i)); }
@@ -61,6 +64,7 @@ private:
     void waitUntilSynced(int i) const;
 
     int count_;
+    QStringList extra_;
     QString network_; // "127.0.N."
     Ports ports_;
     std::vector<std::unique_ptr<PrivateServer>> nodes_;
