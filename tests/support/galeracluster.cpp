@@ -26,7 +26,7 @@ QString status(PrivateServer& node, const QString& name)
 
 } // namespace
 
-GaleraCluster::GaleraCluster(int nodes)
+GaleraCluster::GaleraCluster(int nodes, const PrivateServer::Options& base)
     : count_(nodes)
 {
     if (!QFile::exists(QString::fromLatin1(Provider)))
@@ -48,9 +48,10 @@ GaleraCluster::GaleraCluster(int nodes)
         return p;
     };
     ports_ = {port(), port(), port(), port()};
+    extra_ = base.arguments;
 
     for (int i = 0; i < nodes; ++i) {
-        PrivateServer::Options options;
+        PrivateServer::Options options = base;
         options.address = address(i);
         options.port = ports_.sql;
         options.install = i == 0;

@@ -20,7 +20,9 @@
 // std::runtime_error, as PrivateServer's do.
 class GaleraCluster {
 public:
-    explicit GaleraCluster(int nodes = 3);
+    // base: every node's settings (buffer pool, log) but the address, port,
+    // install and the cluster's own options, which the cluster sets.
+    explicit GaleraCluster(int nodes = 3, const PrivateServer::Options& base = {});
     ~GaleraCluster();
     GaleraCluster(const GaleraCluster&) = delete;
     GaleraCluster& operator=(const GaleraCluster&) = delete;
