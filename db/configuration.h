@@ -4,17 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/configurationplace.h"
+
 namespace kv {
 
-// Where the stored connection configurations live, under HKEY_LOCAL_MACHINE.
-inline constexpr std::string_view ConfigurationKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
-inline constexpr int ConfigurationCount = 5;
-
-// TLS for a server reached over the network: values of our own in a
-// configuration's subkey, beside "Host", "User" and "Password".
-inline constexpr std::string_view CaFileValue = "CABestand"; // a CA file to check the server's certificate by
-inline constexpr std::string_view TlsRequiredValue = "TLSVerplicht"; // "1": refuse a server without TLS
-
+// A configuration's TLS values (CaFileValue, TlsRequiredValue).
 struct TlsSettings {
     std::string caFile; // empty: no check
     bool required = false;

@@ -9,7 +9,7 @@
 
 #include "db/statements.h"
 #include "db/wordsearch.h"
-#include "platform/hive.h"
+#include "platform/textencoding.h"
 
 namespace kv {
 

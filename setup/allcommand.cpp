@@ -30,9 +30,9 @@ int runAll(const CommandLine& line, std::ostream& out)
     // A program that reaches the server over the network logs in from
     // another machine.
     const std::string accountHost = accountHostFrom(line, admin.host.empty() ? AccountHost : "%");
-    const std::string caFile = caFileFrom(line);
+    const std::string caFile = caFileFrom(line, owner);
     // A list that is not there stops everything before the server is touched.
-    checkWordListReadable(words);
+    checkWordListReadable(words, owner);
     // The server the program will reach: the one set up here.
     const std::string serverHost = admin.host.empty() ? AccountHost : admin.host;
 
@@ -45,7 +45,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or(admin.host.empty() ? "Lokale server" : "Gedeelde server"),
+        c = {line.get("name").value_or(admin.host.empty() ? DefaultConfigurationName : SharedConfigurationName),
              serverHost,
              line.get("user").value_or(DefaultUser),
              generatePassword(),
@@ -63,7 +63,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     }
 
     setUpDatabase(admin, c.user, c.password, reset, out, accountHost);
-    reportImport(out, words, importWords(admin, words, batch));
+    reportImport(out, words, importWords(admin, words, batch, owner));
     // Dictionaries or counts named on the command line must be there; the
     // installed ones are taken when they are.
     const auto dir = line.get("dir");

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include <QString>
 
 #include "db/connection.h"
 #include "db/wordsearch.h"
+#include "platform/namedfile.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordimport.h"
@@ -82,9 +84,15 @@ std::string installedLexicon()
 
 LexiconCounts readLexicon(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SetupError("Kan " + path + " niet lezen.");
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw SetupError("Kan " + path + " niet lezen (" + file.reason + ").");
+    std::istringstream in;
+    try {
+        in.str(readAll(file.fd));
+    } catch (const std::system_error& e) {
+        throw SetupError("Kan " + path + " niet lezen (" + e.code().message() + ").");
+    }
     LexiconCounts lexicon;
     std::string line;
     while (std::getline(in, line)) {

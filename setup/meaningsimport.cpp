@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,6 +12,7 @@
 #include "db/connection.h"
 #include "db/meanings.h"
 #include "db/meaningterms.h"
+#include "platform/namedfile.h"
 #include "setup/dictd.h"
 
 namespace kv::setup {
@@ -32,12 +31,14 @@ constexpr qsizetype MaxToken = 40;
 
 std::string readPlainFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-    std::ostringstream content;
-    content << in.rdbuf();
-    return std::move(content).str();
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + file.reason + ").");
+    try {
+        return readAll(file.fd);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + e.code().message() + ").");
+    }
 }
 
 std::string lower(const QString& word)

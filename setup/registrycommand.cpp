@@ -8,15 +8,15 @@ namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
-    const StoredConnection c{line.get("name").value_or("Lokale server"),
+    const auto owner = ownerFrom(line);
+    const StoredConnection c{line.get("name").value_or(DefaultConfigurationName),
                              line.required("host"),
                              line.required("user"),
                              line.required("password"),
-                             caFileFrom(line),
+                             caFileFrom(line, owner),
                              line.has("require-tls")};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const auto path = hiveFrom(line);
-    const auto owner = ownerFrom(line);
 
     // Which configuration is filled depends on what is there already.
     const auto existing = loadHive(path, owner);

@@ -3,9 +3,14 @@
 
 #include <string>
 
-#include "platform/hive.h"
+#include "platform/hivesyntax.h"
 
 namespace kv::setup {
+
+// The name a configuration the setup makes gets unless --name says otherwise.
+inline constexpr const char* DefaultConfigurationName = "Lokale server";
+// The name of one a setup makes for a server at another address.
+inline constexpr const char* SharedConfigurationName = "Gedeelde server";
 
 struct StoredConnection {
     std::string name; // "Naam<n>"

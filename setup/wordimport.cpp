@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "db/connection.h"
+#include "platform/namedfile.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
 
@@ -53,41 +54,27 @@ private:
 // The list's file descriptor, closed unless it is the standard input.
 class ListFile {
 public:
-    explicit ListFile(const std::string& path)
+    ListFile(const std::string& path, const std::optional<SystemUser>& reader)
     {
-        if (path == "-") {
-            fd_ = STDIN_FILENO;
+        if (path == "-")
             return;
-        }
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-        owned_ = true;
+        NamedFile file = openNamedFile(path, reader);
+        if (file.error == EISDIR)
+            throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
+        if (!file.fd.valid())
+            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + file.reason + ").");
+        file_ = std::move(file.fd);
         struct stat info { };
-        if (::fstat(fd_, &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                ::close(fd_);
-                throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
-            }
-            if (S_ISREG(info.st_mode))
-                size_ = static_cast<unsigned long long>(info.st_size);
-        }
+        if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode))
+            size_ = static_cast<unsigned long long>(info.st_size);
     }
-    ~ListFile()
-    {
-        if (owned_)
-            ::close(fd_);
-    }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.valid() ? file_.get() : STDIN_FILENO; }
     // Bytes of a regular file, else 0.
     unsigned long long size() const { return size_; }
 
 private:
-    int fd_ = -1;
-    bool owned_ = false;
+    UniqueFd file_;
     unsigned long long size_ = 0;
 };
 
@@ -169,15 +156,16 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
     }
 }
 
-void checkWordListReadable(const std::string& path)
+void checkWordListReadable(const std::string& path, const std::optional<SystemUser>& reader)
 {
-    const ListFile list(path);
+    const ListFile list(path, reader);
 }
 
-ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize)
+ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize,
+                         const std::optional<SystemUser>& reader)
 {
     // A list that cannot be opened stops the import before the server is touched.
-    ListFile list(path);
+    ListFile list(path, reader);
 
     Connection s;
     logInAsAdmin(s, admin);
