@@ -22,6 +22,7 @@
 #include "tests/support/widgettest.h"
 
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
@@ -44,14 +45,6 @@ const QStringList TableContents{
     QStringLiteral("SELECT woord, taal, vertaling FROM kv.vertaling ORDER BY woord, taal, vertaling"),
     QStringLiteral("SELECT User, Host FROM mysql.user WHERE User = 'kwisvinder'"),
 };
-
-QStringList column(QAbstractItemModel* model, int c)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
-}
 
 } // namespace
 
@@ -253,16 +246,12 @@ private slots:
             maintainers[i].setSettings(cluster.address(i).toStdString(), user.toStdString(), password.toStdString());
             QCOMPARE(maintainers[i].OpenDatabase(), kv::WordDatabase::OpenResult::Connected);
         }
-        const qint64 conflictsBefore = cluster.node(0)
-                                           .select(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_local_cert_failures'"))
-                                           .at(0)
-                                           .at(1)
-                                           .toLongLong() +
-            cluster.node(1)
-                .select(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_local_cert_failures'"))
-                .at(0)
-                .at(1)
-                .toLongLong();
+        // What the two servers refused at certification: adds that met.
+        auto conflicts = [this] {
+            return cluster.status(0, QStringLiteral("wsrep_local_cert_failures")).toLongLong() +
+                cluster.status(1, QStringLiteral("wsrep_local_cert_failures")).toLongLong();
+        };
+        const qint64 conflictsBefore = conflicts();
 
         std::vector<kv::StatementOutcome> outcomes[2];
         std::barrier together(2);
@@ -277,7 +266,7 @@ private slots:
         first.join();
         second.join();
 
-        int refused = 0;
+        int secondWon = 0;
         for (int n = 0; n < words.size(); ++n) {
             const kv::StatementOutcome& a = outcomes[0][static_cast<std::size_t>(n)];
             const kv::StatementOutcome& b = outcomes[1][static_cast<std::size_t>(n)];
@@ -285,19 +274,9 @@ private slots:
             const kv::StatementOutcome& loser = a.ok ? b : a;
             QVERIFY2(QString::fromStdString(loser.errorText).startsWith(QStringLiteral("Dat woord staat al in de woordentabel")),
                      loser.errorText.c_str());
-            refused += a.ok ? 1 : 0;
+            secondWon += b.ok ? 1 : 0;
         }
-        const qint64 conflicts = cluster.node(0)
-                                     .select(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_local_cert_failures'"))
-                                     .at(0)
-                                     .at(1)
-                                     .toLongLong() +
-            cluster.node(1)
-                .select(QStringLiteral("SHOW GLOBAL STATUS LIKE 'wsrep_local_cert_failures'"))
-                .at(0)
-                .at(1)
-                .toLongLong() -
-            conflictsBefore;
+        const qint64 met = conflicts() - conflictsBefore;
         qInfo("%lld of %lld adds met the other's at the same moment in the cluster; the second node's won %d", conflicts,
               qint64(words.size()), refused);
 

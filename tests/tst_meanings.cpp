@@ -24,6 +24,7 @@
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
@@ -67,14 +68,6 @@ QStringList wordsOf(const MeaningSearch& found)
     for (const MeaningHit& hit : found.hits)
         words << QString::fromStdString(hit.word);
     return words;
-}
-
-QStringList column(QAbstractItemModel* model, int c)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
@@ -52,14 +53,6 @@ QStringList wordsOf(const std::vector<FoundWord>& found)
     for (const FoundWord& f : found)
         words << QString::fromStdString(f.word);
     return words;
-}
-
-QStringList column(QAbstractItemModel* model, int c)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
 }
 
 std::string escapeForTest(std::string_view text)

@@ -18,7 +18,7 @@ const char* const Provider = "/usr/lib/galera/libgalera_smm.so";
     throw std::runtime_error(message.toStdString());
 }
 
-QString status(PrivateServer& node, const QString& name)
+QString nodeStatus(PrivateServer& node, const QString& name)
 {
     const QList<QStringList> rows = node.select(QStringLiteral("SHOW GLOBAL STATUS LIKE '%1'").arg(name));
     return rows.isEmpty() ? QString() : rows.first().value(1);
@@ -131,6 +131,11 @@ void GaleraCluster::startNode(int i)
     waitUntilSynced(i);
 }
 
+QString GaleraCluster::status(int i, const QString& name)
+{
+    return nodeStatus(node(i), name);
+}
+
 bool GaleraCluster::isRunning(int i) const
 {
     return nodes_.at(static_cast<std::size_t>(i))->isRunning();
@@ -144,8 +149,8 @@ void GaleraCluster::waitUntilSynced(int i) const
         // 4: Synced; ready: it takes statements. A node that has just come
         // back may still drop a connection while it catches up.
         try {
-            if (status(n, QStringLiteral("wsrep_local_state")) == QLatin1String("4") &&
-                status(n, QStringLiteral("wsrep_ready")) == QLatin1String("ON"))
+            if (nodeStatus(n, QStringLiteral("wsrep_local_state")) == QLatin1String("4") &&
+                nodeStatus(n, QStringLiteral("wsrep_ready")) == QLatin1String("ON"))
                 return;
         } catch (const std::runtime_error&) {
         }
@@ -162,11 +167,11 @@ void GaleraCluster::waitUntilSynced()
         if (!isRunning(i))
             continue;
         waitUntilSynced(i);
-        last = std::max(last, status(node(i), QStringLiteral("wsrep_last_committed")).toLongLong());
+        last = std::max(last, nodeStatus(node(i), QStringLiteral("wsrep_last_committed")).toLongLong());
     }
     const QDeadlineTimer deadline(60000);
     for (int i = 0; i < size(); ++i) {
-        while (isRunning(i) && status(node(i), QStringLiteral("wsrep_last_committed")).toLongLong() < last) {
+        while (isRunning(i) && nodeStatus(node(i), QStringLiteral("wsrep_last_committed")).toLongLong() < last) {
             if (deadline.hasExpired())
                 fail(QStringLiteral("node %1 did not apply up to %2").arg(i + 1).arg(last));
             QThread::msleep(20);

@@ -43,6 +43,8 @@ public:
     // Starts node i again and waits until it has caught up with the others.
     void startNode(int i);
     bool isRunning(int i) const;
+    // A global status value of node i ("wsrep_local_cert_failures").
+    QString status(int i, const QString& name);
 
     // Waits until every running node is synced and has applied every
     // transaction any of them committed: what one node stored, the others
