@@ -54,13 +54,13 @@ struct Target {
 // read; median of runs after one untimed pass. Also the rows found.
 double searchMs(kv::Connection& c, const char* like, int runs, unsigned long long& rows)
 {
-    const std::string statement = kv::searchStatement(c.escape(kv::likeLiteral(like)));
+    const kv::Statement statement = kv::searchStatement(like);
     std::vector<double> times;
     for (int r = -1; r < runs; ++r) {
         const auto start = Clock::now();
         kv::Result result;
-        if (!c.query(statement, &result))
-            qFatal("search failed: %s", c.errorText().c_str());
+        if (const kv::Outcome outcome = c.run(statement, &result); !outcome.ok())
+            qFatal("search failed: %s", outcome.errorText.c_str());
         rows = 0;
         while (result.next())
             ++rows;
@@ -79,8 +79,8 @@ double addMs(kv::Connection& c, const std::string& prefix, int count)
         for (int k = n; k > 0 || word.size() == prefix.size(); k /= 26)
             word += char('a' + k % 26);
         const auto start = Clock::now();
-        if (!c.query(kv::insertStatement(c.escape(word), std::to_string(kv::characterCount(word)))))
-            qFatal("add failed: %s", c.errorText().c_str());
+        if (const kv::Outcome outcome = c.run(kv::insertStatement(word, std::to_string(kv::characterCount(word)))); !outcome.ok())
+            qFatal("add failed: %s", outcome.errorText.c_str());
         times.push_back(msSince(start));
     }
     return median(times);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "db/login.h"
 #include "platform/configurationplace.h"
 
 namespace kv {
@@ -14,10 +15,8 @@ struct TlsSettings {
     bool required = false;
 };
 
-struct ConnectionSettings {
-    std::string host;
-    std::string user;
-    std::string password;
+// The main window's connection settings: a login and the database selected.
+struct ConnectionSettings : Login {
     std::string databaseName;
     TlsSettings tls;
 };

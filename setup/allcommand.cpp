@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/commonness.h"
@@ -45,10 +46,8 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or(admin.host.empty() ? DefaultConfigurationName : SharedConfigurationName),
-             serverHost,
-             line.get("user").value_or(DefaultUser),
-             generatePassword(),
+        c = {{serverHost, line.get("user").value_or(DefaultUser), generatePassword()},
+             line.get("name").value_or(admin.host.empty() ? DefaultConfigurationName : SharedConfigurationName),
              caFile,
              line.has("require-tls")};
         reset = true;
@@ -77,7 +76,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // Log in the way the program will, so a mismatch shows up now.
         Connection check;
         logInAs(check, admin, c.user, c.password);
-        const std::string count = scalar(check, "SELECT COUNT(*) FROM kv.kvls");
+        const std::string count = scalar(check, countWords());
         out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt " << grouped(std::stoull(count))
             << " woorden.\n";
     }

@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
 #include "platform/namedfile.h"
 
 namespace kv::setup {

@@ -11,7 +11,6 @@ namespace kv::setup {
 
 class CommandLine;
 
-inline constexpr const char* DatabaseName = "kv";
 inline constexpr const char* DefaultUser = "kwisvinder";
 // The program on this machine connects to "localhost", which the client
 // library reaches over the Unix socket; that is the account host it needs

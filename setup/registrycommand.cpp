@@ -9,10 +9,8 @@ namespace kv::setup {
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
     const auto owner = ownerFrom(line);
-    const StoredConnection c{line.get("name").value_or(DefaultConfigurationName),
-                             line.required("host"),
-                             line.required("user"),
-                             line.required("password"),
+    const StoredConnection c{{line.required("host"), line.required("user"), line.required("password")},
+                             line.get("name").value_or(DefaultConfigurationName),
                              caFileFrom(line, owner),
                              line.has("require-tls")};
     checkAccountText(c.user, "De gebruikersnaam", false);

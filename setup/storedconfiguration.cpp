@@ -43,8 +43,8 @@ StoredConnection readStored(const Hive& hive, const std::string& n)
 {
     const std::string key(ConfigurationKey);
     const std::string sub = configurationSubkey(n);
-    return {text(hive, key, configurationNameValue(n)), text(hive, sub, HostValue), text(hive, sub, UserValue),
-            text(hive, sub, PasswordValue)};
+    return {{text(hive, sub, HostValue), text(hive, sub, UserValue), text(hive, sub, PasswordValue)},
+            text(hive, key, configurationNameValue(n))};
 }
 
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "db/login.h"
 #include "platform/hivesyntax.h"
 
 namespace kv::setup {
@@ -12,11 +13,9 @@ inline constexpr const char* DefaultConfigurationName = "Lokale server";
 // The name of one a setup makes for a server at another address.
 inline constexpr const char* SharedConfigurationName = "Gedeelde server";
 
-struct StoredConnection {
+// A stored configuration: its login and the name it is shown by.
+struct StoredConnection : Login {
     std::string name; // "Naam<n>"
-    std::string host;
-    std::string user;
-    std::string password;
     std::string caFile; // "CABestand"; empty: none
     bool tlsRequired = false; // "TLSVerplicht" = "1"
 };

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "db/connection.h"
+#include "db/statements.h"
 #include "platform/namedfile.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
@@ -171,31 +172,28 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
     logInAsAdmin(s, admin);
     checkTableLayout(s);
     // Strict mode: a value that does not fit must fail the import, not be cut.
-    execute(s, "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'");
+    execute(s, strictSession());
     // A table another session holds must give the server's own answer
     // before the connection's 15 s read timeout reports a lost server.
-    execute(s, "SET SESSION innodb_lock_wait_timeout=10, lock_wait_timeout=10");
-    execute(s, "START TRANSACTION");
+    execute(s, lockWaitsAtMost(10));
+    execute(s, startTransaction());
     ImportCounts counts;
     try {
         // Byte-wise, unlike the table's collation: "Bob" is not "bob" and
         // "idee" is not "ideé". The shared locks keep another import from
         // adding the same words meanwhile.
         std::unordered_map<std::string, Seen> seen;
-        for (auto& row : rows(s, "SELECT woord FROM kv.kvls LOCK IN SHARE MODE"))
+        for (auto& row : rows(s, lockedWords()))
             if (!row.empty())
                 seen.emplace(std::move(row[0]), Seen::InTable);
 
-        static const std::string insert = "INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ";
-        std::string sql = insert;
-        std::size_t inBatch = 0;
+        RowBatch batch(insertWordsHead(), batchSize);
         auto flush = [&] {
-            if (inBatch == 0)
+            if (batch.empty())
                 return;
-            execute(s, sql);
-            counts.imported += inBatch;
-            sql = insert;
-            inBatch = 0;
+            const std::size_t added = batch.size();
+            execute(s, batch.take());
+            counts.imported += added;
         };
 
         Progress progress("Woorden toevoegen", list.size());
@@ -228,10 +226,7 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
                     }
                     continue;
                 }
-                if (inBatch > 0)
-                    sql += ',';
-                sql += '(' + quoted(s, entry) + ",'" + std::to_string(check.length) + "','null','null','null','null','null')";
-                if (++inBatch == batchSize) {
+                if (batch.add(wordRow(entry, check.length))) {
                     flush();
                     progress.at(reader.bytesRead());
                 }
@@ -242,11 +237,11 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
         }
         flush();
         progress.at(reader.bytesRead());
-        execute(s, "COMMIT");
+        execute(s, commit());
     } catch (...) {
         // Best effort: a lost connection rolls back on the server by itself.
         try {
-            execute(s, "ROLLBACK");
+            execute(s, rollback());
         } catch (...) {
         }
         throw;

@@ -13,8 +13,9 @@
 #include <thread>
 
 #include "db/worddatabase.h"
-#include "forms/uitgebreidzoeken.h"
+#include "engine/wordquery.h"
 #include "tests/support/dictdfixture.h"
+#include "tests/support/extendedsearchdriver.h"
 #include "tests/support/galeracluster.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/setuptool.h"
@@ -212,12 +213,10 @@ private slots:
         useNode(0);
         kvtest::ProgramWindows w;
         QCOMPARE(w.found(QStringLiteral("9"), {QStringLiteral("Z")}), QStringList{QStringLiteral("ZEILSCHIP")});
-        kv::TUitgebreidZoeken extended(w.main.database());
-        extended.show();
-        QVERIFY(kvtest::activate(&extended));
-        QTest::keyClicks(child<QLineEdit>(extended, QStringLiteral("Patroon")), QStringLiteral("ZEIL*"));
-        QTRY_COMPARE(column(child<QTreeView>(extended, QStringLiteral("Resultaten"))->model(), 0),
-                     (QStringList{QStringLiteral("ZEILBOOT"), QStringLiteral("ZEILSCHIP")}));
+        kvtest::ExtendedSearchWindow extended;
+        QVERIFY(kvtest::activate(&extended.window));
+        QTest::keyClicks(extended.pattern(), QStringLiteral("ZEIL*"));
+        QTRY_COMPARE(extended.words(), (QStringList{QStringLiteral("ZEILBOOT"), QStringLiteral("ZEILSCHIP")}));
         QVERIFY(messages.shown.isEmpty());
     }
 
@@ -243,7 +242,8 @@ private slots:
 
         kv::WordDatabase maintainers[2];
         for (int i = 0; i < 2; ++i) {
-            maintainers[i].setSettings(cluster.address(i).toStdString(), user.toStdString(), password.toStdString());
+            maintainers[i].setLogin({cluster.address(i).toStdString(), user.toStdString(), password.toStdString()});
+            maintainers[i].setAlsoOnAdd(kv::searchFormInsert);
             QCOMPARE(maintainers[i].OpenDatabase(), kv::WordDatabase::OpenResult::Connected);
         }
         // What the two servers refused at certification: adds that met.
@@ -253,7 +253,7 @@ private slots:
         };
         const qint64 conflictsBefore = conflicts();
 
-        std::vector<kv::StatementOutcome> outcomes[2];
+        std::vector<kv::Outcome> outcomes[2];
         std::barrier together(2);
         auto maintainer = [&](int i) {
             for (const QString& word : words) {
@@ -268,17 +268,17 @@ private slots:
 
         int secondWon = 0;
         for (int n = 0; n < words.size(); ++n) {
-            const kv::StatementOutcome& a = outcomes[0][static_cast<std::size_t>(n)];
-            const kv::StatementOutcome& b = outcomes[1][static_cast<std::size_t>(n)];
-            QVERIFY2(a.ok != b.ok, qPrintable(words[n]));
-            const kv::StatementOutcome& loser = a.ok ? b : a;
+            const kv::Outcome& a = outcomes[0][static_cast<std::size_t>(n)];
+            const kv::Outcome& b = outcomes[1][static_cast<std::size_t>(n)];
+            QVERIFY2(a.ok() != b.ok(), qPrintable(words[n]));
+            const kv::Outcome& loser = a.ok() ? b : a;
             QVERIFY2(QString::fromStdString(loser.errorText).startsWith(QStringLiteral("Dat woord staat al in de woordentabel")),
                      loser.errorText.c_str());
-            secondWon += b.ok ? 1 : 0;
+            secondWon += b.ok() ? 1 : 0;
         }
         const qint64 met = conflicts() - conflictsBefore;
-        qInfo("%lld of %lld adds met the other's at the same moment in the cluster; the second node's won %d", conflicts,
-              qint64(words.size()), refused);
+        qInfo("%lld of %lld adds met the other's at the same moment in the cluster; the second node's won %d", met,
+              qint64(words.size()), secondWon);
 
         const QString stored = QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT BINARY woord) FROM kv.%1 WHERE woord LIKE '%2%'");
         for (const QString& table : {QStringLiteral("kvls"), QStringLiteral("zoekvorm")}) {
@@ -391,10 +391,10 @@ private slots:
         QVERIFY(allEqual(rows));
         QCOMPARE(rows.first().size(), words.size());
         kv::WordDatabase maintainer;
-        maintainer.setSettings(cluster.address(2).toStdString(), user.toStdString(), password.toStdString());
+        maintainer.setLogin({cluster.address(2).toStdString(), user.toStdString(), password.toStdString()});
         QCOMPARE(maintainer.OpenDatabase(), kv::WordDatabase::OpenResult::Connected);
-        QVERIFY(!maintainer.addWord("kaas", "4").ok);
-        QVERIFY(maintainer.addWord("Kaas", "4").ok);
+        QVERIFY(!maintainer.addWord("kaas", "4").ok());
+        QVERIFY(maintainer.addWord("Kaas", "4").ok());
         QVERIFY(allEqual(everyNode(TableContents.first())));
     }
 };

@@ -30,7 +30,7 @@
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
 #include "db/configuration.h"
-#include "db/wordsearch.h"
+#include "engine/schema.h"
 #include "forms/addtodb.h"
 #include "forms/kvopties.h"
 #include "platform/hivefile.h"
@@ -688,7 +688,7 @@ private slots:
         };
         FakeMySqlServer fake(script);
         ProgramWindows w;
-        w.main.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
+        w.main.database().setLogin({"127.0.0.1", "puzzelaar", Password.toStdString()});
         ConnectParams params;
         params.port = fake.port();
         w.main.database().setConnectParams(params);
