@@ -298,8 +298,9 @@ bool Connection::connect(const ConnectParams& params)
         return false;
     }
     // A server whose TLS fails (an old one that knows only protocol versions
-    // no longer accepted, say) is spoken to in clear as before, unless the
-    // configuration asks for TLS.
+    // no longer accepted, say) is spoken to in clear as before TLS, since
+    // configurations from then name neither value; never once a CA file or
+    // TLSVerplicht asks for TLS.
     if (tls && errorNumber_ == CR_SSL_CONNECTION_ERROR && !params_.tlsRequired && params_.tlsCa.empty())
         return attempt(false);
     return false;

@@ -150,6 +150,11 @@ private slots:
             << Server::Tls << own << Ca::Foreign << false << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
         QTest::newRow("CA file missing") << Server::Tls << own << Ca::Missing << false << false << false
                                          << unsigned(CR_SSL_CONNECTION_ERROR);
+        // Never in clear once TLS failed, where the configuration asks for it.
+        QTest::newRow("CA, offered, fails") << Server::BrokenTls << own << Ca::Own << false << false << false
+                                            << unsigned(CR_SSL_CONNECTION_ERROR);
+        QTest::newRow("CA and required, offered, fails")
+            << Server::BrokenTls << own << Ca::Own << true << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
     }
     void connectsAsConfigured()
     {
