@@ -16,30 +16,17 @@
 #include "setup/provision.h"
 #include "setup/wordimport.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = kvtest::SetupRun;
 
 // The built tool, as a user runs it; killed when it has not ended within
 // the time.
 Run runTool(const QStringList& arguments, int withinMs = 120000)
 {
-    QProcess process;
-    process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(withinMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return kvtest::runSetupTool(arguments, withinMs);
 }
 
 // The same commands called in this process, as the tool's main calls them.
