@@ -49,6 +49,9 @@ const OptionSpec Options[] = {
      "~/.config/kwisvinder/registry.reg)."},
     {"owner", "GEBRUIKER",
      "Schrijf het registerbestand en zijn mappen als deze gebruiker, zodat ze van hem zijn (alleen als root)."},
+    {"machine", nullptr,
+     "Voor alle gebruikers van deze computer: de configuratie van de computer (standaard "
+     "/etc/xdg/kwisvinder/registry.reg), leesbaar voor iedereen, met een account dat alleen mag lezen."},
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
@@ -84,10 +87,11 @@ const std::vector<CommandInfo>& commands()
         {Command::Registry,
          "registry",
          "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--ca PAD] [--require-tls] [--hive PAD] "
-         "[--owner GEBRUIKER]",
+         "[--owner GEBRUIKER | --machine]",
          "Schrijft de serverconfiguratie in het registerbestand: de actieve configuratie (anders nummer 1) en lege "
-         "configuraties 2 tot 5. Wat er al staat blijft staan.",
-         {"host", "user", "password", "password-file", "name", "ca", "require-tls", "hive", "owner"},
+         "configuraties 2 tot 5. Wat er al staat blijft staan. Met --machine in de configuratie van de computer, die "
+         "iedere gebruiker zonder eigen configuratie leest.",
+         {"host", "user", "password", "password-file", "name", "ca", "require-tls", "hive", "owner", "machine"},
          false},
         {Command::Database,
          "database",
@@ -120,12 +124,16 @@ const std::vector<CommandInfo>& commands()
          true},
         {Command::All,
          "all",
-         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--account-host HOST] [--name NAAM] "
-         "[--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--batch-size N] [--reset-password] [BEHEERDER]",
+         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--account-host HOST] "
+         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--batch-size N] [--reset-password] "
+         "[BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
-         {"words", "hive", "owner", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon", "batch-size",
-          "reset-password"},
+         "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het "
+         "programma. Een opgeslagen account wordt hergebruikt. Met --machine voor alle gebruikers van deze computer: "
+         "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
+         "iedereen.",
+         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon",
+          "batch-size", "reset-password"},
          true},
         {Command::Convert,
          "omzetten",
@@ -133,6 +141,14 @@ const std::vector<CommandInfo>& commands()
          "Zet een tabel kvls van een eerdere setup om naar de opbouw van deze versie (een sleutel op woord die elke "
          "kolom bevat, zodat zoeken sneller gaat). Elk woord blijft; een tabel die al zo is, blijft zoals hij is.",
          {},
+         true},
+        {Command::Maintainer,
+         "beheerder",
+         "beheerder --owner GEBRUIKER [--hive PAD] [--reset-password] [BEHEERDER]",
+         "Geeft een gebruiker een eigen account dat woorden mag toevoegen (SELECT, INSERT op kv.*) en zet het in "
+         "zijn eigen registerbestand (standaard ~GEBRUIKER/.config/kwisvinder/registry.reg). Heeft hij er nog geen, "
+         "dan begint het als dat van de computer; wat er al staat blijft staan.",
+         {"owner", "hive", "reset-password"},
          true},
     };
     return list;

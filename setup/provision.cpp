@@ -13,6 +13,11 @@
 
 namespace kv::setup {
 
+bool isLocalHost(const std::string& host)
+{
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
 std::string nativePasswordHash(const std::string& password)
 {
     if (password.empty())
@@ -67,16 +72,11 @@ std::string accountHostFrom(const CommandLine& line, const std::string& fallback
     return host;
 }
 
-void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out, const std::string& accountHost)
+void setUpAccount(Connection& s, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
+                  std::ostream& out, const std::string& accountHost)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
-    Connection s;
-    logInAsAdmin(s, admin);
-
-    execute(s, createWordDatabase());
-
     // The account's own statements: only the setup makes accounts.
     const Statement account = Statement().value(user).sql("@").value(accountHost);
     const bool exists =
@@ -94,7 +94,22 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     } else {
         out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
-    execute(s, Statement(std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO ").append(account));
+    const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
+        : rights == Rights::AddWords             ? "SELECT, INSERT"
+                                                 : "SELECT";
+    execute(s, Statement(std::string("GRANT ") + granted + " ON " + DatabaseName + ".* TO ").append(account));
+}
+
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
+                   std::ostream& out, Rights rights, const std::string& accountHost)
+{
+    checkAccountText(user, "De gebruikersnaam", false);
+    checkAccountText(password, "Het wachtwoord", true);
+    Connection s;
+    logInAsAdmin(s, admin);
+
+    execute(s, createWordDatabase());
+    setUpAccount(s, user, password, resetPassword, rights, out, accountHost);
 
     if (scalar(s, wordTableExists()) == "0") {
         execute(s, useWordDatabase());

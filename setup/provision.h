@@ -17,6 +17,9 @@ inline constexpr const char* DefaultUser = "kwisvinder";
 // unless others share the server (--account-host).
 inline constexpr const char* AccountHost = "localhost";
 
+// A configuration's host that is this machine.
+bool isLocalHost(const std::string& host);
+
 // The server's mysql_native_password form of a password: '*' and the upper
 // hex of SHA1(SHA1(password)); empty for an empty password. Sent instead of
 // the password, so no server log can hold the password itself.
@@ -34,11 +37,25 @@ void checkTableLayout(Connection& connection);
 // --account-host of a command line, checked; else fallback.
 std::string accountHostFrom(const CommandLine& line, const std::string& fallback = AccountHost);
 
+// What an account of the program may do in database kv: everything the
+// program and a maintainer's own INSERT need; add words (a maintainer:
+// SELECT, INSERT); or only read (the machine's shared account, whose
+// password every user of the machine can read).
+enum class Rights { Full, AddWords, ReadOnly };
+
+// The name of the machine's shared account, which only reads.
+inline constexpr const char* ReaderAccount = "kwisvinder-lezer";
+
 // Database, account user@accountHost, rights and table; each step only when
 // missing, so a second run changes nothing and an interrupted one is
 // finished by the next. An existing account keeps its password unless
 // resetPassword.
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out, const std::string& accountHost = AccountHost);
+                   std::ostream& out, Rights rights = Rights::Full, const std::string& accountHost = AccountHost);
+
+// The account user@accountHost with its rights on kv.*, made when missing
+// (its password set when resetPassword), on a connection as administrator.
+void setUpAccount(Connection& admin, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
+                  std::ostream& out, const std::string& accountHost = AccountHost);
 
 } // namespace kv::setup

@@ -124,28 +124,27 @@ private slots:
     {
         QDir().mkpath(home.filePath(QStringLiteral("dictd")));
         kvtest::writeDictionary(home.filePath(QStringLiteral("dictd")), Meanings);
-        const kvtest::SetupRun run =
-            kvtest::runSetupTool({QStringLiteral("all"),
-                                  QStringLiteral("--words"),
-                                  file(QStringLiteral("woorden.txt"), WordList),
-                                  QStringLiteral("--dir"),
-                                  home.filePath(QStringLiteral("dictd")),
-                                  QStringLiteral("--lexicon"),
-                                  file(QStringLiteral("tellingen.lex"), Lexicon),
-                                  QStringLiteral("--hive"),
-                                  hive(),
-                                  QStringLiteral("--ca"),
-                                  certificates.caFile(),
-                                  QStringLiteral("--admin-host"),
-                                  cluster.address(0),
-                                  QStringLiteral("--admin-port"),
-                                  QString::number(cluster.port()),
-                                  QStringLiteral("--admin-ca"),
-                                  certificates.caFile(),
-                                  QStringLiteral("--admin-user"),
-                                  GaleraCluster::Admin,
-                                  QStringLiteral("--admin-password-file"),
-                                  file(QStringLiteral("beheer.txt"), GaleraCluster::AdminPassword.toUtf8())});
+        const kvtest::ToolRun run = kvtest::runTool({QStringLiteral("all"),
+                                                     QStringLiteral("--words"),
+                                                     file(QStringLiteral("woorden.txt"), WordList),
+                                                     QStringLiteral("--dir"),
+                                                     home.filePath(QStringLiteral("dictd")),
+                                                     QStringLiteral("--lexicon"),
+                                                     file(QStringLiteral("tellingen.lex"), Lexicon),
+                                                     QStringLiteral("--hive"),
+                                                     hive(),
+                                                     QStringLiteral("--ca"),
+                                                     certificates.caFile(),
+                                                     QStringLiteral("--admin-host"),
+                                                     cluster.address(0),
+                                                     QStringLiteral("--admin-port"),
+                                                     QString::number(cluster.port()),
+                                                     QStringLiteral("--admin-ca"),
+                                                     certificates.caFile(),
+                                                     QStringLiteral("--admin-user"),
+                                                     GaleraCluster::Admin,
+                                                     QStringLiteral("--admin-password-file"),
+                                                     file(QStringLiteral("beheer.txt"), GaleraCluster::AdminPassword.toUtf8())});
         QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
         QVERIFY2(run.out.contains(QStringLiteral("Controle: aanmelden als kwisvinder lukt; de woordentabel telt 13 woorden.")),
                  qPrintable(run.out));
@@ -380,7 +379,7 @@ private slots:
         QVERIFY(second.query("COMMIT"));
         cluster.waitUntilSynced();
 
-        const kvtest::SetupRun run = kvtest::runSetupTool(
+        const kvtest::ToolRun run = kvtest::runTool(
             {QStringLiteral("omzetten"), QStringLiteral("--admin-host"), cluster.address(1), QStringLiteral("--admin-port"),
              QString::number(cluster.port()), QStringLiteral("--admin-user"), GaleraCluster::Admin,
              QStringLiteral("--admin-password-file"), file(QStringLiteral("beheer.txt"), GaleraCluster::AdminPassword.toUtf8())});

@@ -20,14 +20,8 @@
 
 namespace {
 
-using Run = kvtest::SetupRun;
-
-// The built tool, as a user runs it; killed when it has not ended within
-// the time.
-Run runTool(const QStringList& arguments, int withinMs = 120000)
-{
-    return kvtest::runSetupTool(arguments, withinMs);
-}
+using Run = kvtest::ToolRun;
+using kvtest::runTool;
 
 // The same commands called in this process, as the tool's main calls them.
 Run runDirect(const QStringList& arguments)
@@ -945,7 +939,8 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"};
+        const QStringList commands{"registry",     "database", "import",   "betekenissen",
+                                   "gangbaarheid", "all",      "omzetten", "beheerder"};
         const QStringList options{"host",
                                   "user",
                                   "password",
@@ -966,6 +961,7 @@ private slots:
                                   "version",
                                   "dir",
                                   "lexicon",
+                                  "machine",
                                   "account-host",
                                   "ca",
                                   "require-tls",

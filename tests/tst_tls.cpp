@@ -360,7 +360,7 @@ private slots:
                               writeSecret(QStringLiteral("beheer.txt"), AdminPassword)};
         if (!host.isEmpty())
             arguments << QStringLiteral("--admin-host") << host << QStringLiteral("--admin-port") << QString::number(Port);
-        const kvtest::SetupRun run = kvtest::runSetupTool(arguments + tlsOptions);
+        const kvtest::ToolRun run = kvtest::runTool(arguments + tlsOptions);
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
         QVERIFY2(run.err.contains(error), qPrintable(run.err));
         if (exitCode != 0)
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(QFile::copy(certificates.caFile(), copy));
         const QString saved = QDir::currentPath();
         QVERIFY(QDir::setCurrent(home.path()));
-        const kvtest::SetupRun run = kvtest::runSetupTool(
+        const kvtest::ToolRun run = kvtest::runTool(
             {QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--user"), Account,
              QStringLiteral("--password-file"), writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
              QStringLiteral("club-ca.pem"), QStringLiteral("--require-tls"), QStringLiteral("--hive"), hive()});
@@ -406,7 +406,7 @@ private slots:
     void registryRefusesAnUnreadableCa()
     {
         QFile::remove(hive());
-        const kvtest::SetupRun run = kvtest::runSetupTool(
+        const kvtest::ToolRun run = kvtest::runTool(
             {QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--user"), Account,
              QStringLiteral("--password-file"), writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
              home.filePath(QStringLiteral("geen-ca.pem")), QStringLiteral("--hive"), hive()});
