@@ -30,6 +30,12 @@ struct ConnectParams : Login {
     std::string socket; // empty: the client library's default (MYSQL_UNIX_PORT)
     bool tcp = false; // TCP even where the host is "localhost"
 
+    // Over TCP the connection is encrypted whenever the server offers TLS; a
+    // server that offers none, or whose TLS fails, is spoken to in clear, as
+    // before TLS. The local socket needs none and gets none.
+    std::string tlsCa; // a CA file: the server's certificate and name are checked against it, TLS required
+    bool tlsRequired = false; // a server without TLS is refused
+
     std::chrono::seconds connectTimeout{10};
     std::chrono::seconds ioTimeout{15}; // each read or write
     std::chrono::milliseconds deadline{20000}; // a whole connect or statement; 0: none
@@ -81,6 +87,8 @@ public:
     // Busy, never interleaved.
     static constexpr unsigned DeadlineExceeded = kv::DeadlineExceeded;
     static constexpr unsigned Busy = ConnectionBusy;
+    // TLS was required and the server does not offer it.
+    static constexpr unsigned TlsMissing = kv::TlsMissing;
 
     Connection();
     ~Connection();
@@ -93,6 +101,8 @@ public:
     // The same with the program's limits and the library's default port and socket.
     bool connect(const std::string& host, const std::string& user, const std::string& password);
     bool isOpen() const { return open_; }
+    // True when the open connection is encrypted (TLS).
+    bool encrypted() const;
     // Ends the connection; the next call needs a connect.
     void close();
 
@@ -119,6 +129,9 @@ public:
 
     unsigned errorNumber() const { return errorNumber_; }
     std::string errorText() const { return errorText_; }
+    // Why the last connect failed for TLS's sake, in words for the user
+    // (what to check); empty when TLS had nothing to do with it.
+    std::string tlsFailure() const;
     // The server's id for this connection (for KILL), 0 when not open.
     unsigned long threadId() const;
 
@@ -150,9 +163,10 @@ private:
     struct Close {
         void operator()(st_mysql* mysql) const;
     };
-    void fresh();
-    // A record with every option set from params.
-    static st_mysql* newRecord(const ConnectParams& params);
+    void fresh(bool tls = false);
+    // A record with every option set from params; with tls, the TLS options too.
+    static st_mysql* newRecord(const ConnectParams& params, bool tls = false);
+    bool attempt(bool tls);
     // The record, made on first use.
     st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);

@@ -15,16 +15,36 @@ namespace kv {
 
 namespace {
 
+const char* const ClusterNodeNotReady =
+    "Deze server hoort bij een cluster en neemt nu geen opdrachten aan: hij heeft geen verbinding met de meerderheid "
+    "van de andere, of is nog niet bijgewerkt. Kies in Opties een andere server, of probeer het straks opnieuw.";
+
+// The server's reason in words for the user where one of ours says more;
+// the server's own text follows in brackets.
+std::string explainStatementError(unsigned errorNumber, const std::string& text)
+{
+    switch (errorNumber) {
+    case ER_DUP_ENTRY: return "Dat woord staat al in de woordentabel (" + text + ").";
+    case ER_LOCK_DEADLOCK:
+        return "Een ander veranderde de woordentabel op hetzelfde moment; probeer het nog eens (" + text + ").";
+    case ER_UNKNOWN_COM_ERROR: return std::string(ClusterNodeNotReady) + " (" + text + ")";
+    default: return text;
+    }
+}
+
 // Why a connection attempt failed, where the user can do something about it;
 // empty for the ordinary causes (no server, wrong password).
 std::string explainRefusal(const Connection& connection)
 {
+    if (std::string tls = connection.tlsFailure(); !tls.empty())
+        return tls;
     switch (connection.errorNumber()) {
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
     case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
+    case ER_UNKNOWN_COM_ERROR: return ClusterNodeNotReady;
     case Connection::DeadlineExceeded: return connection.errorText();
     default: return {};
     }
@@ -37,8 +57,12 @@ constexpr unsigned long long LargeResult = 10000;
 
 WordDatabase::OpenResult WordDatabase::OpenDatabase()
 {
-    if (settings_.host.empty())
+    if (settings_.host.empty()) {
         LoadActiveConfiguration();
+    } else if (!tlsFrom_.empty()) {
+        settings_.tls = readTlsSettings(tlsFrom_);
+        tlsFrom_.clear();
+    }
     settings_.databaseName = "kv";
     openFailure_.clear();
     // Connecting and selecting the database together, not each.
@@ -48,6 +72,8 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.host = settings_.host;
     params.user = settings_.user;
     params.password = settings_.password;
+    params.tlsCa = settings_.tls.caFile;
+    params.tlsRequired = settings_.tls.required;
     params.database.clear();
     bool connectedNow = connection_.connect(params);
     if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
@@ -79,13 +105,17 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
 void WordDatabase::LoadActiveConfiguration()
 {
     const std::string n = readActiveConfiguration();
-    ReadConfiguration(n, settings_.host, settings_.user, settings_.password);
+    ReadConfiguration(n, settings_.host, settings_.user, settings_.password, &settings_.tls);
+    tlsFrom_.clear();
     connected_ = false;
 }
 
-void WordDatabase::setLogin(const Login& login)
+void WordDatabase::setLogin(const Login& login, const std::string& configuration)
 {
     static_cast<Login&>(settings_) = login;
+    // Never the TLS values of the configuration the user left.
+    settings_.tls = {};
+    tlsFrom_ = configuration;
 }
 
 std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
@@ -132,17 +162,19 @@ void WordList::append(std::string_view word)
 
 Outcome WordDatabase::run(const Statement& statement, Result* result)
 {
-    Outcome outcome = connection_.run(statement, result);
-    if (outcome.lost())
-        connected_ = false;
-    return outcome;
+    return settle(connection_.run(statement, result));
 }
 
 Outcome WordDatabase::run(const Statement& statement, Rows& rows)
 {
-    Outcome outcome = connection_.run(statement, rows);
+    return settle(connection_.run(statement, rows));
+}
+
+Outcome WordDatabase::settle(Outcome outcome)
+{
     if (outcome.lost())
         connected_ = false;
+    outcome.errorText = explainStatementError(outcome.errorNumber, outcome.errorText);
     return outcome;
 }
 
@@ -195,6 +227,11 @@ Outcome WordDatabase::addWord(std::string_view word, std::string_view length)
     // it: one deadline for the whole add.
     const Connection::Operation operation(connection_, params_.deadline);
     Outcome outcome = run(insertStatement(word, length));
+    // A cluster refuses the one of two statements that met on two servers at
+    // the same moment, undone as a whole; as its message asks, it goes once
+    // more (and meets the other's word, if that was the same).
+    if (outcome.errorNumber == ER_LOCK_DEADLOCK)
+        outcome = run(insertStatement(word, length));
     if (outcome.ok()) {
         // The word is in kvls whatever becomes of this: a failure leaves it
         // out of the other table only, and is not the add's to report.

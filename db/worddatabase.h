@@ -66,8 +66,10 @@ public:
 
     const ConnectionSettings& settings() const { return settings_; }
     // Host, user and password for the next connection attempt (the options
-    // dialog's OK); an open connection stays as it is.
-    void setLogin(const Login& login);
+    // dialog's OK); an open connection stays as it is. The TLS values go with
+    // them from the hive's configuration number configuration (none when
+    // empty), read at that attempt.
+    void setLogin(const Login& login, const std::string& configuration = {});
 
     // Whether the message of a failure on a machine where Kwisvinder was
     // never set up says so: every time (a message line), or only the first
@@ -105,10 +107,15 @@ public:
     void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
+    // What run's callers get: the connection marked not connected when lost,
+    // the server's reason in the user's words where ours say more.
+    Outcome settle(Outcome outcome);
+
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
-    ConnectionSettings settings_; // host, user, password, databaseName
+    ConnectionSettings settings_; // host, user, password, databaseName, TLS
+    std::string tlsFrom_; // the configuration whose TLS values the next attempt reads; empty: none
     bool connected_ = false;
     ConnectParams params_;
     Connection connection_;

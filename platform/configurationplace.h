@@ -23,6 +23,10 @@ inline constexpr std::string_view IjOneBoxValue = "IJEenVakje";
 inline constexpr std::string_view HostValue = "Host";
 inline constexpr std::string_view UserValue = "User";
 inline constexpr std::string_view PasswordValue = "Password";
+// Our own, for a server reached over the network: a CA file its certificate
+// and name are checked by, and "1" to refuse a server without TLS.
+inline constexpr std::string_view CaFileValue = "CABestand";
+inline constexpr std::string_view TlsRequiredValue = "TLSVerplicht";
 
 // Configuration n's subkey: ConfigurationKey + "\" + n.
 inline std::string configurationSubkey(std::string_view n)

@@ -9,6 +9,9 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libmariadb-dev
   # the server, its client, the Dutch word list and Qt's own texts in Dutch
   mariadb-server mariadb-client wdutch qt6-translations-l10n
+  # the tests' Galera cluster (its provider; rsync and ss for the state
+  # transfer) and the certificates of the TLS tests
+  galera-4 rsync iproute2 openssl
   # meanings and translations for "Uitgebreid zoeken" (dictd files), and zlib to read them
   dict-freedict-nld-bul dict-freedict-nld-ell dict-freedict-nld-fin dict-freedict-nld-ind
   dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol

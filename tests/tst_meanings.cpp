@@ -12,8 +12,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <zlib.h>
-
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
 #include "db/worddatabase.h"
@@ -22,6 +20,7 @@
 #include "forms/uitgebreidzoeken.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "tests/support/dictdfixture.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/setuptool.h"
@@ -29,50 +28,12 @@
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
-// One dictionary as dictd stores it: entries end to end in a gzip file and an
-// index of "headword<TAB>offset<TAB>length" with base-64 numbers.
-struct Dictionary {
-    QString name; // "nld-spa"
-    QList<QPair<QString, QString>> entries; // index headword, entry text
-};
-
-QByteArray base64Number(qint64 n)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    QByteArray out;
-    do {
-        out.prepend(digits[n % 64]);
-        n /= 64;
-    } while (n > 0);
-    return out;
-}
-
-void writeGzip(const QString& path, const QByteArray& data)
-{
-    gzFile f = gzopen(QFile::encodeName(path).constData(), "wb");
-    QVERIFY(f);
-    QCOMPARE(gzwrite(f, data.constData(), static_cast<unsigned>(data.size())), static_cast<int>(data.size()));
-    QCOMPARE(gzclose(f), Z_OK);
-}
-
-void writeDictionary(const QString& dir, const Dictionary& d)
-{
-    QByteArray dict = "00-database-info\nA test dictionary\n";
-    QByteArray index = "00databaseinfo\tA\t" + base64Number(dict.size()) + "\n";
-    for (const auto& [headword, text] : d.entries) {
-        const QByteArray entry = text.toUtf8();
-        index += headword.toUtf8() + '\t' + base64Number(dict.size()) + '\t' + base64Number(entry.size()) + '\n';
-        dict += entry;
-    }
-    QFile file(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".index"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(index);
-    file.close();
-    writeGzip(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".dict.dz"), dict);
-}
+using kvtest::Dictionary;
+using kvtest::writeDictionary;
 
 // Meanings with Spanish translations, as the WikDict dictionaries write them.
 const Dictionary Spanish{QStringLiteral("nld-spa"),
@@ -127,14 +88,6 @@ void hover(QAbstractItemView* list, int row)
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     QHelpEvent event(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
     QApplication::sendEvent(list->viewport(), &event);
-}
-
-QStringList column(QAbstractItemModel* model, int c)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
