@@ -79,7 +79,7 @@ public:
             return {};
         const Hit& hit = rows_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole && index.column() == WordColumn)
-            return QString::fromStdString(hit.word).toUpper();
+            return shownWord(hit.word);
         if (index.column() == CommonColumn) {
             if (hit.commonness < 0)
                 return {};

@@ -354,6 +354,42 @@ private slots:
         QVERIFY(!readIjOneBox());
     }
 
+    void wordStoredInSeveralSpellingsListedOnce_data()
+    {
+        QTest::addColumn<bool>("searchTable");
+        QTest::newRow("search table") << true;
+        QTest::newRow("without it, the main window's statement") << false;
+    }
+    // wan, Wan and WAN are three rows of the word table and one word to the
+    // puzzler: our list shows it once, the main window's list one line a row.
+    void wordStoredInSeveralSpellingsListedOnce()
+    {
+        QFETCH(bool, searchTable);
+        server.insertWords({QStringLiteral("Wan"), QStringLiteral("WAN"), QStringLiteral("Win")});
+        const auto c = adminConnection();
+        setup::ConnectionSession session(*c);
+        setup::buildSearchForms(session);
+        if (!searchTable)
+            server.exec(QStringLiteral("DROP TABLE kv.zoekvorm"));
+
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("W?N"));
+        QTRY_VERIFY(w.result()->text().startsWith(QStringLiteral("2 woorden gevonden.")));
+        QStringList words = w.words();
+        words.sort();
+        QCOMPARE(words, (QStringList{"WAN", "WIN"}));
+
+        WordDatabase db;
+        open(db);
+        WordList listed;
+        QVERIFY(db.search("W_N", listed).ok());
+        QStringList lines;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            lines << QString::fromStdString(std::string(listed.at(i)));
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"WAN", "WAN", "WAN", "WIN", "WIN"}));
+    }
+
     void windowSaysWhenTheSearchTableIsMissing()
     {
         server.exec(QStringLiteral("DROP TABLE kv.zoekvorm"));
