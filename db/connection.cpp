@@ -94,7 +94,7 @@ Connection::Connection() = default;
 st_mysql* Connection::handle() const
 {
     if (!mysql_)
-        mysql_.reset(newRecord(params_));
+        mysql_.reset(newClientRecord(params_));
     return mysql_.get();
 }
 
@@ -104,10 +104,10 @@ void Connection::fresh()
 {
     open_ = false;
     mysql_.reset();
-    mysql_.reset(newRecord(params_));
+    mysql_.reset(newClientRecord(params_));
 }
 
-st_mysql* Connection::newRecord(const ConnectParams& params)
+st_mysql* newClientRecord(const ConnectParams& params)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
@@ -134,6 +134,13 @@ st_mysql* Connection::newRecord(const ConnectParams& params)
     return mysql;
 }
 
+void shutDownClientSocket(st_mysql* mysql)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd != MARIADB_INVALID_SOCKET)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void Connection::close()
 {
     open_ = false;
@@ -148,11 +155,8 @@ void Connection::takeError()
 
 void Connection::abandon()
 {
-    // Nothing more may be read or written on this connection: what the
-    // server still sends is of no use, and closing must not wait for it.
-    const my_socket fd = mysql_ ? mysql_get_socket(mysql_.get()) : MARIADB_INVALID_SOCKET;
-    if (fd != MARIADB_INVALID_SOCKET)
-        ::shutdown(fd, SHUT_RDWR);
+    if (mysql_)
+        shutDownClientSocket(mysql_.get());
     close();
     errorNumber_ = DeadlineExceeded;
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();

@@ -36,6 +36,15 @@ struct ConnectParams : Login {
     unsigned long maxPacket = 64 * 1024; // largest packet accepted; 0: the library's
 };
 
+// A client-library record with every option of params set: the character
+// set, the time-outs, the packet limit, the login methods allowed and the
+// non-blocking calls. The caller owns it (mysql_close).
+st_mysql* newClientRecord(const ConnectParams& params);
+
+// Ends the record's socket at once, both ways: what the server still sends
+// is of no use, and closing the record must not wait for it.
+void shutDownClientSocket(st_mysql* mysql);
+
 // One row, a column each; SQL NULL is nullopt.
 using Row = std::vector<std::optional<std::string>>;
 using Rows = std::vector<Row>;
@@ -151,8 +160,6 @@ private:
         void operator()(st_mysql* mysql) const;
     };
     void fresh();
-    // A record with every option set from params.
-    static st_mysql* newRecord(const ConnectParams& params);
     // The record, made on first use.
     st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);

@@ -16,15 +16,15 @@ namespace {
 
 // Why a connection attempt failed, where the user can do something about it;
 // empty for the ordinary causes (no server, wrong password).
-std::string explainRefusal(const Connection& connection)
+std::string explainRefusal(unsigned errorNumber, const std::string& errorText)
 {
-    switch (connection.errorNumber()) {
+    switch (errorNumber) {
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
     case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
-    case Connection::DeadlineExceeded: return connection.errorText();
+    case Connection::DeadlineExceeded: return errorText;
     default: return {};
     }
 }
@@ -49,28 +49,55 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.password = settings_.password;
     params.database.clear();
     bool connectedNow = connection_.connect(params);
-    if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
-        // The original program sent its text as Windows-1252 bytes, and an
-        // account made then has such a password. The hive reads those bytes
-        // as text now, so the password goes out as UTF-8 first and in its old
-        // bytes only when the server turns that down.
-        if (const auto legacy = cp1252FromText(params.password); legacy && *legacy != params.password) {
+    if (!connectedNow) {
+        if (const auto legacy = passwordToRetry(connection_.errorNumber(), params.password)) {
             params.password = *legacy;
             connectedNow = connection_.connect(params);
         }
     }
     if (!connectedNow) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText());
         return OpenResult::ServerNotFound;
     }
     if (!connection_.selectDatabase(settings_.databaseName)) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText());
         // Start the next attempt from scratch rather than on a half-open connection.
         connection_.close();
         return OpenResult::DatabaseNotOpened;
     }
     connected_ = true;
     return OpenResult::Connected;
+}
+
+std::string WordDatabase::openFailureMessage(unsigned errorNumber, const std::string& errorText)
+{
+    // The database missing, or not ours to use, after the server let us in.
+    const bool database = errorNumber == ER_BAD_DB_ERROR || errorNumber == ER_DBACCESS_DENIED_ERROR;
+    return failureMessage(database ? OpenResult::DatabaseNotOpened : OpenResult::ServerNotFound,
+                          explainRefusal(errorNumber, errorText));
+}
+
+std::optional<std::string> WordDatabase::passwordToRetry(unsigned errorNumber, const std::string& password)
+{
+    // The original program sent its text as Windows-1252 bytes, and an
+    // account made then has such a password. The hive reads those bytes
+    // as text now, so the password goes out as UTF-8 first and in its old
+    // bytes only when the server turns that down.
+    if (errorNumber != ER_ACCESS_DENIED_ERROR)
+        return std::nullopt;
+    const auto legacy = cp1252FromText(password);
+    return legacy && *legacy != password ? legacy : std::nullopt;
+}
+
+ConnectParams WordDatabase::paramsForOwnConnection() const
+{
+    ConnectParams params = params_;
+    Login login = settings_;
+    if (login.host.empty())
+        ReadConfiguration(readActiveConfiguration(), login.host, login.user, login.password);
+    static_cast<Login&>(params) = login;
+    params.database = "kv";
+    return params;
 }
 
 void WordDatabase::LoadActiveConfiguration()
@@ -87,14 +114,19 @@ void WordDatabase::setLogin(const Login& login)
 
 std::string WordDatabase::openFailureMessage(OpenResult result) const
 {
+    return failureMessage(result, openFailure_);
+}
+
+std::string WordDatabase::failureMessage(OpenResult result, const std::string& why)
+{
     std::string message;
     switch (result) {
     case OpenResult::Connected: return {};
     case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
     }
-    if (!openFailure_.empty())
-        message += "\n" + openFailure_;
+    if (!why.empty())
+        message += "\n" + why;
     return message;
 }
 

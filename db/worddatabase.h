@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,19 @@ public:
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
     std::string openFailureMessage(OpenResult result) const;
+    // The same for an attempt that failed with this error of the client
+    // library or the server, on a connection of another's.
+    static std::string openFailureMessage(unsigned errorNumber, const std::string& errorText);
+
+    // Where and how a connection of another's own reaches the same word
+    // table: the login of the next attempt (read from the active
+    // configuration when none is set; raises RegistryError when the hive
+    // cannot be read), the database and this database's limits.
+    ConnectParams paramsForOwnConnection() const;
+    // The password to try once more after a login refused with errorNumber:
+    // the Windows-1252 bytes of one typed in the original program; none
+    // when there is no other to try.
+    static std::optional<std::string> passwordToRetry(unsigned errorNumber, const std::string& password);
 
     // Sends the search statement for pattern (a LIKE pattern as built by
     // searchPattern; it is escaped here) and puts the words found into words,
@@ -101,6 +115,7 @@ public:
     void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
+    static std::string failureMessage(OpenResult result, const std::string& why);
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 

@@ -244,6 +244,11 @@ SearchEngine::SearchEngine(WordDatabase& database)
     , meanings_(database)
 { }
 
+ConnectParams SearchEngine::paramsForOwnConnection() const
+{
+    return database_.paramsForOwnConnection();
+}
+
 bool SearchEngine::busy() const
 {
     return database_.isBusy();
