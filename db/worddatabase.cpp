@@ -8,6 +8,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
+#include "platform/machineregistry.h"
 #include "platform/textencoding.h"
 
 namespace kv {
@@ -57,10 +58,12 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     }
     if (!connectedNow) {
         openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText());
+        notSetUp_ = !registryFound();
         return OpenResult::ServerNotFound;
     }
     if (!connection_.selectDatabase(settings_.databaseName)) {
         openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText());
+        notSetUp_ = !registryFound();
         // Start the next attempt from scratch rather than on a half-open connection.
         connection_.close();
         return OpenResult::DatabaseNotOpened;
@@ -73,7 +76,7 @@ std::string WordDatabase::openFailureMessage(unsigned errorNumber, const std::st
 {
     // The database missing, or not ours to use, after the server let us in.
     const bool database = errorNumber == ER_BAD_DB_ERROR || errorNumber == ER_DBACCESS_DENIED_ERROR;
-    return failureMessage(database ? OpenResult::DatabaseNotOpened : OpenResult::ServerNotFound,
+    return failureMessage(database ? OpenResult::DatabaseNotOpened : OpenResult::ServerNotFound, !registryFound(),
                           explainRefusal(errorNumber, errorText));
 }
 
@@ -112,18 +115,28 @@ void WordDatabase::setLogin(const Login& login)
     static_cast<Login&>(settings_) = login;
 }
 
-std::string WordDatabase::openFailureMessage(OpenResult result) const
+std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
 {
-    return failureMessage(result, openFailure_);
+    const bool setUpNote = result != OpenResult::Connected && notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_);
+    setUpNoteGiven_ = setUpNoteGiven_ || (setUpNote && note == SetUpNote::Once);
+    return failureMessage(result, setUpNote, openFailure_);
 }
 
-std::string WordDatabase::failureMessage(OpenResult result, const std::string& why)
+std::string WordDatabase::failureMessage(OpenResult result, bool setUpNote, const std::string& why)
 {
     std::string message;
     switch (result) {
     case OpenResult::Connected: return {};
     case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
+    }
+    if (setUpNote) {
+        message += "\nKwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
+                   "niet van de computer (" +
+            machineHivePath().string() +
+            "). De beheerder van de computer richt Kwisvinder in voor alle gebruikers met:\n"
+            "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
+            "Meer hierover staat in de help, onder Meldingen.";
     }
     if (!why.empty())
         message += "\n" + why;

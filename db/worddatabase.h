@@ -70,11 +70,16 @@ public:
     // dialog's OK); an open connection stays as it is.
     void setLogin(const Login& login);
 
+    // Whether the message of a failure on a machine where Kwisvinder was
+    // never set up says so: every time (a message line), or only the first
+    // time (a message box, which should not nag).
+    enum class SetUpNote { Once, Always };
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
-    std::string openFailureMessage(OpenResult result) const;
+    std::string openFailureMessage(OpenResult result, SetUpNote note = SetUpNote::Once);
     // The same for an attempt that failed with this error of the client
-    // library or the server, on a connection of another's.
+    // library or the server, on a connection of another's: a message line,
+    // which says every time that the computer was never set up.
     static std::string openFailureMessage(unsigned errorNumber, const std::string& errorText);
 
     // Where and how a connection of another's own reaches the same word
@@ -115,7 +120,7 @@ public:
     void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
-    static std::string failureMessage(OpenResult result, const std::string& why);
+    static std::string failureMessage(OpenResult result, bool setUpNote, const std::string& why);
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
@@ -125,6 +130,9 @@ private:
     Connection connection_;
     // Why the last OpenDatabase failed, in words for the user; empty when plain.
     std::string openFailure_;
+    // The last OpenDatabase failed where no registry was found at all.
+    bool notSetUp_ = false;
+    bool setUpNoteGiven_ = false;
     std::function<Statement(std::string_view)> alsoOnAdd_;
 };
 
