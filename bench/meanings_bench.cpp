@@ -6,9 +6,11 @@
 //   kv_meanings_bench [--runs N] [--words FILE] [--dictd DIR]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -119,6 +121,7 @@ int main(int argc, char* argv[])
     TUitgebreidZoeken window(engine);
     window.show();
     auto* pattern = window.findChild<QLineEdit*>(QStringLiteral("Patroon"));
+    auto* line = window.findChild<QLabel*>(QStringLiteral("Uitkomst"));
     std::vector<double> keys, whole;
     for (int r = 0; r < runs; ++r) {
         pattern->clear();
@@ -127,12 +130,40 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         keys.push_back(msSince(keyStart));
         const auto start = Clock::now();
+        line->clear();
         window.search();
+        // The search goes on from the event loop; its line says when it is done.
+        while (line->text().isEmpty())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         QApplication::processEvents();
         whole.push_back(msSince(start));
     }
     std::printf("\nwindow: a typed key %.2f ms; whole table (%d rows) listed and painted %.1f ms (medians of %d)\n", median(keys),
                 window.findChild<QTreeView*>(QStringLiteral("Resultaten"))->model()->rowCount(), median(whole), runs);
+
+    // Keys typed while the server is frozen: how long the event loop went
+    // without taking one (a 5 ms timer's longest gap), for keys a typing
+    // pause apart, so each starts a search that the next makes stale.
+    {
+        QElapsedTimer sinceTick;
+        std::vector<double> gaps;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(static_cast<double>(sinceTick.restart())); });
+        pattern->setText(QStringLiteral("K?A??"));
+        server.pause();
+        sinceTick.start();
+        tick.start(5);
+        for (int r = 0; r < runs; ++r) {
+            pattern->setText(r % 2 ? QStringLiteral("K?A??") : QStringLiteral("K?A?T"));
+            const auto until = Clock::now() + std::chrono::milliseconds(TUitgebreidZoeken::TypingPauseMs + 100);
+            while (Clock::now() < until)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        tick.stop();
+        server.resume();
+        std::printf("server paused, %d keys: the event loop's longest gap %.0f ms, median %.0f ms (goal: under 100 ms)\n", runs,
+                    *std::max_element(gaps.begin(), gaps.end()), median(gaps));
+    }
     return 0;
 }

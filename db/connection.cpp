@@ -25,14 +25,7 @@ using Clock = std::chrono::steady_clock;
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
 
-const char* const TlsMissingText = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
 
-// A TCP connection, where TLS has something to protect; over the local
-// socket the client library's default host "localhost" goes.
-bool overTcp(const ConnectParams& params)
-{
-    return params.tcp || (!params.host.empty() && params.host != "localhost");
-}
 
 short pollEvents(int status)
 {
@@ -59,6 +52,8 @@ int readyStatus(short revents)
 }
 
 } // namespace
+
+const char* const TlsMissingText = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
 
 void Result::Free::operator()(st_mysql_res* result) const
 {
@@ -106,7 +101,7 @@ Connection::Connection() = default;
 st_mysql* Connection::handle() const
 {
     if (!mysql_)
-        mysql_.reset(newRecord(params_));
+        mysql_.reset(newClientRecord(params_));
     return mysql_.get();
 }
 
@@ -116,10 +111,20 @@ void Connection::fresh(bool tls)
 {
     open_ = false;
     mysql_.reset();
-    mysql_.reset(newRecord(params_, tls));
+    mysql_.reset(newClientRecord(params_, tls));
 }
 
-st_mysql* Connection::newRecord(const ConnectParams& params, bool tls)
+bool overTcp(const ConnectParams& params)
+{
+    return params.tcp || (!params.host.empty() && params.host != "localhost");
+}
+
+bool clearAfterTlsFailure(const ConnectParams& params)
+{
+    return params.tlsCa.empty() && !params.tlsRequired;
+}
+
+st_mysql* newClientRecord(const ConnectParams& params, bool tls)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
@@ -158,6 +163,13 @@ st_mysql* Connection::newRecord(const ConnectParams& params, bool tls)
     return mysql;
 }
 
+void shutDownClientSocket(st_mysql* mysql)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd != MARIADB_INVALID_SOCKET)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void Connection::close()
 {
     open_ = false;
@@ -172,11 +184,8 @@ void Connection::takeError()
 
 void Connection::abandon()
 {
-    // Nothing more may be read or written on this connection: what the
-    // server still sends is of no use, and closing must not wait for it.
-    const my_socket fd = mysql_ ? mysql_get_socket(mysql_.get()) : MARIADB_INVALID_SOCKET;
-    if (fd != MARIADB_INVALID_SOCKET)
-        ::shutdown(fd, SHUT_RDWR);
+    if (mysql_)
+        shutDownClientSocket(mysql_.get());
     close();
     errorNumber_ = DeadlineExceeded;
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();
@@ -290,7 +299,7 @@ bool Connection::connect(const ConnectParams& params)
     const Operation operation(*this, params_.deadline);
     const bool tls = overTcp(params_);
     if (attempt(tls)) {
-        if (!tls || encrypted() || (!params_.tlsRequired && params_.tlsCa.empty()))
+        if (!tls || encrypted() || clearAfterTlsFailure(params_))
             return true;
         close();
         errorNumber_ = TlsMissing;
@@ -301,7 +310,7 @@ bool Connection::connect(const ConnectParams& params)
     // no longer accepted, say) is spoken to in clear as before TLS, since
     // configurations from then name neither value; never once a CA file or
     // TLSVerplicht asks for TLS.
-    if (tls && errorNumber_ == CR_SSL_CONNECTION_ERROR && !params_.tlsRequired && params_.tlsCa.empty())
+    if (tls && errorNumber_ == CR_SSL_CONNECTION_ERROR && clearAfterTlsFailure(params_))
         return attempt(false);
     return false;
 }

@@ -42,6 +42,24 @@ struct ConnectParams : Login {
     unsigned long maxPacket = 64 * 1024; // largest packet accepted; 0: the library's
 };
 
+// A client-library record with every option of params set: the character
+// set, the time-outs, the packet limit, the login methods allowed and the
+// non-blocking calls; with tls, TLS enforced (and checked against the
+// configuration's CA file, if any). The caller owns it (mysql_close).
+st_mysql* newClientRecord(const ConnectParams& params, bool tls = false);
+// A TCP connection, where TLS has something to protect; over the local
+// socket the client library's default host "localhost" goes.
+bool overTcp(const ConnectParams& params);
+// A server whose TLS fails may be spoken to in clear, as before TLS, only
+// when the configuration neither names a CA file nor requires TLS.
+bool clearAfterTlsFailure(const ConnectParams& params);
+// What a connection says when TLS is required and the server gives none.
+extern const char* const TlsMissingText;
+
+// Ends the record's socket at once, both ways: what the server still sends
+// is of no use, and closing the record must not wait for it.
+void shutDownClientSocket(st_mysql* mysql);
+
 // One row, a column each; SQL NULL is nullopt.
 using Row = std::vector<std::optional<std::string>>;
 using Rows = std::vector<Row>;
@@ -164,8 +182,6 @@ private:
         void operator()(st_mysql* mysql) const;
     };
     void fresh(bool tls = false);
-    // A record with every option set from params; with tls, the TLS options too.
-    static st_mysql* newRecord(const ConnectParams& params, bool tls = false);
     bool attempt(bool tls);
     // The record, made on first use.
     st_mysql* handle() const;

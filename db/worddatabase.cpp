@@ -34,18 +34,20 @@ std::string explainStatementError(unsigned errorNumber, const std::string& text)
 
 // Why a connection attempt failed, where the user can do something about it;
 // empty for the ordinary causes (no server, wrong password).
-std::string explainRefusal(const Connection& connection)
+std::string explainRefusal(unsigned errorNumber, const std::string& errorText, const std::string& tlsFailure = {})
 {
-    if (std::string tls = connection.tlsFailure(); !tls.empty())
-        return tls;
-    switch (connection.errorNumber()) {
+    if (!tlsFailure.empty())
+        return tlsFailure;
+    switch (errorNumber) {
+    case Connection::TlsMissing: return TlsMissingText;
+    case CR_SSL_CONNECTION_ERROR: return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText + ").";
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
     case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
     case ER_UNKNOWN_COM_ERROR: return ClusterNodeNotReady;
-    case Connection::DeadlineExceeded: return connection.errorText();
+    case Connection::DeadlineExceeded: return errorText;
     default: return {};
     }
 }
@@ -76,23 +78,19 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.tlsRequired = settings_.tls.required;
     params.database.clear();
     bool connectedNow = connection_.connect(params);
-    if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
-        // The original program sent its text as Windows-1252 bytes, and an
-        // account made then has such a password. The hive reads those bytes
-        // as text now, so the password goes out as UTF-8 first and in its old
-        // bytes only when the server turns that down.
-        if (const auto legacy = cp1252FromText(params.password); legacy && *legacy != params.password) {
+    if (!connectedNow) {
+        if (const auto legacy = passwordToRetry(connection_.errorNumber(), params.password)) {
             params.password = *legacy;
             connectedNow = connection_.connect(params);
         }
     }
     if (!connectedNow) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText(), connection_.tlsFailure());
         notSetUp_ = !registryFound();
         return OpenResult::ServerNotFound;
     }
     if (!connection_.selectDatabase(settings_.databaseName)) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText(), connection_.tlsFailure());
         notSetUp_ = !registryFound();
         // Start the next attempt from scratch rather than on a half-open connection.
         connection_.close();
@@ -100,6 +98,43 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     }
     connected_ = true;
     return OpenResult::Connected;
+}
+
+std::string WordDatabase::openFailureMessage(unsigned errorNumber, const std::string& errorText)
+{
+    // The database missing, or not ours to use, after the server let us in.
+    const bool database = errorNumber == ER_BAD_DB_ERROR || errorNumber == ER_DBACCESS_DENIED_ERROR;
+    return failureMessage(database ? OpenResult::DatabaseNotOpened : OpenResult::ServerNotFound, !registryFound(),
+                          explainRefusal(errorNumber, errorText));
+}
+
+std::optional<std::string> WordDatabase::passwordToRetry(unsigned errorNumber, const std::string& password)
+{
+    // The original program sent its text as Windows-1252 bytes, and an
+    // account made then has such a password. The hive reads those bytes
+    // as text now, so the password goes out as UTF-8 first and in its old
+    // bytes only when the server turns that down.
+    if (errorNumber != ER_ACCESS_DENIED_ERROR)
+        return std::nullopt;
+    const auto legacy = cp1252FromText(password);
+    return legacy && *legacy != password ? legacy : std::nullopt;
+}
+
+ConnectParams WordDatabase::paramsForOwnConnection() const
+{
+    ConnectParams params = params_;
+    Login login = settings_;
+    // The TLS values go with the login they came with.
+    TlsSettings tls = settings_.tls;
+    if (login.host.empty())
+        ReadConfiguration(readActiveConfiguration(), login.host, login.user, login.password, &tls);
+    else if (!tlsFrom_.empty())
+        tls = readTlsSettings(tlsFrom_);
+    static_cast<Login&>(params) = login;
+    params.tlsCa = tls.caFile;
+    params.tlsRequired = tls.required;
+    params.database = "kv";
+    return params;
 }
 
 void WordDatabase::LoadActiveConfiguration()
@@ -120,14 +155,20 @@ void WordDatabase::setLogin(const Login& login, const std::string& configuration
 
 std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
 {
+    const bool setUpNote = result != OpenResult::Connected && notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_);
+    setUpNoteGiven_ = setUpNoteGiven_ || (setUpNote && note == SetUpNote::Once);
+    return failureMessage(result, setUpNote, openFailure_);
+}
+
+std::string WordDatabase::failureMessage(OpenResult result, bool setUpNote, const std::string& why)
+{
     std::string message;
     switch (result) {
     case OpenResult::Connected: return {};
     case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
     }
-    if (notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_)) {
-        setUpNoteGiven_ = setUpNoteGiven_ || note == SetUpNote::Once;
+    if (setUpNote) {
         message += "\nKwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
                    "niet van de computer (" +
             machineHivePath().string() +
@@ -135,8 +176,8 @@ std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
             "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
             "Meer hierover staat in de help, onder Meldingen.";
     }
-    if (!openFailure_.empty())
-        message += "\n" + openFailure_;
+    if (!why.empty())
+        message += "\n" + why;
     return message;
 }
 

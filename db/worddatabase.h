@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,20 @@ public:
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
     std::string openFailureMessage(OpenResult result, SetUpNote note = SetUpNote::Once);
+    // The same for an attempt that failed with this error of the client
+    // library or the server, on a connection of another's: a message line,
+    // which says every time that the computer was never set up.
+    static std::string openFailureMessage(unsigned errorNumber, const std::string& errorText);
+
+    // Where and how a connection of another's own reaches the same word
+    // table: the login of the next attempt (read from the active
+    // configuration when none is set; raises RegistryError when the hive
+    // cannot be read), the database and this database's limits.
+    ConnectParams paramsForOwnConnection() const;
+    // The password to try once more after a login refused with errorNumber:
+    // the Windows-1252 bytes of one typed in the original program; none
+    // when there is no other to try.
+    static std::optional<std::string> passwordToRetry(unsigned errorNumber, const std::string& password);
 
     // Sends the search statement for pattern (a LIKE pattern as built by
     // searchPattern; it is escaped here) and puts the words found into words,
@@ -111,6 +126,7 @@ private:
     // the server's reason in the user's words where ours say more.
     Outcome settle(Outcome outcome);
 
+    static std::string failureMessage(OpenResult result, bool setUpNote, const std::string& why);
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 

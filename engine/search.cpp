@@ -18,6 +18,12 @@ std::string field(const Result& rows, unsigned i)
 
 } // namespace
 
+void keepFirstOfEachShownWord(std::vector<Hit>& hits)
+{
+    std::unordered_set<QString> shown;
+    std::erase_if(hits, [&shown](const Hit& hit) { return !shown.insert(shownWord(hit.word)).second; });
+}
+
 Search::Search(const Query& query)
 {
     words_.ijOneBox = query.ijOneBox;
@@ -142,6 +148,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         if (!outcome.ok())
             return fail(outcome);
         result_.hits = readFoundWords(rows);
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
 
     case Step::MainStatement: {
@@ -153,6 +160,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         result_.hits.resize(words.size());
         for (std::size_t i = 0; i < words.size(); ++i)
             result_.hits[i].word = std::string(words.at(i));
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
     }
 
@@ -235,6 +243,11 @@ SearchEngine::SearchEngine(WordDatabase& database)
     : database_(database)
     , meanings_(database)
 { }
+
+ConnectParams SearchEngine::paramsForOwnConnection() const
+{
+    return database_.paramsForOwnConnection();
+}
 
 bool SearchEngine::busy() const
 {

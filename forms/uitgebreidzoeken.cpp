@@ -13,7 +13,9 @@
 
 #include "db/configuration.h"
 #include "engine/search.h"
+#include "engine/searchdriver.h"
 #include "platform/controls.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/windowplacement.h"
 #include "ui_uitgebreidzoeken.h"
@@ -79,7 +81,7 @@ public:
             return {};
         const Hit& hit = rows_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole && index.column() == WordColumn)
-            return QString::fromStdString(hit.word).toUpper();
+            return shownWord(hit.word);
         if (index.column() == CommonColumn) {
             if (hit.commonness < 0)
                 return {};
@@ -182,18 +184,25 @@ TUitgebreidZoeken::TUitgebreidZoeken(SearchEngine& engine, std::function<QRect()
     ui_->Resultaten->setColumnWidth(ResultsModel::WordColumn, 110);
     ui_->Resultaten->setColumnWidth(ResultsModel::CommonColumn, 70);
 
+    driver_ = new SearchDriver([&engine] { return engine.paramsForOwnConnection(); }, this);
+    driver_->onFinished([this](SearchResult&& result) { inLine([&] { showResult(std::move(result)); }); });
+    // Rows scrolled into view meanwhile are asked for next.
+    driver_->onMeanings([this] { lookUpShownMeanings(); });
+
     // The switch as the user left it; a hive that cannot be read leaves it off.
     try {
         ui_->IJEenVakje->setChecked(readIjOneBox());
     } catch (const RegistryError&) {
     }
     connect(ui_->IJEenVakje, &QCheckBox::toggled, this, [this](bool on) {
-        // Not remembered when the hive cannot be written; the search goes on.
-        try {
-            writeIjOneBox(on);
-        } catch (const RegistryError&) {
-        }
-        search();
+        inLine([this, on] {
+            // Not remembered when the hive cannot be written; the search goes on.
+            try {
+                writeIjOneBox(on);
+            } catch (const RegistryError&) {
+            }
+            searchNow();
+        });
     });
     connect(ui_->AlleenGangbaar, &QCheckBox::toggled, this, [this] { search(); });
 
@@ -206,9 +215,7 @@ TUitgebreidZoeken::TUitgebreidZoeken(SearchEngine& engine, std::function<QRect()
         // Enter searches at once and goes to the list; Down goes there too.
         connect(field, &QLineEdit::returnPressed, this, [this] {
             typingPause_->stop();
-            search();
-            if (model_->rowCount() > 0)
-                ui_->Resultaten->setFocus(Qt::OtherFocusReason);
+            inLine([this] { searchNow(true); });
         });
         field->installEventFilter(this);
     }
@@ -243,27 +250,48 @@ void TUitgebreidZoeken::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+template <typename Handler> void TUitgebreidZoeken::inLine(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        model_->setHits({});
+        ui_->Uitkomst->setText(MessageBox::errorText(QString::fromUtf8(error.what())));
+    }
+}
+
 void TUitgebreidZoeken::search()
 {
-    // The main window's search may be waiting on the same connection (its
-    // wait lets timers run): try again after the next pause.
-    if (engine_.busy()) {
-        typingPause_->start();
-        return;
-    }
+    inLine([this] { searchNow(); });
+}
+
+void TUitgebreidZoeken::searchNow(bool thenList)
+{
+    listWhenFound_ = thenList;
     Query query;
     query.pattern = ui_->Patroon->text();
     query.clue = ui_->Omschrijving->text();
     query.letters = ui_->Letters->text();
     query.ijOneBox = ui_->IJEenVakje->isChecked();
     query.commonOnly = ui_->AlleenGangbaar->isChecked();
-    SearchResult result = engine_.search(query);
+    driver_->start(query);
+}
+
+void TUitgebreidZoeken::showResult(SearchResult&& result)
+{
     ui_->Uitkomst->setText(resultLine(result));
     model_->setHits(std::move(result.hits));
     meaningsDue_->start(0);
+    if (std::exchange(listWhenFound_, false) && model_->rowCount() > 0)
+        ui_->Resultaten->setFocus(Qt::OtherFocusReason);
 }
 
 void TUitgebreidZoeken::lookUpShownMeanings()
+{
+    inLine([this] { lookUpShownMeaningsNow(); });
+}
+
+void TUitgebreidZoeken::lookUpShownMeaningsNow()
 {
     QTreeView* view = ui_->Resultaten;
     if (model_->rowCount() == 0)
@@ -275,19 +303,17 @@ void TUitgebreidZoeken::lookUpShownMeanings()
     const std::vector<int> rows = model_->withoutMeaning(first, std::max(last + 1, first + static_cast<int>(MeaningBatch)));
     if (rows.empty())
         return;
+    const MeaningCache& meanings = driver_->meanings();
     std::vector<std::string_view> words;
-    for (int row : rows)
-        words.push_back(model_->wordAt(row));
-    Meanings& meanings = engine_.meanings();
-    // Refused while another statement waits on the connection: asked again
-    // after a pause, the rows meanwhile without a meaning, not marked as having none.
-    if (meanings.prefetch(words).status == Outcome::Status::Busy) {
-        meaningsDue_->start(TypingPauseMs);
-        return;
-    }
-    for (int row : rows)
+    for (int row : rows) {
         if (auto meaning = meanings.known(model_->wordAt(row)))
             model_->setMeaning(row, std::move(*meaning));
+        else
+            words.push_back(model_->wordAt(row));
+    }
+    // Refused while a search or look-up waits: asked again when it ends.
+    if (!words.empty())
+        driver_->lookUpMeanings(words);
 }
 
 } // namespace kv

@@ -16,6 +16,7 @@ class TUitgebreidZoeken;
 namespace kv {
 
 class ResultsModel;
+class SearchDriver;
 class SearchEngine;
 struct SearchResult;
 
@@ -48,10 +49,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Runs an event handler's body; what it raises (a damaged hive, say) is
+    // said in the result line, so typing goes on and the program stays.
+    template <typename Handler> void inLine(Handler&& handler);
+    // thenList: go to the list once words are found (Enter).
+    void searchNow(bool thenList = false);
     // Reads the meanings of the rows in view that have none yet.
     void lookUpShownMeanings();
+    void lookUpShownMeaningsNow();
+    void showResult(SearchResult&& result);
 
     SearchEngine& engine_;
+    // Searches on a connection of the window's own, never making a key wait.
+    SearchDriver* driver_;
+    bool listWhenFound_ = false;
     std::unique_ptr<Ui::TUitgebreidZoeken> ui_;
     ResultsModel* model_;
     QTimer* typingPause_;

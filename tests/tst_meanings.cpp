@@ -377,8 +377,8 @@ private slots:
         pattern->setFocus();
         QTest::keyClick(pattern, Qt::Key_Backspace);
         QTest::keyClick(pattern, Qt::Key_Return);
-        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
-        QCOMPARE(QApplication::focusWidget(), list);
+        QTRY_COMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!w.window.isVisible());
         w.window.show();
@@ -408,14 +408,14 @@ private slots:
         // Meanings held back until the window has repainted a few times.
         const auto admin = adminConnection();
         QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
-        QTimer::singleShot(500, [&admin] { admin->query("UNLOCK TABLES"); });
+        QTimer::singleShot(500, &w.window, [&admin] { admin->query("UNLOCK TABLES"); });
         {
             const QSignalBlocker quiet(pattern); // no search of its own after the typing pause
             pattern->setText(QStringLiteral("kraa."));
         }
         w.window.search();
-        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
-        QVERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
+        QTRY_COMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QTRY_VERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
     }
 
     void windowSaysWhenTheTablesAreMissing()
@@ -559,7 +559,7 @@ private slots:
             search.pattern()->setText(QStringLiteral("W??X"));
         }
         windows.UitgebreidZoeken->search();
-        QCOMPARE(search.words().size(), many.size());
+        QTRY_COMPARE(search.words().size(), many.size());
         QTest::qWait(50); // laid out, the rows in view looked up
         QCOMPARE(search.column(1).last(), QString()); // not in view: not read
 

@@ -313,10 +313,23 @@ void PrivateServer::start()
     fail(why);
 }
 
+void PrivateServer::pause()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGSTOP);
+}
+
+void PrivateServer::resume()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGCONT);
+}
+
 void PrivateServer::stop()
 {
     if (!process_)
         return;
+    resume();
     if (process_->state() != QProcess::NotRunning) {
         process_->terminate(); // SIGTERM: mariadbd shuts down cleanly
         if (!process_->waitForFinished(60000)) {

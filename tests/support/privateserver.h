@@ -55,6 +55,11 @@ public:
     void stop();
     // Ends the server at once (SIGKILL), as a crash would.
     void kill();
+    // Freezes the server (SIGSTOP): it keeps its socket and accepts
+    // connections into the backlog but answers nothing, until resume()
+    // (SIGCONT). stop() resumes it first.
+    void pause();
+    void resume();
     // stop() when running, then start() on the same data, socket and port.
     void restart();
     // Options::arguments for the next start.
