@@ -158,7 +158,7 @@ LetterSet parseLetters(const QString& text)
         } else {
             s.ok = false;
             s.error = notAllowed(c,
-                                 QStringLiteral("Bij Letters horen alleen letters en ? (een letter die je nog niet "
+                                 QStringLiteral("Bij Letters horen alleen letters en ? (een letter die u nog niet "
                                                 "weet), geen %1."));
             return s;
         }

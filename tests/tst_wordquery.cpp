@@ -354,7 +354,7 @@ private slots:
         QTest::newRow("not letters") << ""
                                      << ""
                                      << "kr4nt"
-                                     << QString::fromUtf8("Bij Letters horen alleen letters en ? (een letter die je nog niet "
+                                     << QString::fromUtf8("Bij Letters horen alleen letters en ? (een letter die u nog niet "
                                                           "weet), geen '4'.")
                                      << "";
         QTest::newRow("pattern: the search table") << "*heid"
