@@ -19,13 +19,45 @@ constexpr qint64 SettleMilliseconds = 2000;
 // Corrections at most, should the window system keep placing it elsewhere.
 constexpr int MaxCorrections = 3;
 
+// rect moved the least that puts it inside available, its top left first
+// when it is larger.
+QRect keptWithin(QRect rect, const QRect& available)
+{
+    rect.moveLeft(std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
+    rect.moveTop(std::max(available.top(), std::min(rect.top(), available.bottom() + 1 - rect.height())));
+    return rect;
+}
+
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget* window, Anchor anchor, QSize outer)
+QRect WindowPlacement::besidePlace(const QRect& anchor, QSize outer, const QRect& available)
+{
+    const QRect candidates[] = {
+        QRect(QPoint(anchor.right() + 1, anchor.top()), outer), // right
+        QRect(QPoint(anchor.left() - outer.width(), anchor.top()), outer), // left
+        QRect(QPoint(anchor.left(), anchor.bottom() + 1), outer), // below
+        QRect(QPoint(anchor.left(), anchor.top() - outer.height()), outer), // above
+    };
+    QRect best;
+    qint64 bestCover = -1;
+    for (const QRect& candidate : candidates) {
+        const QRect kept = keptWithin(candidate, available);
+        const QRect covered = kept.intersected(anchor);
+        const qint64 cover = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (bestCover < 0 || cover < bestCover) {
+            best = kept;
+            bestCover = cover;
+        }
+    }
+    return best;
+}
+
+WindowPlacement::WindowPlacement(QWidget* window, Anchor anchor, QSize outer, Where where)
     : QObject(window)
     , window_(window)
     , anchor_(std::move(anchor))
     , outer_(outer)
+    , where_(where)
 {
     window_->installEventFilter(this);
 }
@@ -85,8 +117,7 @@ void WindowPlacement::place()
     intended_.moveCenter(anchor.center());
     if (QScreen* screen = window_->screen()) {
         const QRect available = screen->availableGeometry();
-        intended_.moveLeft(std::max(available.left(), std::min(intended_.left(), available.right() + 1 - intended_.width())));
-        intended_.moveTop(std::max(available.top(), std::min(intended_.top(), available.bottom() + 1 - intended_.height())));
+        intended_ = where_ == Where::Beside ? besidePlace(anchor, intended_.size(), available) : keptWithin(intended_, available);
     }
     // A window's position is that of its frame, once the window system has
     // drawn one; before that, a move places the client area.
