@@ -98,10 +98,8 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             const QString meaning = QString::fromStdString(hit.meaning);
-            if (role == Qt::DisplayRole)
-                return shortened(meaning, ShownMeaningLength);
-            // As rich text a tool tip wraps; plain, a long meaning runs off the screen.
-            return meaning.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(meaning.toHtmlEscaped());
+            // The list shows the start; the tool tip all of it (Qt wraps a long one).
+            return role == Qt::ToolTipRole ? meaning : shortened(meaning, ShownMeaningLength);
         }
         return {};
     }

@@ -255,7 +255,10 @@ private slots:
             if (top->inherits("QTipLabel") && top->isVisible())
                 tip = top;
         QVERIFY(tip);
-        QVERIFY2(tip->width() <= list->screen()->geometry().width(), qPrintable(QString::number(tip->width())));
+        // Wide enough for all of it on the screen, not cut at the screen's edge.
+        const int screenWidth = list->screen()->geometry().width();
+        QVERIFY2(tip->sizeHint().width() <= screenWidth, qPrintable(QString::number(tip->sizeHint().width())));
+        QVERIFY2(tip->width() <= screenWidth, qPrintable(QString::number(tip->width())));
         QToolTip::hideText();
     }
 
