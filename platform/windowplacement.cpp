@@ -30,13 +30,24 @@ QRect keptWithin(QRect rect, const QRect& available)
 
 } // namespace
 
-QRect WindowPlacement::besidePlace(const QRect& anchor, QSize outer, const QRect& available)
+QRect WindowPlacement::besidePlace(const QRect& anchor, QSize outer, const QRect& available, QSize smallest)
 {
+    smallest = smallest.isValid() ? smallest.boundedTo(outer) : outer;
+    // The room on each side, taken when the window can be made that small.
+    const auto fitted = [](int side, int room, int least) { return room >= least ? std::min(side, room) : side; };
+    const int rightRoom = available.right() - anchor.right();
+    const int leftRoom = anchor.left() - available.left();
+    const int belowRoom = available.bottom() - anchor.bottom();
+    const int aboveRoom = anchor.top() - available.top();
+    const QSize right(fitted(outer.width(), rightRoom, smallest.width()), outer.height());
+    const QSize left(fitted(outer.width(), leftRoom, smallest.width()), outer.height());
+    const QSize below(outer.width(), fitted(outer.height(), belowRoom, smallest.height()));
+    const QSize above(outer.width(), fitted(outer.height(), aboveRoom, smallest.height()));
     const QRect candidates[] = {
-        QRect(QPoint(anchor.right() + 1, anchor.top()), outer), // right
-        QRect(QPoint(anchor.left() - outer.width(), anchor.top()), outer), // left
-        QRect(QPoint(anchor.left(), anchor.bottom() + 1), outer), // below
-        QRect(QPoint(anchor.left(), anchor.top() - outer.height()), outer), // above
+        QRect(QPoint(anchor.right() + 1, anchor.top()), right),
+        QRect(QPoint(anchor.left() - left.width(), anchor.top()), left),
+        QRect(QPoint(anchor.left(), anchor.bottom() + 1), below),
+        QRect(QPoint(anchor.left(), anchor.top() - above.height()), above),
     };
     QRect best;
     qint64 bestCover = -1;
@@ -117,7 +128,16 @@ void WindowPlacement::place()
     intended_.moveCenter(anchor.center());
     if (QScreen* screen = window_->screen()) {
         const QRect available = screen->availableGeometry();
-        intended_ = where_ == Where::Beside ? besidePlace(anchor, intended_.size(), available) : keptWithin(intended_, available);
+        if (where_ == Where::Beside) {
+            intended_ = besidePlace(anchor, intended_.size(), available, window_->minimumSizeHint().grownBy(frame));
+            // Made smaller to fit beside the anchor.
+            if (intended_.size() != placedSize_.grownBy(frame)) {
+                window_->resize(intended_.size().shrunkBy(frame));
+                placedSize_ = window_->size();
+            }
+        } else {
+            intended_ = keptWithin(intended_, available);
+        }
     }
     // A window's position is that of its frame, once the window system has
     // drawn one; before that, a move places the client area.

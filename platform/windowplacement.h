@@ -38,8 +38,9 @@ public:
 
     // The outer rectangle of size outer beside anchor within available: to
     // its right, else left, below or above, where it fits whole; where it
-    // fits nowhere, kept on the screen where it covers least of the anchor.
-    static QRect besidePlace(const QRect& anchor, QSize outer, const QRect& available);
+    // fits nowhere, narrowed (or lowered) to the room beside the anchor as
+    // far as smallest allows, kept on the screen where it covers least.
+    static QRect besidePlace(const QRect& anchor, QSize outer, const QRect& available, QSize smallest = QSize());
 
     // The available area of the screen the window is on.
     static Anchor screenOf(QWidget* window);

@@ -93,20 +93,31 @@ private slots:
     {
         QTest::addColumn<QRect>("anchor");
         QTest::addColumn<QSize>("outer");
+        QTest::addColumn<QSize>("smallest");
         QTest::addColumn<QRect>("place");
-        QTest::newRow("right") << QRect(100, 100, 300, 300) << QSize(400, 300) << QRect(400, 100, 400, 300);
-        QTest::newRow("left: no room on the right") << QRect(500, 100, 300, 300) << QSize(400, 300) << QRect(100, 100, 400, 300);
-        QTest::newRow("below: no room on either side") << QRect(300, 0, 400, 300) << QSize(400, 400) << QRect(300, 300, 400, 400);
-        QTest::newRow("above") << QRect(300, 500, 400, 300) << QSize(400, 400) << QRect(300, 100, 400, 400);
-        QTest::newRow("kept on the screen beside") << QRect(100, 600, 300, 200) << QSize(400, 300) << QRect(400, 500, 400, 300);
-        QTest::newRow("fits nowhere: covers least") << QRect(200, 100, 600, 600) << QSize(500, 500) << QRect(500, 100, 500, 500);
-        QTest::newRow("larger than the screen") << QRect(100, 100, 300, 300) << QSize(1200, 900) << QRect(0, 0, 1200, 900);
+        QTest::newRow("right") << QRect(100, 100, 300, 300) << QSize(400, 300) << QSize() << QRect(400, 100, 400, 300);
+        QTest::newRow("left: no room on the right")
+            << QRect(500, 100, 300, 300) << QSize(400, 300) << QSize() << QRect(100, 100, 400, 300);
+        QTest::newRow("below: no room on either side")
+            << QRect(300, 0, 400, 300) << QSize(400, 400) << QSize() << QRect(300, 300, 400, 400);
+        QTest::newRow("above") << QRect(300, 500, 400, 300) << QSize(400, 400) << QSize() << QRect(300, 100, 400, 400);
+        QTest::newRow("kept on the screen beside")
+            << QRect(100, 600, 300, 200) << QSize(400, 300) << QSize() << QRect(400, 500, 400, 300);
+        QTest::newRow("fits nowhere: covers least")
+            << QRect(200, 100, 600, 600) << QSize(500, 500) << QSize() << QRect(500, 100, 500, 500);
+        QTest::newRow("larger than the screen")
+            << QRect(100, 100, 300, 300) << QSize(1200, 900) << QSize() << QRect(0, 0, 1200, 900);
+        QTest::newRow("narrowed to the room on the right")
+            << QRect(300, 100, 400, 400) << QSize(400, 300) << QSize(250, 200) << QRect(700, 100, 300, 300);
+        QTest::newRow("too little room even when narrowed")
+            << QRect(250, 150, 550, 550) << QSize(400, 300) << QSize(260, 200) << QRect(0, 150, 400, 300);
     }
     void besidePlace()
     {
         QFETCH(QRect, anchor);
         QFETCH(QSize, outer);
-        QTEST(WindowPlacement::besidePlace(anchor, outer, QRect(0, 0, 1000, 800)), "place");
+        QFETCH(QSize, smallest);
+        QTEST(WindowPlacement::besidePlace(anchor, outer, QRect(0, 0, 1000, 800), smallest), "place");
     }
 
     // Opened from the main window, it is put beside it, not over it.
