@@ -73,18 +73,28 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
     registry->writeString(PasswordValue, password);
 }
 
-bool readIjOneBox()
+std::string readOwnValue(std::string_view name)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    return registry->readString(IjOneBoxValue) == "1";
+    return registry->readString(name);
+}
+
+void writeOwnValue(std::string_view name, const std::string& text)
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(ConfigurationKey);
+    registry->writeString(name, text);
+}
+
+bool readIjOneBox()
+{
+    return readOwnValue(IjOneBoxValue) == "1";
 }
 
 void writeIjOneBox(bool on)
 {
-    std::unique_ptr<Registry> registry = openRegistry();
-    registry->openKey(ConfigurationKey);
-    registry->writeString(IjOneBoxValue, on ? "1" : "0");
+    writeOwnValue(IjOneBoxValue, on ? "1" : "0");
 }
 
 } // namespace kv

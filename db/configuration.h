@@ -50,4 +50,10 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
 bool readIjOneBox();
 void writeIjOneBox(bool on);
 
+// Any of the program's own values under ConfigurationKey (IjOneBoxValue,
+// CommonOnlyValue, ...): empty when missing; a write that fails raises
+// RegistryError.
+std::string readOwnValue(std::string_view name);
+void writeOwnValue(std::string_view name, const std::string& text);
+
 } // namespace kv

@@ -36,6 +36,10 @@ Search::Search(const Query& query)
         stop(!words_.pattern.ok ? words_.pattern.error : words_.letters.error);
         return;
     }
+    if (const auto typed = query.clue.toUcs4().size(); typed > LongestClue) {
+        stop(QStringLiteral("De omschrijving is te lang: hoogstens %1 tekens, deze telt er %2.").arg(LongestClue).arg(typed));
+        return;
+    }
     if (!words_.any() && clue.empty()) {
         stop(query.clue.trimmed().isEmpty() ? QStringLiteral("Typ een patroon, een omschrijving, letters of een combinatie.")
                                             : QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));

@@ -18,6 +18,10 @@ inline constexpr int ConfigurationCount = 5;
 inline constexpr std::string_view ActiveConfigurationValue = "Configuratie";
 inline constexpr std::string_view ConfigurationNamePrefix = "Naam";
 inline constexpr std::string_view IjOneBoxValue = "IJEenVakje";
+// The extended search's other choices kept beside it: the switch "Alleen
+// gangbare woorden" and the window's size ("breedtexhoogte").
+inline constexpr std::string_view CommonOnlyValue = "AlleenGangbaar";
+inline constexpr std::string_view SearchWindowSizeValue = "UitgebreidZoekenGrootte";
 
 // Values of each configuration's subkey.
 inline constexpr std::string_view HostValue = "Host";

@@ -457,9 +457,8 @@ private slots:
         QVERIFY(!windows.UitgebreidZoeken->isModal());
         QVERIFY(windows.HoofdVenster->isEnabled());
         QCOMPARE(windows.UitgebreidZoeken->windowTitle(), QStringLiteral("Uitgebreid zoeken"));
-        // Centred on the main window the first time.
-        const QPoint offset = windows.UitgebreidZoeken->frameGeometry().center() - windows.HoofdVenster->frameGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        // Beside the main window the first time, never over all of it.
+        QVERIFY(!windows.UitgebreidZoeken->frameGeometry().contains(windows.HoofdVenster->frameGeometry()));
         // The same window each time; closing the main window closes it too.
         TUitgebreidZoeken* first = windows.UitgebreidZoeken.get();
         entry->trigger();
