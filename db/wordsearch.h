@@ -42,8 +42,10 @@ inline constexpr const char* WordSearchTableSchemas[] = {
     "KEY sleutel (lengte, sleutel, vorm, aantal, woord), "
     "KEY woord (woord)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
+    // bron is the lexicon's file name, which may be as long and hold any
+    // letters a file name may.
     "CREATE TABLE IF NOT EXISTS gangbaarheid ("
-    "bron VARCHAR(40) CHARACTER SET ascii NOT NULL, "
+    "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
     "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
     "aantal INT UNSIGNED NOT NULL, "
     "PRIMARY KEY (vorm, bron)"

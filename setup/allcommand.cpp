@@ -51,7 +51,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
     importDictionaries(admin, DictionaryDir, false, out);
-    setUpWordSearch(admin, {}, false, out);
+    setUpWordSearch(admin, {}, false, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 
+#include <QFile>
 #include <QString>
 
 #include "db/connection.h"
@@ -48,10 +48,19 @@ private:
     std::size_t rows_ = 0;
 };
 
+// The source column as the schema makes it now; tables made before took
+// only short ASCII file names.
+constexpr const char* SourceColumn = "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL";
+
 void createTables(SqlSession& s)
 {
     for (const char* schema : WordSearchTableSchemas)
         s.exec(schema);
+    const auto source = s.select("SELECT CHARACTER_MAXIMUM_LENGTH, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gangbaarheid' AND COLUMN_NAME = 'bron'",
+                                 2);
+    if (!source.empty() && (source[0][0] != "255" || source[0][1] != "utf8mb4"))
+        s.exec(std::string("ALTER TABLE gangbaarheid MODIFY ") + SourceColumn);
 }
 
 // Runs body in a transaction; a failure rolls it back and is raised again.
@@ -82,47 +91,78 @@ std::string installedLexicon()
 
 LexiconCounts readLexicon(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SetupError("Kan " + path + " niet lezen.");
+    const ListFile file(path, "lexicon");
+    WordListReader reader(file.fd());
     LexiconCounts lexicon;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty())
-            continue;
-        ++lexicon.lines;
-        const std::size_t blank = line.find(' ');
-        const std::size_t end = blank == std::string::npos ? std::string::npos : line.find(' ', blank + 1);
-        std::uint32_t count = 0;
-        const auto [at, error] = std::from_chars(line.data(), line.data() + (blank == std::string::npos ? 0 : blank), count);
-        if (blank == std::string::npos || blank + 1 >= line.size() || error != std::errc() || at != line.data() + blank) {
-            ++lexicon.bad;
-            continue;
+    std::string_view line;
+    bool tooLong = false;
+    try {
+        while (reader.next(line, tooLong)) {
+            if (tooLong) {
+                ++lexicon.lines;
+                ++lexicon.bad;
+                continue;
+            }
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (line.empty())
+                continue;
+            ++lexicon.lines;
+            const std::size_t blank = line.find(' ');
+            std::uint32_t count = 0;
+            const auto [at, error] = std::from_chars(line.data(), line.data() + (blank == line.npos ? 0 : blank), count);
+            if (blank == line.npos || blank + 1 >= line.size() || error != std::errc() || at != line.data() + blank) {
+                ++lexicon.bad;
+                continue;
+            }
+            const std::string_view rest = line.substr(blank + 1);
+            const std::string_view word = rest.substr(0, rest.find(' '));
+            const QString form = countForm(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+            // Only what could be a word of the table: letters, up to its width.
+            if (form.isEmpty() || form.size() > 40 || !form.front().isLetter())
+                continue;
+            std::uint32_t& total = lexicon.counts[form.toStdString()];
+            total = count > UINT32_MAX - total ? UINT32_MAX : total + count;
         }
-        const QString word = QString::fromUtf8(
-            line.data() + blank + 1, static_cast<qsizetype>((end == std::string::npos ? line.size() : end) - blank - 1));
-        const QString form = countForm(word);
-        // Only what could be a word of the table: letters, up to its width.
-        if (form.isEmpty() || form.size() > 40 || !form.front().isLetter())
-            continue;
-        std::uint32_t& total = lexicon.counts[form.toStdString()];
-        total = count > UINT32_MAX - total ? UINT32_MAX : total + count;
+    } catch (const std::system_error& e) {
+        throw SetupError("Lexicon '" + path + "' kan niet helemaal worden gelezen (" + e.code().message() + ").");
     }
-    if (in.bad())
-        throw SetupError("Kan " + path + " niet helemaal lezen.");
+    lexicon.endedInLine = reader.endedInLine();
     return lexicon;
 }
 
-CommonnessCounts importCommonness(SqlSession& s, const std::string& source, const std::string& path)
+std::string lexiconSource(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(std::filesystem::path(path).filename().string())).toStdString();
+}
+
+CommonnessCounts importCommonness(SqlSession& s, const std::string& source, const std::string& path, bool allowFewer)
 {
     const LexiconCounts lexicon = readLexicon(path);
+    const std::string kept = " De opgeslagen tellingen blijven staan.";
+    if (lexicon.counts.empty())
+        throw SetupError("Lexicon '" + path + "' bevat geen woordtellingen (regels 'aantal woord …')." + kept);
+    if (lexicon.bad * 2 > lexicon.lines)
+        throw SetupError("Lexicon '" + path + "' lijkt geen lexicon: " + grouped(lexicon.bad) + " van de " +
+                         grouped(lexicon.lines) + " regels zijn niet van de vorm 'aantal woord …'." + kept);
+    const std::string insist = " Geef --allow-fewer op om het toch in te lezen.";
+    if (lexicon.endedInLine && !allowFewer)
+        throw SetupError("Lexicon '" + path + "' houdt midden in een regel op: het is waarschijnlijk een afgebroken kopie." +
+                         kept + insist);
     CommonnessCounts counts;
     counts.source = source;
     counts.lines = lexicon.lines;
     counts.bad = lexicon.bad;
     createTables(s);
+    s.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
     const std::string quotedSource = "'" + s.escape(source) + "'";
     inTransaction(s, [&] {
+        const auto stored = s.select("SELECT COUNT(*) FROM gangbaarheid WHERE bron = " + quotedSource + " FOR UPDATE", 1);
+        const std::size_t before = stored.empty() ? 0 : std::stoull(stored[0][0]);
+        if (lexicon.counts.size() * 2 < before && !allowFewer)
+            throw SetupError("Lexicon '" + path + "' heeft " + grouped(lexicon.counts.size()) +
+                             " woordvormen, minder dan de helft van de " + grouped(before) + " die " + source +
+                             " eerder gaf: het lijkt onvolledig." + kept + insist);
         s.exec("DELETE FROM gangbaarheid WHERE bron = " + quotedSource);
         Batch batch(s, "INSERT INTO gangbaarheid (bron, vorm, aantal) VALUES ");
         for (const auto& [form, count] : lexicon.counts) {
@@ -165,7 +205,7 @@ SearchFormCounts buildSearchForms(SqlSession& s)
     return counts;
 }
 
-void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool required, std::ostream& out)
+void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool required, bool allowFewer, std::ostream& out)
 {
     const std::string path = lexicon.empty() ? installedLexicon() : lexicon;
     if (path.empty() && required)
@@ -179,12 +219,19 @@ void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool
         if (path.empty()) {
             out << "Geen woordtellingen (pakket frogdata); gangbaarheid overgeslagen.\n";
         } else {
-            const CommonnessCounts c = importCommonness(session, std::filesystem::path(path).filename().string(), path);
-            out << c.source << ": " << grouped(c.lines) << " woordvormen gelezen, " << grouped(c.forms)
-                << " tellingen opgeslagen";
-            if (c.bad)
-                out << " (" << grouped(c.bad) << " regels overgeslagen)";
-            out << ".\n";
+            try {
+                const CommonnessCounts c = importCommonness(session, lexiconSource(path), path, allowFewer);
+                out << c.source << ": " << grouped(c.lines) << " woordvormen gelezen, " << grouped(c.forms)
+                    << " tellingen opgeslagen";
+                if (c.bad)
+                    out << " (" << grouped(c.bad) << " regels overgeslagen)";
+                out << ".\n";
+            } catch (const SetupError& e) {
+                if (required)
+                    throw;
+                // The search table is still worth building, with the counts there are.
+                out << e.what() << "\n";
+            }
         }
         const SearchFormCounts f = buildSearchForms(session);
         out << "Zoektabel: " << grouped(f.words) << " woorden, waarvan " << grouped(f.counted) << " met een telling.\n";

@@ -24,11 +24,13 @@ std::string installedLexicon();
 
 // A lexicon of "count word tags..." lines (Frog's): the counts per
 // countForm (the forms of "En" and "en" add up). Lines that are not of that form
-// are counted in bad.
+// (or longer than any lexicon's line) are counted in bad. Read as it goes,
+// a line at a time.
 struct LexiconCounts {
     std::unordered_map<std::string, std::uint32_t> counts;
     std::size_t lines = 0;
     std::size_t bad = 0;
+    bool endedInLine = false; // the last line has no line break: cut short
 };
 LexiconCounts readLexicon(const std::string& path);
 
@@ -39,9 +41,18 @@ struct CommonnessCounts {
     std::size_t bad = 0;
 };
 
-// Creates the tables of the extended search when missing and replaces the
-// counts of this source, in one transaction: a second run stores the same.
-CommonnessCounts importCommonness(SqlSession& session, const std::string& source, const std::string& path);
+// The source name of a lexicon: its file name, as UTF-8.
+std::string lexiconSource(const std::string& path);
+
+// Creates the tables of the extended search when missing (and widens the
+// source column of a table made before it took any file name), then
+// replaces the counts of this source, in one transaction: a second run stores
+// the same. A lexicon that is plainly no lexicon or incomplete (no counts,
+// mostly other lines, cut off inside a line, or less than half the forms this
+// source stored before) is a SetupError that keeps the stored counts, unless
+// allowFewer (for the last two).
+CommonnessCounts importCommonness(SqlSession& session, const std::string& source, const std::string& path,
+                                  bool allowFewer = false);
 
 struct SearchFormCounts {
     std::size_t words = 0; // rows of zoekvorm
@@ -53,8 +64,8 @@ struct SearchFormCounts {
 SearchFormCounts buildSearchForms(SqlSession& session);
 
 // The command: counts from lexicon (empty: installedLexicon()), then the
-// search table. Without a lexicon: a SetupError when required, else a line
-// on out and the search table alone.
-void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool required, std::ostream& out);
+// search table. Without a lexicon, or with one refused: a SetupError when
+// required (nothing changed), else a line on out and the search table alone.
+void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool required, bool allowFewer, std::ostream& out);
 
 } // namespace kv::setup

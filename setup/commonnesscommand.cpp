@@ -8,7 +8,7 @@ namespace kv::setup {
 
 int runCommonness(const CommandLine& line, std::ostream& out)
 {
-    setUpWordSearch(AdminOptions::from(line), line.get("lexicon").value_or(""), true, out);
+    setUpWordSearch(AdminOptions::from(line), line.get("lexicon").value_or(""), true, line.has("allow-fewer"), out);
     return 0;
 }
 

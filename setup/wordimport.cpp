@@ -50,53 +50,39 @@ private:
     int last_ = -1;
 };
 
-// The list's file descriptor, closed unless it is the standard input.
-class ListFile {
-public:
-    explicit ListFile(const std::string& path)
-    {
-        if (path == "-") {
-            fd_ = STDIN_FILENO;
-            return;
-        }
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-        owned_ = true;
-        struct stat info { };
-        if (::fstat(fd_, &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                ::close(fd_);
-                throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
-            }
-            if (S_ISREG(info.st_mode))
-                size_ = static_cast<unsigned long long>(info.st_size);
-        }
-    }
-    ~ListFile()
-    {
-        if (owned_)
-            ::close(fd_);
-    }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
-
-    int fd() const { return fd_; }
-    // Bytes of a regular file, else 0.
-    unsigned long long size() const { return size_; }
-
-private:
-    int fd_ = -1;
-    bool owned_ = false;
-    unsigned long long size_ = 0;
-};
-
 // What the import knows of a word it has met.
 enum class Seen : unsigned char { InTable, InTableAndList, Added };
 
 constexpr std::size_t ReadSize = 64 * 1024;
 
 } // namespace
+
+ListFile::ListFile(const std::string& path, const char* what)
+{
+    if (path == "-") {
+        fd_ = STDIN_FILENO;
+        return;
+    }
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        throw SetupError("Kan " + std::string(what) + " " + path + " niet lezen (" + std::strerror(errno) + ").");
+    owned_ = true;
+    struct stat info { };
+    if (::fstat(fd_, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            ::close(fd_);
+            throw SetupError("Kan " + std::string(what) + " " + path + " niet lezen: het is een map, geen bestand.");
+        }
+        if (S_ISREG(info.st_mode))
+            size_ = static_cast<unsigned long long>(info.st_size);
+    }
+}
+
+ListFile::~ListFile()
+{
+    if (owned_)
+        ::close(fd_);
+}
 
 unsigned long long ImportCounts::skippedTotal() const
 {
@@ -135,6 +121,7 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
             eof_ = true;
             // A last line without a line break.
             if (skipping_ || !pending_.empty()) {
+                endedInLine_ = true;
                 tooLong = skipping_;
                 skipping_ = false;
                 line = tooLong ? std::string_view() : std::string_view(pending_);
@@ -171,13 +158,13 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
 
 void checkWordListReadable(const std::string& path)
 {
-    const ListFile list(path);
+    const ListFile list(path, "woordenlijst");
 }
 
 ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize)
 {
     // A list that cannot be opened stops the import before the server is touched.
-    ListFile list(path);
+    ListFile list(path, "woordenlijst");
 
     Connection s;
     logInAsAdmin(s, admin);

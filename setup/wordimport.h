@@ -23,6 +23,26 @@ struct ImportCounts {
     unsigned long long skippedTotal() const;
 };
 
+// A file the setup reads, open for reading ("-": the standard input, not
+// closed). what names it in messages ("woordenlijst"); a file that cannot be
+// opened, or a folder, is a SetupError.
+class ListFile {
+public:
+    ListFile(const std::string& path, const char* what);
+    ~ListFile();
+    ListFile(const ListFile&) = delete;
+    ListFile& operator=(const ListFile&) = delete;
+
+    int fd() const { return fd_; }
+    // Bytes of a regular file, else 0.
+    unsigned long long size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    bool owned_ = false;
+    unsigned long long size_ = 0;
+};
+
 // Reads a word list from a file descriptor a line at a time. Memory stays
 // bounded whatever the input: a line longer than MaxLineBytes is reported
 // as too long and its bytes are passed over, not kept.
@@ -35,6 +55,9 @@ public:
     // Raises std::system_error when reading fails.
     bool next(std::string_view& line, bool& tooLong);
     unsigned long long bytesRead() const { return bytesRead_; }
+    // True once the input ended inside a line: its last line had no line
+    // break, as when a copy was cut short.
+    bool endedInLine() const { return endedInLine_; }
 
 private:
     bool fill();
@@ -46,6 +69,7 @@ private:
     std::string pending_; // a line spread over more than one read
     bool skipping_ = false;
     bool eof_ = false;
+    bool endedInLine_ = false;
     unsigned long long bytesRead_ = 0;
 };
 

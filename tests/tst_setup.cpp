@@ -751,7 +751,7 @@ private slots:
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
             "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
-            "dir",        "lexicon"};
+            "dir",        "lexicon",    "allow-fewer"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
