@@ -48,6 +48,7 @@ int runAll(const CommandLine& line, std::ostream& out)
                 << "', niet naar deze machine; de lokale database wordt toch ingericht.\n";
     }
 
+    const SetupLock lock(admin, out);
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
     importDictionaries(admin, DictionaryDir, false, out);

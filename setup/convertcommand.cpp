@@ -29,8 +29,10 @@ std::vector<std::string> keyColumns(Connection& s)
 
 int runConvert(const CommandLine& line, std::ostream& out)
 {
+    const AdminOptions admin = AdminOptions::from(line);
+    const SetupLock lock(admin, out);
     Connection s;
-    logInAsAdmin(s, AdminOptions::from(line));
+    logInAsAdmin(s, admin);
     checkTableLayout(s);
     const std::string before = scalar(s, "SELECT COUNT(*) FROM kv.kvls");
     if (keyColumns(s) == KeyColumns) {

@@ -87,7 +87,9 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
 
 int runMeanings(const CommandLine& line, std::ostream& out)
 {
-    importDictionaries(AdminOptions::from(line), line.get("dir").value_or(DictionaryDir), true, out);
+    const AdminOptions admin = AdminOptions::from(line);
+    const SetupLock lock(admin, out);
+    importDictionaries(admin, line.get("dir").value_or(DictionaryDir), true, out);
     return 0;
 }
 

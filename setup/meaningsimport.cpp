@@ -197,32 +197,6 @@ std::string grouped(std::size_t n)
 
 } // namespace
 
-void ConnectionSession::exec(const std::string& sql)
-{
-    if (!connection_.query(sql))
-        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
-}
-
-std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
-{
-    Result result;
-    if (!connection_.query(sql, &result) || result.isNull())
-        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
-    std::vector<std::vector<std::string>> rows;
-    while (result.next()) {
-        std::vector<std::string> values;
-        for (std::size_t i = 0; i < columns; ++i)
-            values.push_back(std::string(result.column(static_cast<unsigned>(i)).value_or(std::string_view())));
-        rows.push_back(std::move(values));
-    }
-    return rows;
-}
-
-std::string ConnectionSession::escape(const std::string& text)
-{
-    return connection_.escape(text);
-}
-
 std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 {
     std::vector<DictionarySource> sources;

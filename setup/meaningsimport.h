@@ -6,10 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace kv {
-class Connection;
-}
-
 namespace kv::setup {
 
 // What the import needs of a server session: statements that either work or
@@ -22,20 +18,6 @@ public:
     virtual std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) = 0;
     // Escaped for a quoted string literal (without the quotes).
     virtual std::string escape(const std::string& text) = 0;
-};
-
-// SqlSession over an open kv::Connection whose database is "kv".
-class ConnectionSession : public SqlSession {
-public:
-    explicit ConnectionSession(Connection& connection)
-        : connection_(connection)
-    { }
-    void exec(const std::string& sql) override;
-    std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override;
-    std::string escape(const std::string& text) override;
-
-private:
-    Connection& connection_;
 };
 
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as

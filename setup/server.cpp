@@ -57,9 +57,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
         err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
                    "accounts en rechten mag beheren (--admin-user).";
-    else if (err == ER_LOCK_WAIT_TIMEOUT)
-        message += "\nEen andere sessie houdt de woordentabel bezet (een andere import?); probeer het opnieuw als "
-                   "die klaar is.";
+    else if (err == ER_LOCK_WAIT_TIMEOUT || err == ER_LOCK_DEADLOCK)
+        message += "\nEen andere sessie (het programma, of een beheerder met een eigen sessie) houdt de tabel bezet; "
+                   "probeer het opnieuw als die klaar is.";
     else if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST)
         message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
                    "opnieuw.";
@@ -101,6 +101,40 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
     logIn(connection, admin, user, password, false);
 }
 
+SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait)
+{
+    logInAsAdmin(connection_, admin);
+    const std::string name = quoted(connection_, Name);
+    const auto start = std::chrono::steady_clock::now();
+    bool waiting = false;
+    for (;;) {
+        // Short waits: each ends well within the connection's read timeout.
+        const std::string got = scalar(connection_, "SELECT GET_LOCK(" + name + ", " + (waiting ? "5" : "0") + ")");
+        if (got == "1")
+            return;
+        if (got != "0")
+            throw SetupError("De server gaf de setup-vergrendeling " + std::string(Name) + " niet (GET_LOCK gaf " +
+                             (got.empty() ? std::string("NULL") : got) + ").");
+        const std::string holder = scalar(connection_, "SELECT IS_USED_LOCK(" + name + ")");
+        const std::string who = "Een andere kwisvinder-setup" + (holder.empty() ? std::string() : " (verbinding " + holder + ")");
+        if (!waiting) {
+            out << who << " werkt nu aan de database; deze wacht tot die klaar is." << std::endl;
+            waiting = true;
+        }
+        if (std::chrono::steady_clock::now() - start >= maxWait)
+            throw SetupError(who + " is na " +
+                             (maxWait.count() % 60 == 0 ? std::to_string(maxWait.count() / 60) + " minuten"
+                                                        : std::to_string(maxWait.count()) + " seconden") +
+                             " nog bezig. Probeer het opnieuw als die klaar is.");
+    }
+}
+
+SetupLock::~SetupLock()
+{
+    // Ending the connection frees the lock as well; this says so at once.
+    connection_.query("DO RELEASE_LOCK(" + quoted(connection_, Name) + ")");
+}
+
 void execute(Connection& connection, std::string_view sql)
 {
     // Whatever the statement returned is freed at once.
@@ -129,6 +163,31 @@ std::string scalar(Connection& connection, std::string_view sql)
 {
     const auto result = rows(connection, sql);
     return result.empty() || result.front().empty() ? std::string() : result.front().front();
+}
+
+void ConnectionSession::exec(const std::string& sql)
+{
+    execute(connection_, sql);
+}
+
+std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
+{
+    Result result;
+    if (!connection_.query(sql, &result) || result.isNull())
+        fail(connection_, sql);
+    std::vector<std::vector<std::string>> rows;
+    while (result.next()) {
+        std::vector<std::string> values;
+        for (std::size_t i = 0; i < columns; ++i)
+            values.push_back(std::string(result.column(static_cast<unsigned>(i)).value_or(std::string_view())));
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+std::string ConnectionSession::escape(const std::string& text)
+{
+    return connection_.escape(text);
 }
 
 std::string quoted(Connection& connection, std::string_view text)

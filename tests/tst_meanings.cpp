@@ -20,6 +20,7 @@
 #include "forms/uitgebreidzoeken.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "setup/server.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/widgettest.h"
 

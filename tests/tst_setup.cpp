@@ -338,6 +338,75 @@ private slots:
         QCOMPARE(rows(), before);
     }
 
+    // Two runs of the same command at once: the second waits for the first,
+    // both end well, and the tables are as one run leaves them.
+    void concurrentRunsWaitForEachOther_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("import") << QStringLiteral("import");
+        QTest::newRow("gangbaarheid") << QStringLiteral("gangbaarheid");
+    }
+    void concurrentRunsWaitForEachOther()
+    {
+        QFETCH(QString, command);
+        freshDatabase();
+        // Enough words that one run is still busy when the other starts.
+        QByteArray list;
+        for (int i = 0; i < 30000; ++i) {
+            QByteArray word = "w";
+            for (int n = i + 26; n > 0; n /= 26)
+                word += char('a' + n % 26);
+            list += word + "\n";
+        }
+        writeFile(path(QStringLiteral("veel.txt")), list);
+        writeFile(path(QStringLiteral("tellingen.lex")), "30 wab N():30\n20 wbb N():20\n");
+        if (command == QLatin1String("gangbaarheid"))
+            QCOMPARE(runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("veel.txt"))} + admin()).exitCode, 0);
+        const QStringList arguments = (command == QLatin1String("import") ? QStringList{command, path(QStringLiteral("veel.txt"))}
+                                                                          : QStringList{command, QStringLiteral("--lexicon"),
+                                                                                        path(QStringLiteral("tellingen.lex"))}) +
+            admin();
+        QProcess first;
+        QProcess second;
+        first.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+        second.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+        for (QProcess* run : {&first, &second}) {
+            QVERIFY(run->waitForFinished(120000));
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT BINARY woord) FROM kv.kvls")).at(0),
+                 (QStringList{QStringLiteral("30000"), QStringLiteral("30000")}));
+        if (command == QLatin1String("gangbaarheid")) {
+            QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*), SUM(aantal) FROM kv.zoekvorm")).at(0),
+                     (QStringList{QStringLiteral("30000"), QStringLiteral("50")}));
+            QCOMPARE(server.select(QStringLiteral("SHOW TABLES FROM kv LIKE 'zoekvorm%'")),
+                     (QList<QStringList>{{QStringLiteral("zoekvorm")}}));
+        }
+    }
+
+    // While another run holds the setup's lock a command says so and waits,
+    // touching nothing, and goes on once it is free.
+    void aRunWaitsForTheOneBusy()
+    {
+        freshDatabase();
+        writeFile(path(QStringLiteral("twee.txt")), "kaas\nkwast\n");
+        kv::Connection holder;
+        QVERIFY(holder.connect(server.rootParams()));
+        QCOMPARE(holder.queryRows("SELECT GET_LOCK('kv.kwisvinder-setup', 0)")->at(0).at(0).value_or(""), std::string("1"));
+        QProcess run;
+        run.start(QStringLiteral(KV_SETUP_TOOL),
+                  QStringList{QStringLiteral("import"), path(QStringLiteral("twee.txt"))} + admin());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += run.readAllStandardOutput()).contains("werkt nu aan de database; deze wacht"), 20000);
+        QVERIFY2(said.contains("(verbinding " + QByteArray::number(qulonglong(holder.threadId())) + ")"), said.constData());
+        QVERIFY(!run.waitForFinished(1000));
+        QCOMPARE(rows().size(), 0);
+        QVERIFY(holder.query("DO RELEASE_LOCK('kv.kwisvinder-setup')"));
+        QVERIFY(run.waitForFinished(30000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        QCOMPARE(rows().size(), 2);
+    }
+
     void registryIsWhatTheProgramReads()
     {
         const QString hive = path(QStringLiteral("nieuw/registry.reg"));
