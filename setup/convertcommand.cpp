@@ -5,7 +5,6 @@
 #include "setup/commands.h"
 #include "setup/provision.h"
 #include "setup/server.h"
-#include "setup/setuperror.h"
 
 namespace kv::setup {
 
@@ -14,15 +13,31 @@ namespace {
 // The key on "woord" as db/schema.h makes it: every column, so a search
 // reads the index alone. Setups before it made KEY woord (woord).
 const std::vector<std::string> KeyColumns{"woord", "lengte", "veld3", "veld4", "veld5", "veld6", "veld7"};
+// The name of that key beside a unique key "woord" a maintainer made.
+constexpr const char* CoveringKeyBesideUnique = "woord_volledig";
 
-std::vector<std::string> keyColumns(Connection& s)
-{
+struct TableKey {
+    std::string name;
+    bool unique = false;
     std::vector<std::string> columns;
+};
+
+std::vector<TableKey> keysOf(Connection& s)
+{
+    std::vector<TableKey> keys;
     for (const auto& row : rows(s,
-                                "SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='kv' AND "
-                                "TABLE_NAME='kvls' AND INDEX_NAME='woord' ORDER BY SEQ_IN_INDEX"))
-        columns.push_back(row.empty() ? std::string() : row.front());
-    return columns;
+                                "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                                "TABLE_SCHEMA='kv' AND TABLE_NAME='kvls' ORDER BY INDEX_NAME, SEQ_IN_INDEX")) {
+        if (keys.empty() || keys.back().name != row.at(0))
+            keys.push_back({row.at(0), row.at(1) == "0", {}});
+        keys.back().columns.push_back(row.at(2));
+    }
+    return keys;
+}
+
+unsigned long long wordCount(Connection& s)
+{
+    return std::stoull(scalar(s, "SELECT COUNT(*) FROM kv.kvls"));
 }
 
 } // namespace
@@ -34,25 +49,49 @@ int runConvert(const CommandLine& line, std::ostream& out)
     Connection s;
     logInAsAdmin(s, admin);
     checkTableLayout(s);
-    const std::string before = scalar(s, "SELECT COUNT(*) FROM kv.kvls");
-    if (keyColumns(s) == KeyColumns) {
-        out << "Tabel kvls heeft de opbouw van deze versie al; er is niets veranderd (" << before << " woorden).\n";
-        return 0;
-    }
-    // One statement: the server builds the new key beside the rows, which
-    // stay as they are, and either all of it takes effect or none.
-    std::string alter = "ALTER TABLE kv.kvls ";
-    if (!keyColumns(s).empty())
-        alter += "DROP KEY woord, ";
-    alter += "ADD KEY woord (";
+    const unsigned long long before = wordCount(s);
+    const std::vector<TableKey> keys = keysOf(s);
+    for (const TableKey& key : keys)
+        if (key.columns == KeyColumns) {
+            out << "Tabel kvls heeft de opbouw van deze versie al; er is niets veranderd (" << before << " woorden).\n";
+            return 0;
+        }
+    const TableKey* woord = nullptr;
+    for (const TableKey& key : keys)
+        if (key.name == "woord")
+            woord = &key;
+    // A unique key is a maintainer's guarantee (each word once): it stays,
+    // and the key with every column comes beside it.
+    const bool keepUnique = woord && woord->unique;
+    std::string columns;
     for (std::size_t i = 0; i < KeyColumns.size(); ++i)
-        alter += (i ? ", " : "") + KeyColumns[i];
-    execute(s, alter + ")");
-    const std::string after = scalar(s, "SELECT COUNT(*) FROM kv.kvls");
-    if (after != before)
-        throw SetupError("Tabel kvls had " + before + " woorden en heeft er na het omzetten " + after + "; controleer de tabel.");
-    out << "Tabel kvls omgezet: de sleutel op woord bevat nu elke kolom, zodat zoeken alleen de sleutel leest. " << after
-        << " woorden, alle behouden.\n";
+        columns += (i ? ", " : "") + KeyColumns[i];
+    // One statement: the server builds the new key beside the rows, which
+    // stay as they are (words may be added meanwhile), and either all of it
+    // takes effect or none.
+    std::string alter = "ALTER TABLE kv.kvls ";
+    if (keepUnique)
+        alter += std::string("ADD KEY ") + CoveringKeyBesideUnique + " (" + columns + ")";
+    else
+        alter += std::string(woord ? "DROP KEY woord, " : "") + "ADD KEY woord (" + columns + ")";
+    execute(s, alter);
+    const unsigned long long after = wordCount(s);
+    out << "Tabel kvls omgezet: ";
+    if (keepUnique)
+        out << "de unieke sleutel woord blijft, en ernaast bevat de sleutel " << CoveringKeyBesideUnique
+            << " nu elke kolom, zodat zoeken alleen die sleutel leest. ";
+    else
+        out << "de sleutel op woord bevat nu elke kolom, zodat zoeken alleen de sleutel leest. ";
+    // The conversion itself keeps every row; a count that changed is another
+    // session's doing, such as the program adding a word.
+    if (after == before)
+        out << after << " woorden, alle behouden.\n";
+    else if (after > before)
+        out << before << " woorden, alle behouden; intussen kwamen er " << after - before
+            << " bij (een andere sessie, zoals het programma, voegde ze toe).\n";
+    else
+        out << "Voor het omzetten telde de tabel " << before << " woorden en nu " << after
+            << ": een andere sessie heeft intussen woorden verwijderd. Het omzetten zelf laat elk woord staan.\n";
     return 0;
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -283,6 +285,73 @@ private slots:
         QVERIFY2(again.out.contains(QStringLiteral("al; er is niets veranderd (8 woorden)")), qPrintable(again.out));
         QCOMPARE(server.select(everyRow), before);
         QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), madeNow);
+    }
+
+    // A unique key on woord is a maintainer's guarantee: converting keeps it
+    // and puts the key with every column beside it, which the search reads.
+    void convertKeepsAUniqueKey()
+    {
+        freshDatabase();
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        QString earlier = QString::fromLatin1(kv::WordTableSchema);
+        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
+                        QStringLiteral("UNIQUE KEY woord (woord)"));
+        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
+        server.exec(earlier);
+        server.insertWords({QStringLiteral("kaas"), QStringLiteral("klaar"), QStringLiteral("krant")});
+
+        const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("de unieke sleutel woord blijft")) &&
+                     run.out.contains(QStringLiteral("3 woorden, alle behouden")),
+                 qPrintable(run.out));
+        const QString table = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")).at(0).at(1);
+        QVERIFY2(table.contains(QStringLiteral("UNIQUE KEY `woord` (`woord`)")), qPrintable(table));
+        QVERIFY2(
+            table.contains(QStringLiteral("KEY `woord_volledig` (`woord`,`lengte`,`veld3`,`veld4`,`veld5`,`veld6`,`veld7`)")),
+            qPrintable(table));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, server.insertWords({QStringLiteral("KAAS")}));
+        const QStringList plan =
+            server.select(QStringLiteral("EXPLAIN SELECT * FROM kv.kvls WHERE woord LIKE 'k_a__' ORDER BY woord")).at(0);
+        QVERIFY2(plan.contains(QStringLiteral("woord_volledig")) && plan.last().contains(QStringLiteral("Using index")),
+                 qPrintable(plan.join(QLatin1Char(' '))));
+
+        const Run again = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("er is niets veranderd (3 woorden)")), qPrintable(again.out));
+    }
+
+    // Words the program adds while the key is built are no false alarm: the
+    // conversion keeps every word, and says how many came in meanwhile.
+    void convertWhileWordsAreAdded()
+    {
+        freshDatabase();
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        QString earlier = QString::fromLatin1(kv::WordTableSchema);
+        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
+                        QStringLiteral("KEY woord (woord)"));
+        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
+        server.exec(earlier);
+        server.exec(QStringLiteral("INSERT INTO kv.kvls SELECT CONCAT('w', seq), '6', 'null', 'null', 'null', 'null', 'null' "
+                                   "FROM kv.seq_1_to_200000"));
+
+        std::atomic<bool> done{false};
+        std::atomic<int> added{0};
+        std::thread writer([&] {
+            kv::Connection c;
+            if (!c.connect(server.rootParams()))
+                return;
+            while (!done)
+                if (c.query("INSERT INTO kv.kvls VALUES ('erbij', '5', 'null', 'null', 'null', 'null', 'null')"))
+                    ++added;
+        });
+        QTRY_VERIFY(added > 0);
+        const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        done = true;
+        writer.join();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("alle behouden; intussen kwamen er")), qPrintable(run.out));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls")).at(0).at(0), QString::number(200000 + added));
     }
 
     // Nothing to convert, or a table of another make: said so, nothing touched.
