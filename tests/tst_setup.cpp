@@ -100,8 +100,10 @@ const QByteArray Fixture =
     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xAB\xC3\xAB\n" // 10 letters, 20 bytes
     "ad hoc\n"
     "m2\n"
-    "auto's\n"
+    "auto's\n" // the apostrophe and hyphen take a box each
     "e-mail\n"
+    "oma\xE2\x80\x99s\n" // a typographic apostrophe nobody types in a box
+    "aanvals-\n" // a fragment
     "a.s.\n"
     "a+b\n"
     "kaas\n"
@@ -110,8 +112,9 @@ const QByteArray Fixture =
     "  kwast \r\n";
 
 // Its words, in byte-wise order.
-const QStringList FixtureWords{QStringLiteral("Bob"),  QStringLiteral("IJssel"), QStringLiteral("ideeën"),
-                               QStringLiteral("kaas"), QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
+const QStringList FixtureWords{QStringLiteral("Bob"),    QStringLiteral("IJssel"),    QStringLiteral("auto's"),
+                               QStringLiteral("e-mail"), QStringLiteral("ideeën"),    QStringLiteral("kaas"),
+                               QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
 
 } // namespace
 
@@ -179,7 +182,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         const QMap<QString, int> expected{
-            {QStringLiteral("toegevoegd"), 5},
+            {QStringLiteral("toegevoegd"), 7},
             {QStringLiteral("al aanwezig"), 1},
             {QStringLiteral("overgeslagen"), 10},
             {QStringLiteral("te kort (minder dan 2 letters)"), 1},
@@ -199,7 +202,8 @@ private slots:
         // Byte-wise order: capitals first.
         const QList<QStringList> expectedRows{
             {QStringLiteral("Bob"), QStringLiteral("3")},         {QStringLiteral("IJssel"), QStringLiteral("6")},
-            {QStringLiteral("bob"), QStringLiteral("3")},         {QStringLiteral("ideeën"), QStringLiteral("6")},
+            {QStringLiteral("auto's"), QStringLiteral("6")},      {QStringLiteral("bob"), QStringLiteral("3")},
+            {QStringLiteral("e-mail"), QStringLiteral("6")},      {QStringLiteral("ideeën"), QStringLiteral("6")},
             {QStringLiteral("kaas"), QStringLiteral("4")},        {QStringLiteral("kwast"), QStringLiteral("5")},
             {QStringLiteral("ééééééééëë"), QStringLiteral("10")},
         };
