@@ -96,7 +96,8 @@ const std::vector<CommandInfo>& commands()
          "betekenissen",
          "betekenissen [--dir MAP] [BEHEERDER]",
          "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-*) in "
-         "tabellen naast de woordentabel, per woordenboek in een transactie. Wat er al staat blijft staan.",
+         "tabellen naast de woordentabel. Die worden opnieuw opgebouwd en in een stap verwisseld, zodat wat een eerdere "
+         "keer verkeerd las verdwijnt; een tweede keer voegt niets toe.",
          {"dir"},
          true},
         {Command::Commonness,

@@ -11,6 +11,7 @@
 #include "setup/meaningsimport.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 
@@ -69,12 +70,17 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
     execute(connection, "USE kv");
     ConnectionSession session(connection);
     std::vector<SourceCounts> counts;
+    MeaningsReplaced replaced;
+    std::string incomplete;
     {
         DictionaryProgress progress;
         try {
-            counts = importMeanings(session, sources, [&](const std::string& name, std::size_t done, std::size_t total) {
-                progress.at(name, done, total);
-            });
+            counts = importMeanings(
+                session, sources,
+                [&](const std::string& name, std::size_t done, std::size_t total) { progress.at(name, done, total); }, &replaced);
+        } catch (const MeaningsIncomplete& e) {
+            counts = e.counts;
+            incomplete = e.what();
         } catch (const SetupError&) {
             throw;
         } catch (const std::exception& e) {
@@ -83,6 +89,14 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
     }
     for (const SourceCounts& c : counts)
         out << describe(c) << "\n";
+    if (replaced.meanings || replaced.translations)
+        out << "Vervallen uit een eerdere import: " << grouped(replaced.meanings) << " betekenissen en "
+            << grouped(replaced.translations) << " vertalingen die de woordenboeken niet (meer) geven.\n";
+    if (!incomplete.empty()) {
+        if (required)
+            throw SetupError(incomplete);
+        out << incomplete << "\n";
+    }
 }
 
 int runMeanings(const CommandLine& line, std::ostream& out)

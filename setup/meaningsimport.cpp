@@ -6,12 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "db/connection.h"
 #include "db/meanings.h"
 #include "db/meaningterms.h"
 #include "setup/dictd.h"
@@ -29,20 +28,54 @@ constexpr std::size_t BatchRows = 1000;
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
 constexpr qsizetype MaxToken = 40;
-
-std::string readPlainFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-    std::ostringstream content;
-    content << in.rdbuf();
-    return std::move(content).str();
-}
+// Refused entries named in the report, per source.
+constexpr std::size_t RefusedExamples = 5;
+// The tables an import builds, and their names while they are being built.
+constexpr const char* MeaningTables[] = {"betekenis", "betekenis_woord", "vertaling"};
+constexpr const char* NewSuffix = "_nieuw";
+constexpr const char* OldSuffix = "_oud";
 
 std::string lower(const QString& word)
 {
     return word.toLower().toStdString();
+}
+
+std::string grouped(std::size_t n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
+// An index file, at most MaxDictdIndexBytes of it; past that its lines are
+// left out (and counted).
+struct IndexFile {
+    std::vector<DictdIndexLine> lines;
+    std::size_t bad = 0;
+    bool cut = false;
+};
+
+IndexFile readIndex(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+    std::string text(static_cast<std::size_t>(MaxDictdIndexBytes) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    IndexFile index;
+    if (text.size() > MaxDictdIndexBytes) {
+        index.cut = true;
+        text.resize(text.rfind('\n', MaxDictdIndexBytes) == std::string::npos ? 0 : text.rfind('\n', MaxDictdIndexBytes));
+    }
+    index.lines = parseDictdIndex(text, index.bad);
+    index.bad += index.cut;
+    return index;
 }
 
 // Rows for one table, sent as multi-row INSERTs of BatchRows.
@@ -75,13 +108,6 @@ private:
     std::size_t rows_ = 0;
 };
 
-// What is in the tables already, so a second run adds nothing.
-struct Present {
-    std::unordered_set<std::string> meanings; // woord \x1f tekst
-    std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
-    std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
-};
-
 std::string meaningKey(const std::string& word, const std::string& text)
 {
     return word + '\x1f' + text;
@@ -92,46 +118,91 @@ std::string translationKey(const std::string& word, const std::string& language,
     return word + '\x1f' + language + '\x1f' + translation;
 }
 
-Present readPresent(SqlSession& s)
+// What the tables held before the import, to tell what it adds and what it
+// replaces.
+struct Before {
+    std::unordered_set<std::string> meanings; // woord \x1f tekst
+    std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
+};
+
+Before readBefore(SqlSession& s)
 {
-    Present p;
-    for (const auto& row : s.select("SELECT woord, nr, tekst FROM betekenis", 3)) {
-        p.meanings.insert(meaningKey(row[0], row[2]));
-        unsigned& last = p.lastNr[lower(QString::fromStdString(row[0]))];
-        last = std::max(last, static_cast<unsigned>(std::stoul(row[1])));
-    }
+    Before b;
+    for (const auto& row : s.select("SELECT woord, tekst FROM betekenis", 2))
+        b.meanings.insert(meaningKey(row[0], row[1]));
     for (const auto& row : s.select("SELECT woord, taal, vertaling FROM vertaling", 3))
-        p.translations.insert(translationKey(row[0], row[1], row[2]));
-    return p;
+        b.translations.insert(translationKey(row[0], row[1], row[2]));
+    return b;
 }
 
-SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present& present,
+// What the new tables hold so far: each line once, numbered per word.
+struct Stored {
+    std::unordered_set<std::string> meanings;
+    std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
+    std::unordered_set<std::string> translations;
+};
+
+// The entries of an index, each once and in the order of the text, without
+// those that cannot be read: larger than an entry may be, overlapping
+// another (a real index never does; a hostile one would make the same text
+// be parsed again and again), or past what the text may hold.
+std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, SourceCounts& counts)
+{
+    auto refuse = [&](const DictdIndexLine& line, const std::string& why) {
+        ++counts.refused[why];
+        if (counts.refusedExamples.size() < RefusedExamples)
+            counts.refusedExamples.emplace_back(line.headword, why);
+    };
+    // An entry may be indexed under several forms; it counts once.
+    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
+                index.end());
+    std::vector<DictdIndexLine> kept;
+    std::uint64_t end = 0;
+    for (DictdIndexLine& line : index) {
+        if (line.length > MaxDictdEntryBytes)
+            refuse(line, "groter dan 64 KiB");
+        else if (line.offset > MaxDictdTextBytes || line.length > MaxDictdTextBytes - line.offset)
+            refuse(line, "voorbij 64 MiB tekst");
+        else if (line.offset < end)
+            refuse(line, "overlapt een andere");
+        else {
+            end = line.offset + line.length;
+            kept.push_back(std::move(line));
+        }
+    }
+    return kept;
+}
+
+SourceCounts importSource(SqlSession& s, const DictionarySource& source, const IndexFile& index, const DutchWords& dutch,
+                          const Before& before, Stored& stored,
                           const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
     SourceCounts counts;
     counts.name = source.name;
-    const std::string dict = readGzipFile(source.dictPath);
-    std::vector<DictdIndexLine> index = parseDictdIndex(readPlainFile(source.indexPath), counts.badIndexLines);
-    // An entry may be indexed under several forms; it counts once.
-    std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    index.erase(std::unique(index.begin(), index.end(),
-                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
-                index.end());
+    counts.badIndexLines = index.bad;
+    const std::vector<DictdIndexLine> entries = entriesToRead(index.lines, counts);
+    DictdText dict(source.dictPath);
 
-    Inserter meanings(s, "INSERT INTO betekenis (woord, nr, tekst) VALUES ");
-    Inserter tokens(s, "INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
-    Inserter translations(s, "INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
+    const std::string suffix = NewSuffix;
+    Inserter meanings(s, "INSERT INTO betekenis" + suffix + " (woord, nr, tekst) VALUES ");
+    Inserter tokens(s, "INSERT INTO betekenis_woord" + suffix + " (token, woord, nr) VALUES ");
+    Inserter translations(s, "INSERT INTO vertaling" + suffix + " (woord, taal, vertaling) VALUES ");
     const std::string language = s.escape(source.language);
 
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        if (progress && (i % 500 == 0 || i + 1 == index.size()))
-            progress(source.name, i + 1, index.size());
-        const DictdIndexLine& line = index[i];
-        if (line.offset > dict.size() || line.length > dict.size() - line.offset) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (progress && (i % 500 == 0 || i + 1 == entries.size()))
+            progress(source.name, i + 1, entries.size());
+        const DictdIndexLine& line = entries[i];
+        if (!dict.read(line.offset, static_cast<std::size_t>(line.length), text)) {
             ++counts.badIndexLines;
             continue;
         }
-        const DictdEntry entry = parseDictdEntry(std::string_view(dict).substr(line.offset, line.length));
+        const DictdEntry entry = parseDictdEntry(text, source.kind, dutch);
         if (!isPuzzleWord(entry.headword)) {
             ++counts.otherHeadwords;
             continue;
@@ -140,41 +211,40 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
         const std::string word = entry.headword.toStdString();
         const std::string quotedWord = "'" + s.escape(word) + "'";
 
-        QStringList translated;
-        for (const QString& l : entry.plain)
-            translated << splitTranslations(l);
-        if (source.kind == DictionarySource::Kind::Translations) {
-            for (const QString& l : entry.numbered)
-                translated << splitTranslations(l);
-        } else {
-            for (const QString& definition : entry.numbered) {
-                const std::string text = shortened(definition, MaxMeaning).toStdString();
-                if (!present.meanings.insert(meaningKey(word, text)).second) {
-                    ++counts.meaningsPresent;
+        for (const QString& definition : entry.meanings) {
+            // The word itself says nothing about it (a translation that is the same word).
+            if (definition.compare(entry.headword, Qt::CaseInsensitive) == 0)
+                continue;
+            const std::string shown = shortened(definition, MaxMeaning).toStdString();
+            const std::string key = meaningKey(word, shown);
+            if (!stored.meanings.insert(key).second) {
+                ++counts.meaningsPresent;
+                continue;
+            }
+            (before.meanings.count(key) ? counts.meaningsPresent : counts.meanings) += 1;
+            const unsigned nr = ++stored.lastNr[lower(entry.headword)];
+            meanings.add(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(shown) + "'");
+            for (const QString& token : searchTokens(definition)) {
+                if (token.size() > MaxToken)
                     continue;
-                }
-                const unsigned nr = ++present.lastNr[lower(entry.headword)];
-                meanings.add(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(text) + "'");
-                ++counts.meanings;
-                for (const QString& token : searchTokens(definition)) {
-                    if (token.size() > MaxToken)
-                        continue;
-                    tokens.add("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
-                    ++counts.tokens;
-                }
+                tokens.add("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
+                ++counts.tokens;
             }
         }
+        QStringList translated;
+        for (const QString& l : entry.translations)
+            translated << splitTranslations(l);
         translated.removeDuplicates();
         for (const QString& t : translated) {
             if (t.size() > MaxTranslation)
                 continue;
-            const std::string text = t.toStdString();
-            if (!present.translations.insert(translationKey(word, source.language, text)).second) {
+            const std::string key = translationKey(word, source.language, t.toStdString());
+            if (!stored.translations.insert(key).second) {
                 ++counts.translationsPresent;
                 continue;
             }
-            translations.add(quotedWord + ",'" + language + "','" + s.escape(text) + "'");
-            ++counts.translations;
+            (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
+            translations.add(quotedWord + ",'" + language + "','" + s.escape(t.toStdString()) + "'");
         }
     }
     meanings.flush();
@@ -183,16 +253,15 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
     return counts;
 }
 
-std::string grouped(std::size_t n)
+// A table's schema with another name: "CREATE TABLE IF NOT EXISTS betekenis ("
+// becomes "CREATE TABLE betekenis_nieuw (".
+std::string renamed(const char* schema, const std::string& table, const std::string& name)
 {
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
+    std::string sql = schema;
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + table + " (";
+    if (sql.compare(0, head.size(), head) != 0)
+        throw std::logic_error("unexpected schema of " + table);
+    return "CREATE TABLE " + name + " (" + sql.substr(head.size());
 }
 
 } // namespace
@@ -215,19 +284,61 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 }
 
 std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
-                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
+                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress,
+                                         MeaningsReplaced* replaced)
 {
     for (const char* schema : MeaningTableSchemas)
         session.exec(schema);
     // A value that does not fit must fail the import, not be cut.
     session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
-    Present present = readPresent(session);
+
+    // Every index first: their headwords are the Dutch words that tell a
+    // definition from a translation.
+    std::vector<IndexFile> indexes(sources.size());
+    std::vector<std::string> unreadable(sources.size());
+    DutchWords dutch;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        try {
+            indexes[i] = readIndex(sources[i].indexPath);
+        } catch (const DictionaryError& e) {
+            unreadable[i] = e.what();
+        }
+        for (const DictdIndexLine& line : indexes[i].lines)
+            dutch.add(line.headword);
+    }
+
+    const Before before = readBefore(session);
+    std::string drop;
+    for (const char* table : MeaningTables)
+        drop += std::string(drop.empty() ? "" : ", ") + table + NewSuffix + ", " + table + OldSuffix;
+    session.exec("DROP TABLE IF EXISTS " + drop);
+    for (std::size_t i = 0; i < std::size(MeaningTables); ++i)
+        session.exec(renamed(MeaningTableSchemas[i], MeaningTables[i], MeaningTables[i] + std::string(NewSuffix)));
+
+    Stored stored;
     std::vector<SourceCounts> all;
-    for (const DictionarySource& source : sources) {
+    std::string damaged;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const DictionarySource& source = sources[i];
+        Stored withSource = stored;
         session.exec("START TRANSACTION");
         try {
-            all.push_back(importSource(session, source, present, progress));
+            if (!unreadable[i].empty())
+                throw DictionaryError(unreadable[i]);
+            all.push_back(importSource(session, source, indexes[i], dutch, before, withSource, progress));
             session.exec("COMMIT");
+            stored = std::move(withSource);
+        } catch (const DictionaryError& e) {
+            // A damaged file ends its source; a failure of the server the import.
+            try {
+                session.exec("ROLLBACK");
+            } catch (...) {
+            }
+            SourceCounts failed;
+            failed.name = source.name;
+            failed.damage = e.what();
+            all.push_back(failed);
+            damaged += std::string(damaged.empty() ? "" : " ") + e.what();
         } catch (...) {
             try {
                 session.exec("ROLLBACK");
@@ -236,11 +347,33 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
             throw;
         }
     }
+
+    std::string swap;
+    std::string old;
+    for (const char* table : MeaningTables) {
+        swap += std::string(swap.empty() ? "" : ", ") + table + " TO " + table + OldSuffix + ", " + table + NewSuffix + " TO " +
+            table;
+        old += std::string(old.empty() ? "" : ", ") + table + OldSuffix;
+    }
+    session.exec("RENAME TABLE " + swap);
+    session.exec("DROP TABLE " + old);
+
+    if (replaced) {
+        *replaced = {};
+        for (const std::string& key : before.meanings)
+            replaced->meanings += !stored.meanings.count(key);
+        for (const std::string& key : before.translations)
+            replaced->translations += !stored.translations.count(key);
+    }
+    if (!damaged.empty())
+        throw MeaningsIncomplete(damaged + " De andere woordenboeken zijn ingelezen.", std::move(all));
     return all;
 }
 
 std::string describe(const SourceCounts& c)
 {
+    if (!c.damage.empty())
+        return c.name + ": niet ingelezen. " + c.damage;
     std::string line = c.name + ": " + grouped(c.headwords) + " woorden";
     if (c.meanings || c.meaningsPresent)
         line += ", " + grouped(c.meanings) + " betekenissen toegevoegd (" + grouped(c.meaningsPresent) + " al aanwezig, " +
@@ -250,6 +383,17 @@ std::string describe(const SourceCounts& c)
         line += "; " + grouped(c.otherHeadwords) + " overgeslagen (geen los woord)";
     if (c.badIndexLines)
         line += "; " + grouped(c.badIndexLines) + " onleesbare indexregels";
+    if (!c.refused.empty()) {
+        std::size_t total = 0;
+        std::string reasons;
+        for (const auto& [why, n] : c.refused) {
+            total += n;
+            reasons += std::string(reasons.empty() ? "" : ", ") + grouped(n) + " " + why;
+        }
+        line += "; " + grouped(total) + " ingangen geweigerd (" + reasons + "), zoals";
+        for (std::size_t i = 0; i < c.refusedExamples.size(); ++i)
+            line += (i ? ", '" : " '") + c.refusedExamples[i].first + "'";
+    }
     return line + ".";
 }
 
