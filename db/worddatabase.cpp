@@ -233,18 +233,22 @@ void WordDatabase::dropLostConnectionIfLost(unsigned errorNumber)
         dropLostConnection();
 }
 
-// The extended search's row for a word just stored. The word is in kvls
-// whatever becomes of this: a missing table (no setup for the extended
-// search yet) or a failure leaves it out of that search only, until the
-// setup tool builds the table again, and is not the add's to report.
+// The extended search's row for a word just stored, so it is found at once.
+// The word is in kvls whatever becomes of this: a missing table (no setup
+// for the extended search yet) or a failure leaves it out of that search
+// only, until the next catch-up of the queue the trigger on kvls put it in
+// (db/searchtable.h) or build of the table, and is not the add's to report.
 void WordDatabase::addSearchForms(std::string_view word)
 {
     auto escape = [this](std::string_view text) { return connection_.escape(text); };
     const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
     const std::string count =
         "COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = '" + escape(countForm(text).toStdString()) + "'), 0)";
-    const std::string statement =
-        std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES " + searchFormRow(text, count, escape);
+    // Not when a catch-up has just written the word's row (db/searchtable.h).
+    const std::string literal = "'" + escape(word) + "'";
+    const std::string statement = std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " SELECT " +
+        searchFormValues(text, count, escape) + " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM zoekvorm WHERE woord = " + literal +
+        " AND BINARY woord = " + literal + ")";
     if (!connection_.query(statement) && connectionLost(connection_.errorNumber()))
         dropLostConnection();
 }

@@ -6,6 +6,7 @@
 
 #include <mysqld_error.h>
 
+#include "db/searchtable.h"
 #include "db/worddatabase.h"
 
 namespace kv {
@@ -27,13 +28,18 @@ int commonness(std::uint32_t count)
 
 const char* const SearchFormColumns = "(woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal)";
 
-std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape)
+std::string searchFormValues(const QString& word, const std::string& count, const Escape& escape)
 {
     const SearchForms f = searchFormsOf(word);
     auto quoted = [&](const QString& text) { return "'" + escape(text.toStdString()) + "'"; };
-    return "(" + quoted(word) + "," + quoted(f.form) + "," + quoted(reversedText(f.form)) + "," + quoted(f.boxes) + "," +
+    return quoted(word) + "," + quoted(f.form) + "," + quoted(reversedText(f.form)) + "," + quoted(f.boxes) + "," +
         quoted(reversedText(f.boxes)) + "," + quoted(f.key) + "," + std::to_string(f.letters) + "," + std::to_string(f.boxCount) +
-        "," + count + ")";
+        "," + count;
+}
+
+std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape)
+{
+    return "(" + searchFormValues(word, count, escape) + ")";
 }
 
 namespace {
@@ -122,6 +128,17 @@ const char* wordQueryKey(const WordQuery& query)
 std::string wordQueryTable(const WordQuery& query)
 {
     return std::string("zoekvorm z FORCE INDEX (") + wordQueryKey(query) + ")";
+}
+
+void WordSearch::catchUp()
+{
+    // A search after a large write by hand takes a share (a fraction of a
+    // second), later ones the rest; 'kwisvinder-setup gangbaarheid' all at once.
+    CatchUpOptions options;
+    options.maxEntries = 1000;
+    const CatchUpResult result = catchUpSearchTable(database_.connection_, options);
+    if (result.status == CatchUpResult::Status::Failed)
+        database_.dropLostConnectionIfLost(result.errorNumber);
 }
 
 WordSearchOutcome WordSearch::search(const WordQuery& query)

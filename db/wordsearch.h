@@ -23,7 +23,9 @@ class WordDatabase;
 //   zoekvorm      the search forms; "aantal" is the word's count in the
 //                 corpus (0: none), copied from gangbaarheid
 //   gangbaarheid  the counts per source, per form (countForm)
-inline constexpr const char* WordSearchTableSchemas[] = {
+// The setup builds zoekvorm under another name and renames it: a table of
+// that name is always whole (db/searchtable.h).
+inline constexpr const char* SearchFormTableSchema =
     "CREATE TABLE IF NOT EXISTS zoekvorm ("
     "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
     "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
@@ -41,16 +43,18 @@ inline constexpr const char* WordSearchTableSchemas[] = {
     "KEY vakomgekeerd (vakjes, vakomgekeerd, vorm, aantal, woord), "
     "KEY sleutel (lengte, sleutel, vorm, aantal, woord), "
     "KEY woord (woord)"
-    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
-    // bron is the lexicon's file name, which may be as long and hold any
-    // letters a file name may.
-    "CREATE TABLE IF NOT EXISTS gangbaarheid ("
-    "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
-    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
-    "aantal INT UNSIGNED NOT NULL, "
-    "PRIMARY KEY (vorm, bron)"
-    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
-};
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+
+// bron is the lexicon's file name, which may be as long and hold any
+// letters a file name may.
+inline constexpr const char* CountTableSchema = "CREATE TABLE IF NOT EXISTS gangbaarheid ("
+                                                "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "aantal INT UNSIGNED NOT NULL, "
+                                                "PRIMARY KEY (vorm, bron)"
+                                                ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+
+inline constexpr const char* WordSearchTableSchemas[] = {SearchFormTableSchema, CountTableSchema};
 
 // Longest word of kvls (its column's width): no pattern is longer.
 inline constexpr int LongestWord = 10;
@@ -69,6 +73,8 @@ using Escape = std::function<std::string(std::string_view)>;
 // expression for "aantal".
 extern const char* const SearchFormColumns;
 std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape);
+// The same values without the parentheses, for INSERT ... SELECT.
+std::string searchFormValues(const QString& word, const std::string& count, const Escape& escape);
 
 // What the window asks: each part optional.
 struct WordQuery {
@@ -114,6 +120,11 @@ public:
     explicit WordSearch(WordDatabase& database)
         : database_(database)
     { }
+    // Brings the search table in step with kvls: whatever was written to
+    // kvls since (by anyone) gets its rows (db/searchtable.h). Before a
+    // search; a failure leaves the table as it was, for the search to report.
+    void catchUp();
+
     // The words fitting query, most common first, then in the order of
     // their folded form. The caller makes sure the connection is open.
     WordSearchOutcome search(const WordQuery& query);

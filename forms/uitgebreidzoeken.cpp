@@ -293,6 +293,8 @@ void TUitgebreidZoeken::search()
         }
         meanings_.forget();
     }
+    // Words written to kvls since, by whoever wrote them, are found too.
+    words_.catchUp();
 
     if (clue.empty()) {
         WordSearchOutcome found = words_.search(query);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "db/connection.h"
+#include "db/searchtable.h"
 #include "db/wordsearch.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
@@ -52,10 +53,12 @@ private:
 // only short ASCII file names.
 constexpr const char* SourceColumn = "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL";
 
+// The counts, the search table's queue and the triggers that fill it; the
+// search table itself only ever comes whole (buildSearchForms).
 void createTables(SqlSession& s)
 {
-    for (const char* schema : WordSearchTableSchemas)
-        s.exec(schema);
+    s.exec(CountTableSchema);
+    ensureSearchQueue(s);
     const auto source = s.select("SELECT CHARACTER_MAXIMUM_LENGTH, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
                                  "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gangbaarheid' AND COLUMN_NAME = 'bron'",
                                  2);
@@ -174,34 +177,92 @@ CommonnessCounts importCommonness(SqlSession& s, const std::string& source, cons
     return counts;
 }
 
-SearchFormCounts buildSearchForms(SqlSession& s)
+void ensureSearchQueue(SqlSession& s)
 {
+    s.exec(SearchQueueSchema);
+    // Making a trigger waits for every session using kvls: only when one is missing.
+    const auto present = s.select("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+                                  "AND EVENT_OBJECT_TABLE = 'kvls' AND TRIGGER_NAME LIKE 'kvls\\_zoekvorm\\_%'",
+                                  1);
+    if (!present.empty() && present[0][0] == std::to_string(searchQueueTriggers().size()))
+        return;
+    for (const std::string& trigger : searchQueueTriggers())
+        s.exec(trigger);
+}
+
+SearchFormCounts buildSearchForms(ConnectionSession& s)
+{
+    Connection& c = s.connection();
     createTables(s);
+    const std::string lock = "'" + std::string(SearchTableLock) + "'";
+    // A catch-up of the program's holds the table for a moment.
+    for (int tries = 0;; ++tries) {
+        const auto got = s.select("SELECT GET_LOCK(" + lock + ", 5)", 1);
+        if (!got.empty() && got[0][0] == "1")
+            break;
+        if (tries == 12)
+            throw SetupError("De zoektabel wordt al een minuut door een ander bijgewerkt (vergrendeling " +
+                             std::string(SearchTableLock) + "); probeer het later opnieuw.");
+    }
     SearchFormCounts counts;
-    const auto words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
-    const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
-    // Built beside the table in use and then swapped in in one step: a
-    // search never sees it half built, a failure leaves the old one, and no
-    // old row has to be deleted one by one.
-    s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
-    s.exec("CREATE TABLE zoekvorm_nieuw LIKE zoekvorm");
-    std::unordered_map<std::string, std::uint64_t> known;
-    for (const auto& row : s.select("SELECT vorm, SUM(aantal) FROM gangbaarheid GROUP BY vorm", 2))
-        known[row[0]] = std::stoull(row[1]);
-    inTransaction(s, [&] {
-        Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
-        for (const auto& row : words) {
-            const QString word = QString::fromStdString(row[0]);
-            const auto it = known.find(countForm(word).toStdString());
-            const std::uint64_t count = it == known.end() ? 0 : std::min<std::uint64_t>(it->second, UINT32_MAX);
-            batch.add(searchFormRow(word, std::to_string(count), escape));
-            counts.counted += count > 0;
-            ++counts.words;
+    try {
+        // A first build leaves no empty table behind when it is stopped: the
+        // program sees the table missing then, not a table without words.
+        s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
+        s.exec(schemaNamed(SearchFormTableSchema, "zoekvorm", "zoekvorm_nieuw"));
+        // The words with the queue's last entry, while no write to kvls is
+        // under way: every entry up to it is in the words read.
+        s.exec("LOCK TABLES kvls READ, zoekvorm_wachtrij READ");
+        std::vector<std::vector<std::string>> words;
+        std::string read;
+        try {
+            read = s.select("SELECT COALESCE(MAX(id), 0) FROM zoekvorm_wachtrij", 1).at(0).at(0);
+            words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
+        } catch (...) {
+            s.exec("UNLOCK TABLES");
+            throw;
         }
-        batch.flush();
-    });
-    s.exec("RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm");
-    s.exec("DROP TABLE zoekvorm_oud");
+        s.exec("UNLOCK TABLES");
+        std::unordered_map<std::string, std::uint64_t> known;
+        for (const auto& row : s.select("SELECT vorm, SUM(aantal) FROM gangbaarheid GROUP BY vorm", 2))
+            known[row[0]] = std::stoull(row[1]);
+        const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
+        inTransaction(s, [&] {
+            Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
+            for (const auto& row : words) {
+                const QString word = QString::fromStdString(row[0]);
+                const auto it = known.find(countForm(word).toStdString());
+                const std::uint64_t count = it == known.end() ? 0 : std::min<std::uint64_t>(it->second, UINT32_MAX);
+                batch.add(searchFormRow(word, std::to_string(count), escape));
+                counts.counted += count > 0;
+                ++counts.words;
+            }
+            batch.flush();
+        });
+        // What was written since: into the new table, and still queued, so a
+        // stop before the swap leaves it for the old one.
+        CatchUpOptions since;
+        since.table = "zoekvorm_nieuw";
+        since.afterId = std::stoull(read);
+        since.takeOff = false;
+        since.lock = false;
+        const CatchUpResult caught = catchUpSearchTable(c, since);
+        if (caught.status != CatchUpResult::Status::Done)
+            throw SetupError("Opdracht aan de server mislukt: " + caught.error);
+        const bool replacing = s.select("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                                        "TABLE_NAME = 'zoekvorm'",
+                                        1)
+                                   .at(0)
+                                   .at(0) != "0";
+        s.exec(replacing ? "RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm"
+                         : "RENAME TABLE zoekvorm_nieuw TO zoekvorm");
+        s.exec("DROP TABLE IF EXISTS zoekvorm_oud");
+        s.exec("DELETE FROM zoekvorm_wachtrij WHERE id <= " + std::to_string(caught.lastId));
+    } catch (...) {
+        c.query("DO RELEASE_LOCK(" + lock + ")");
+        throw;
+    }
+    c.query("DO RELEASE_LOCK(" + lock + ")");
     return counts;
 }
 

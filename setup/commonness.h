@@ -8,10 +8,9 @@
 #include <unordered_map>
 
 #include "setup/meaningsimport.h"
+#include "setup/server.h"
 
 namespace kv::setup {
-
-struct AdminOptions;
 
 // Where the word counts are looked for: the frogdata package's own file, else
 // the copy scripts/deps.sh takes out of that package.
@@ -59,9 +58,15 @@ struct SearchFormCounts {
     std::size_t counted = 0; // of them with a count
 };
 
+// The queue of words written to kvls and the triggers that fill it
+// (db/searchtable.h), when missing. Needs the right to make triggers.
+void ensureSearchQueue(SqlSession& session);
+
 // Builds zoekvorm again from kvls and the stored counts, beside the one in
-// use, and swaps it in: searches see the old table or the new one.
-SearchFormCounts buildSearchForms(SqlSession& session);
+// use, with what is written to kvls meanwhile, and swaps it in: searches see
+// the old table or the new one, and a stop at any point leaves one of them,
+// never one half built (db/searchtable.h).
+SearchFormCounts buildSearchForms(ConnectionSession& session);
 
 // The command: counts from lexicon (empty: installedLexicon()), then the
 // search table. Without a lexicon, or with one refused: a SetupError when

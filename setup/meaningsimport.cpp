@@ -135,11 +135,30 @@ Before readBefore(SqlSession& s)
     return b;
 }
 
-// What the new tables hold so far: each line once, numbered per word.
+// What the new tables will hold: each line once, numbered per word, and
+// their rows as SQL values.
 struct Stored {
     std::unordered_set<std::string> meanings;
     std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
     std::unordered_set<std::string> translations;
+    std::vector<std::string> meaningRows;
+    std::vector<std::string> tokenRows;
+    std::vector<std::string> translationRows;
+
+    // What one source adds, once it has been read to its end.
+    void take(Stored&& source)
+    {
+        meanings.merge(source.meanings);
+        translations.merge(source.translations);
+        for (const auto& [word, nr] : source.lastNr)
+            lastNr[word] = nr;
+        auto append = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+            to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        };
+        append(meaningRows, source.meaningRows);
+        append(tokenRows, source.tokenRows);
+        append(translationRows, source.translationRows);
+    }
 };
 
 // The entries of an index, each once and in the order of the text, without
@@ -178,7 +197,7 @@ std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, Sou
 }
 
 SourceCounts importSource(SqlSession& s, const DictionarySource& source, const IndexFile& index, const DutchWords& dutch,
-                          const Before& before, Stored& stored,
+                          const Before& before, const Stored& stored, Stored& added,
                           const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
     SourceCounts counts;
@@ -186,11 +205,6 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
     counts.badIndexLines = index.bad;
     const std::vector<DictdIndexLine> entries = entriesToRead(index.lines, counts);
     DictdText dict(source.dictPath);
-
-    const std::string suffix = NewSuffix;
-    Inserter meanings(s, "INSERT INTO betekenis" + suffix + " (woord, nr, tekst) VALUES ");
-    Inserter tokens(s, "INSERT INTO betekenis_woord" + suffix + " (token, woord, nr) VALUES ");
-    Inserter translations(s, "INSERT INTO vertaling" + suffix + " (woord, taal, vertaling) VALUES ");
     const std::string language = s.escape(source.language);
 
     std::string text;
@@ -217,17 +231,21 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
                 continue;
             const std::string shown = shortened(definition, MaxMeaning).toStdString();
             const std::string key = meaningKey(word, shown);
-            if (!stored.meanings.insert(key).second) {
+            if (stored.meanings.count(key) || !added.meanings.insert(key).second) {
                 ++counts.meaningsPresent;
                 continue;
             }
             (before.meanings.count(key) ? counts.meaningsPresent : counts.meanings) += 1;
-            const unsigned nr = ++stored.lastNr[lower(entry.headword)];
-            meanings.add(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(shown) + "'");
+            const std::string lowered = lower(entry.headword);
+            if (!added.lastNr.count(lowered))
+                if (const auto it = stored.lastNr.find(lowered); it != stored.lastNr.end())
+                    added.lastNr[lowered] = it->second;
+            const unsigned nr = ++added.lastNr[lowered];
+            added.meaningRows.push_back(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(shown) + "'");
             for (const QString& token : searchTokens(definition)) {
                 if (token.size() > MaxToken)
                     continue;
-                tokens.add("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
+                added.tokenRows.push_back("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
                 ++counts.tokens;
             }
         }
@@ -239,32 +257,27 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
             if (t.size() > MaxTranslation)
                 continue;
             const std::string key = translationKey(word, source.language, t.toStdString());
-            if (!stored.translations.insert(key).second) {
+            if (stored.translations.count(key) || !added.translations.insert(key).second) {
                 ++counts.translationsPresent;
                 continue;
             }
             (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
-            translations.add(quotedWord + ",'" + language + "','" + s.escape(t.toStdString()) + "'");
+            added.translationRows.push_back(quotedWord + ",'" + language + "','" + s.escape(t.toStdString()) + "'");
         }
     }
-    meanings.flush();
-    tokens.flush();
-    translations.flush();
     return counts;
 }
 
-// A table's schema with another name: "CREATE TABLE IF NOT EXISTS betekenis ("
-// becomes "CREATE TABLE betekenis_nieuw (".
-std::string renamed(const char* schema, const std::string& table, const std::string& name)
+} // namespace
+
+std::string schemaNamed(const char* schema, const std::string& table, const std::string& name)
 {
-    std::string sql = schema;
+    const std::string sql = schema;
     const std::string head = "CREATE TABLE IF NOT EXISTS " + table + " (";
     if (sql.compare(0, head.size(), head) != 0)
         throw std::logic_error("unexpected schema of " + table);
     return "CREATE TABLE " + name + " (" + sql.substr(head.size());
 }
-
-} // namespace
 
 std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 {
@@ -307,38 +320,52 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
             dutch.add(line.headword);
     }
 
+    // Every source read first: a damaged one adds nothing, and when the
+    // sources give what the tables hold, nothing is written.
     const Before before = readBefore(session);
-    std::string drop;
-    for (const char* table : MeaningTables)
-        drop += std::string(drop.empty() ? "" : ", ") + table + NewSuffix + ", " + table + OldSuffix;
-    session.exec("DROP TABLE IF EXISTS " + drop);
-    for (std::size_t i = 0; i < std::size(MeaningTables); ++i)
-        session.exec(renamed(MeaningTableSchemas[i], MeaningTables[i], MeaningTables[i] + std::string(NewSuffix)));
-
     Stored stored;
     std::vector<SourceCounts> all;
     std::string damaged;
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const DictionarySource& source = sources[i];
-        Stored withSource = stored;
-        session.exec("START TRANSACTION");
         try {
             if (!unreadable[i].empty())
                 throw DictionaryError(unreadable[i]);
-            all.push_back(importSource(session, source, indexes[i], dutch, before, withSource, progress));
-            session.exec("COMMIT");
-            stored = std::move(withSource);
+            Stored added;
+            all.push_back(importSource(session, source, indexes[i], dutch, before, stored, added, progress));
+            stored.take(std::move(added));
         } catch (const DictionaryError& e) {
-            // A damaged file ends its source; a failure of the server the import.
-            try {
-                session.exec("ROLLBACK");
-            } catch (...) {
-            }
             SourceCounts failed;
             failed.name = source.name;
             failed.damage = e.what();
             all.push_back(failed);
             damaged += std::string(damaged.empty() ? "" : " ") + e.what();
+        }
+    }
+
+    if (stored.meanings != before.meanings || stored.translations != before.translations) {
+        std::string drop;
+        for (const char* table : MeaningTables)
+            drop += std::string(drop.empty() ? "" : ", ") + table + NewSuffix + ", " + table + OldSuffix;
+        session.exec("DROP TABLE IF EXISTS " + drop);
+        for (std::size_t i = 0; i < std::size(MeaningTables); ++i)
+            session.exec(schemaNamed(MeaningTableSchemas[i], MeaningTables[i], MeaningTables[i] + std::string(NewSuffix)));
+        const std::string suffix = NewSuffix;
+        session.exec("START TRANSACTION");
+        try {
+            Inserter meanings(session, "INSERT INTO betekenis" + suffix + " (woord, nr, tekst) VALUES ");
+            for (const std::string& row : stored.meaningRows)
+                meanings.add(row);
+            meanings.flush();
+            Inserter tokens(session, "INSERT INTO betekenis_woord" + suffix + " (token, woord, nr) VALUES ");
+            for (const std::string& row : stored.tokenRows)
+                tokens.add(row);
+            tokens.flush();
+            Inserter translations(session, "INSERT INTO vertaling" + suffix + " (woord, taal, vertaling) VALUES ");
+            for (const std::string& row : stored.translationRows)
+                translations.add(row);
+            translations.flush();
+            session.exec("COMMIT");
         } catch (...) {
             try {
                 session.exec("ROLLBACK");
@@ -346,17 +373,16 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
             }
             throw;
         }
+        std::string swap;
+        std::string old;
+        for (const char* table : MeaningTables) {
+            swap += std::string(swap.empty() ? "" : ", ") + table + " TO " + table + OldSuffix + ", " + table + NewSuffix +
+                " TO " + table;
+            old += std::string(old.empty() ? "" : ", ") + table + OldSuffix;
+        }
+        session.exec("RENAME TABLE " + swap);
+        session.exec("DROP TABLE " + old);
     }
-
-    std::string swap;
-    std::string old;
-    for (const char* table : MeaningTables) {
-        swap += std::string(swap.empty() ? "" : ", ") + table + " TO " + table + OldSuffix + ", " + table + NewSuffix + " TO " +
-            table;
-        old += std::string(old.empty() ? "" : ", ") + table + OldSuffix;
-    }
-    session.exec("RENAME TABLE " + swap);
-    session.exec("DROP TABLE " + old);
 
     if (replaced) {
         *replaced = {};

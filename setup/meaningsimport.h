@@ -25,6 +25,11 @@ public:
     virtual std::string escape(const std::string& text) = 0;
 };
 
+// A table's schema ("CREATE TABLE IF NOT EXISTS betekenis (...") for a
+// table of another name that must not exist yet, for building a table beside
+// the one in use: "CREATE TABLE betekenis_nieuw (...".
+std::string schemaNamed(const char* schema, const std::string& table, const std::string& name);
+
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as
 // numbered lines and translations on the plain line under the headword;
 // translation sources (the older nld-eng, -fra, -deu) carry translations only.

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "db/schema.h"
+#include "setup/commonness.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -100,6 +101,10 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
         checkTableLayout(s);
         out << "Database kv en tabel kvls waren er al.\n";
     }
+    // From the first word on, whoever writes it, it is queued for the search table.
+    execute(s, std::string("USE ") + DatabaseName);
+    ConnectionSession session(s);
+    ensureSearchQueue(session);
 }
 
 } // namespace kv::setup

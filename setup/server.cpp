@@ -26,7 +26,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     params.deadline = std::chrono::milliseconds(0);
     params.user = user;
     params.password = password;
-    if (connection.connect(params))
+    // A table another session holds gives the server's answer ("bezet")
+    // well before the connection's read timeout would call the server lost.
+    if (connection.connect(params) && connection.query("SET SESSION lock_wait_timeout = 10, innodb_lock_wait_timeout = 10"))
         return;
 
     const unsigned err = connection.errorNumber();

@@ -62,6 +62,7 @@ public:
     void exec(const std::string& sql) override;
     std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override;
     std::string escape(const std::string& text) override;
+    Connection& connection() { return connection_; }
 
 private:
     Connection& connection_;

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "db/connection.h"
+#include "db/searchtable.h"
+#include "setup/commonness.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
 
@@ -54,6 +56,9 @@ private:
 enum class Seen : unsigned char { InTable, InTableAndList, Added };
 
 constexpr std::size_t ReadSize = 64 * 1024;
+// Words queued for the search table beyond which building it anew is
+// quicker than taking them in one by one (about 10 s for the whole Dutch list).
+constexpr unsigned long long RebuildAbove = 20000;
 
 } // namespace
 
@@ -169,11 +174,14 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
     Connection s;
     logInAsAdmin(s, admin);
     checkTableLayout(s);
+    {
+        // The words go into the search table's queue as they go into kvls.
+        ConnectionSession session(s);
+        execute(s, "USE kv");
+        ensureSearchQueue(session);
+    }
     // Strict mode: a value that does not fit must fail the import, not be cut.
     execute(s, "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'");
-    // A table another session holds must give the server's own answer
-    // before the connection's 15 s read timeout reports a lost server.
-    execute(s, "SET SESSION innodb_lock_wait_timeout=10, lock_wait_timeout=10");
     execute(s, "START TRANSACTION");
     ImportCounts counts;
     try {
@@ -250,6 +258,30 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
         }
         throw;
     }
+    // A search table built before takes the new words at once (many of
+    // them are quicker built anew); without one the next build does.
+    if (scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'kv' AND TABLE_NAME = 'zoekvorm'") !=
+        "0") {
+        try {
+            if (std::stoull(scalar(s, "SELECT COUNT(*) FROM zoekvorm_wachtrij")) > RebuildAbove) {
+                ConnectionSession session(s);
+                buildSearchForms(session);
+                counts.searchTable = true;
+            } else {
+                CatchUpOptions options;
+                options.lockWaitSeconds = 10;
+                const CatchUpResult result = catchUpSearchTable(s, options);
+                if (result.status == CatchUpResult::Status::Failed)
+                    throw SetupError(result.error);
+                counts.searchTable = result.status == CatchUpResult::Status::Done;
+            }
+        } catch (const std::exception& e) {
+            throw SetupError(
+                "De woorden staan in de woordentabel, maar de zoektabel is niet bijgewerkt: " + std::string(e.what()) +
+                "\nDat doet 'kwisvinder-setup gangbaarheid', of het programma bij een "
+                "zoekopdracht.");
+        }
+    }
     return counts;
 }
 
@@ -261,6 +293,8 @@ void reportImport(std::ostream& out, const std::string& path, const ImportCounts
         out << "  " << verdictText(verdict) << ": " << grouped(count) << "\n";
     if (c.duplicates)
         out << "  dubbel in de lijst: " << grouped(c.duplicates) << "\n";
+    if (c.searchTable)
+        out << "De zoektabel van Uitgebreid zoeken is bijgewerkt.\n";
 }
 
 std::string grouped(unsigned long long n)

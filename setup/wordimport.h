@@ -18,6 +18,7 @@ struct ImportCounts {
     unsigned long long present = 0;
     unsigned long long duplicates = 0;
     std::map<WordVerdict, unsigned long long> skipped;
+    bool searchTable = false; // the search table was there and took the words
 
     // Everything not imported and not present, empty lines aside.
     unsigned long long skippedTotal() const;

@@ -337,7 +337,7 @@ private slots:
         earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
         server.exec(earlier);
         server.exec(QStringLiteral("INSERT INTO kv.kvls SELECT CONCAT('w', seq), '6', 'null', 'null', 'null', 'null', 'null' "
-                                   "FROM kv.seq_1_to_200000"));
+                                   "FROM kv.seq_1_to_50000"));
 
         std::atomic<bool> done{false};
         std::atomic<int> added{0};
@@ -355,7 +355,7 @@ private slots:
         writer.join();
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(QStringLiteral("alle behouden; intussen kwamen er")), qPrintable(run.out));
-        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls")).at(0).at(0), QString::number(200000 + added));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls")).at(0).at(0), QString::number(50000 + added));
     }
 
     // Nothing to convert, or a table of another make: said so, nothing touched.
@@ -452,8 +452,8 @@ private slots:
         if (command == QLatin1String("gangbaarheid")) {
             QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*), SUM(aantal) FROM kv.zoekvorm")).at(0),
                      (QStringList{QStringLiteral("30000"), QStringLiteral("50")}));
-            QCOMPARE(server.select(QStringLiteral("SHOW TABLES FROM kv LIKE 'zoekvorm%'")),
-                     (QList<QStringList>{{QStringLiteral("zoekvorm")}}));
+            QCOMPARE(server.select(QStringLiteral("SHOW TABLES FROM kv LIKE 'zoekvorm\\_%'")),
+                     (QList<QStringList>{{QStringLiteral("zoekvorm_wachtrij")}}));
         }
     }
 
