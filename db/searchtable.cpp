@@ -60,9 +60,10 @@ CatchUpResult catchUpSearchTable(Connection& c, const CatchUpOptions& options)
         result.error = c.errorText();
         return result;
     };
-    // Nothing queued: one short read, the usual case before a search.
-    const std::optional<Rows> any =
-        c.queryRows("SELECT id FROM zoekvorm_wachtrij WHERE id > " + std::to_string(options.afterId) + " LIMIT 1");
+    // Nothing queued, or no table to bring in step (no build yet): one short
+    // read, the usual case before a search.
+    const std::optional<Rows> any = c.queryRows("SELECT id FROM zoekvorm_wachtrij WHERE id > " + std::to_string(options.afterId) +
+                                                " AND NOT EXISTS (SELECT 1 FROM " + options.table + " WHERE FALSE) LIMIT 1");
     if (!any) {
         failed();
         if (result.errorNumber == ER_NO_SUCH_TABLE)

@@ -57,7 +57,7 @@ struct CatchUpResult {
     enum class Status {
         Done, // the queue's entries applied (up to maxEntries)
         Busy, // a build or another catch-up holds the lock
-        NoQueue, // the queue table is missing (a setup before it)
+        NoQueue, // the queue or the search table is missing (a setup before the queue, no build yet)
         Failed, // a statement failed; errorNumber and error say why
     };
     Status status = Status::Done;
