@@ -142,6 +142,17 @@ class TestSetup : public QObject {
         kv::setup::setUpDatabase(adminOptions(), "kvtest", "eerste", false, out);
     }
 
+    // kvls as a setup before the covering key made it: with this key on woord.
+    void earlierWordTable(const QString& key)
+    {
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        QString earlier = QString::fromLatin1(kv::WordTableSchema);
+        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"), key);
+        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
+        QVERIFY(earlier.contains(key));
+        server.exec(earlier);
+    }
+
     QList<QStringList> rows()
     {
         return server.select(
@@ -256,13 +267,7 @@ private slots:
     {
         freshDatabase();
         const QList<QStringList> madeNow = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls"));
-        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
-        QString earlier = QString::fromLatin1(kv::WordTableSchema);
-        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
-                        QStringLiteral("KEY woord (woord)"));
-        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
-        QVERIFY(earlier.contains(QStringLiteral("KEY woord (woord)")));
-        server.exec(earlier);
+        earlierWordTable(QStringLiteral("KEY woord (woord)"));
         server.exec(
             QStringLiteral("INSERT INTO kv.kvls VALUES ('Bob','3','null','null','null','null','null'), "
                            "('bob','3','null','null','null','null','null'), ('ideeën','6','null','null','null','null','null'), "
@@ -296,12 +301,7 @@ private slots:
     void convertKeepsAUniqueKey()
     {
         freshDatabase();
-        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
-        QString earlier = QString::fromLatin1(kv::WordTableSchema);
-        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
-                        QStringLiteral("UNIQUE KEY woord (woord)"));
-        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
-        server.exec(earlier);
+        earlierWordTable(QStringLiteral("UNIQUE KEY woord (woord)"));
         server.insertWords({QStringLiteral("kaas"), QStringLiteral("klaar"), QStringLiteral("krant")});
 
         const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
@@ -330,12 +330,7 @@ private slots:
     void convertWhileWordsAreAdded()
     {
         freshDatabase();
-        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
-        QString earlier = QString::fromLatin1(kv::WordTableSchema);
-        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
-                        QStringLiteral("KEY woord (woord)"));
-        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
-        server.exec(earlier);
+        earlierWordTable(QStringLiteral("KEY woord (woord)"));
         server.exec(QStringLiteral("INSERT INTO kv.kvls SELECT CONCAT('w', seq), '6', 'null', 'null', 'null', 'null', 'null' "
                                    "FROM kv.seq_1_to_50000"));
 
