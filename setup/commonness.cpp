@@ -9,8 +9,12 @@
 #include <QString>
 
 #include "db/connection.h"
-#include "db/searchtable.h"
-#include "db/wordsearch.h"
+#include "db/statements.h"
+#include "engine/schema.h"
+#include "engine/searchforms.h"
+#include "engine/searchtable.h"
+#include "engine/tablefill.h"
+#include "engine/wordquery.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordimport.h"
@@ -19,67 +23,15 @@ namespace kv::setup {
 
 namespace {
 
-// Rows per INSERT: large enough to be quick, far below the packet limit.
-constexpr std::size_t RowsPerInsert = 1000;
-
-class Batch {
-public:
-    Batch(SqlSession& s, std::string head)
-        : s_(s)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& row)
-    {
-        values_ += (rows_ ? "," : "") + row;
-        if (++rows_ == RowsPerInsert)
-            flush();
-    }
-    void flush()
-    {
-        if (rows_)
-            s_.exec(head_ + values_);
-        values_.clear();
-        rows_ = 0;
-    }
-
-private:
-    SqlSession& s_;
-    std::string head_;
-    std::string values_;
-    std::size_t rows_ = 0;
-};
-
-// The source column as the schema makes it now; tables made before took
-// only short ASCII file names.
-constexpr const char* SourceColumn = "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL";
-
 // The counts, the search table's queue and the triggers that fill it; the
 // search table itself only ever comes whole (buildSearchForms).
 void createTables(SqlSession& s)
 {
-    s.exec(CountTableSchema);
+    s.exec(createCountTable());
     ensureSearchQueue(s);
-    const auto source = s.select("SELECT CHARACTER_MAXIMUM_LENGTH, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
-                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gangbaarheid' AND COLUMN_NAME = 'bron'",
-                                 2);
+    const auto source = s.select(countSourceColumn(), 2);
     if (!source.empty() && (source[0][0] != "255" || source[0][1] != "utf8mb4"))
-        s.exec(std::string("ALTER TABLE gangbaarheid MODIFY ") + SourceColumn);
-}
-
-// Runs body in a transaction; a failure rolls it back and is raised again.
-template <typename Body> void inTransaction(SqlSession& s, Body body)
-{
-    s.exec("START TRANSACTION");
-    try {
-        body();
-        s.exec("COMMIT");
-    } catch (...) {
-        try {
-            s.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+        s.exec(widenCountSource());
 }
 
 } // namespace
@@ -94,7 +46,7 @@ std::string installedLexicon()
 
 LexiconCounts readLexicon(const std::string& path)
 {
-    const ListFile file(path, "lexicon");
+    const ListFile file(path, std::nullopt, unreadableLexicon);
     WordListReader reader(file.fd());
     LexiconCounts lexicon;
     std::string_view line;
@@ -157,19 +109,18 @@ CommonnessCounts importCommonness(SqlSession& s, const std::string& source, cons
     counts.lines = lexicon.lines;
     counts.bad = lexicon.bad;
     createTables(s);
-    s.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
-    const std::string quotedSource = "'" + s.escape(source) + "'";
+    s.exec(strictSession());
     inTransaction(s, [&] {
-        const auto stored = s.select("SELECT COUNT(*) FROM gangbaarheid WHERE bron = " + quotedSource + " FOR UPDATE", 1);
+        const auto stored = s.select(countsOfSource(source), 1);
         const std::size_t before = stored.empty() ? 0 : std::stoull(stored[0][0]);
         if (lexicon.counts.size() * 2 < before && !allowFewer)
             throw SetupError("Lexicon '" + path + "' heeft " + grouped(lexicon.counts.size()) +
                              " woordvormen, minder dan de helft van de " + grouped(before) + " die " + source +
                              " eerder gaf: het lijkt onvolledig." + kept + insist);
-        s.exec("DELETE FROM gangbaarheid WHERE bron = " + quotedSource);
-        Batch batch(s, "INSERT INTO gangbaarheid (bron, vorm, aantal) VALUES ");
+        s.exec(deleteCounts(source));
+        SessionInserter batch(s, insertCountsHead());
         for (const auto& [form, count] : lexicon.counts) {
-            batch.add("(" + quotedSource + ",'" + s.escape(form) + "'," + std::to_string(count) + ")");
+            batch.add(countRow(source, form, count));
             ++counts.forms;
         }
         batch.flush();
@@ -179,14 +130,12 @@ CommonnessCounts importCommonness(SqlSession& s, const std::string& source, cons
 
 void ensureSearchQueue(SqlSession& s)
 {
-    s.exec(SearchQueueSchema);
+    s.exec(createSearchQueue());
     // Making a trigger waits for every session using kvls: only when one is missing.
-    const auto present = s.select("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
-                                  "AND EVENT_OBJECT_TABLE = 'kvls' AND TRIGGER_NAME LIKE 'kvls\\_zoekvorm\\_%'",
-                                  1);
+    const auto present = s.select(countSearchQueueTriggers(), 1);
     if (!present.empty() && present[0][0] == std::to_string(searchQueueTriggers().size()))
         return;
-    for (const std::string& trigger : searchQueueTriggers())
+    for (const Statement& trigger : searchQueueTriggers())
         s.exec(trigger);
 }
 
@@ -194,10 +143,9 @@ SearchFormCounts buildSearchForms(ConnectionSession& s)
 {
     Connection& c = s.connection();
     createTables(s);
-    const std::string lock = "'" + std::string(SearchTableLock) + "'";
     // A catch-up of the program's holds the table for a moment.
     for (int tries = 0;; ++tries) {
-        const auto got = s.select("SELECT GET_LOCK(" + lock + ", 5)", 1);
+        const auto got = s.select(takeNamedLock(SearchTableLock, 5), 1);
         if (!got.empty() && got[0][0] == "1")
             break;
         if (tries == 12)
@@ -206,34 +154,35 @@ SearchFormCounts buildSearchForms(ConnectionSession& s)
     }
     SearchFormCounts counts;
     try {
-        // A first build leaves no empty table behind when it is stopped: the
-        // program sees the table missing then, not a table without words.
-        s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
-        s.exec(schemaNamed(SearchFormTableSchema, "zoekvorm", "zoekvorm_nieuw"));
+        // Built beside the table in use and then swapped in in one step: a
+        // search never sees it half built, a stop leaves the old one (or, for
+        // a first build, none: the program then says the table is missing
+        // rather than finding no words), and no old row is deleted one by one.
+        s.exec(dropSpareSearchTables());
+        s.exec(createNewSearchTable());
         // The words with the queue's last entry, while no write to kvls is
         // under way: every entry up to it is in the words read.
-        s.exec("LOCK TABLES kvls READ, zoekvorm_wachtrij READ");
+        s.exec(lockWordsForReading());
         std::vector<std::vector<std::string>> words;
         std::string read;
         try {
-            read = s.select("SELECT COALESCE(MAX(id), 0) FROM zoekvorm_wachtrij", 1).at(0).at(0);
-            words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
+            read = s.select(lastQueued(), 1).at(0).at(0);
+            words = s.select(wordsToForm(), 1);
         } catch (...) {
-            s.exec("UNLOCK TABLES");
+            s.exec(unlockTables());
             throw;
         }
-        s.exec("UNLOCK TABLES");
+        s.exec(unlockTables());
         std::unordered_map<std::string, std::uint64_t> known;
-        for (const auto& row : s.select("SELECT vorm, SUM(aantal) FROM gangbaarheid GROUP BY vorm", 2))
+        for (const auto& row : s.select(countsPerForm(), 2))
             known[row[0]] = std::stoull(row[1]);
-        const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
         inTransaction(s, [&] {
-            Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
+            SessionInserter batch(s, insertNewSearchFormsHead());
             for (const auto& row : words) {
                 const QString word = QString::fromStdString(row[0]);
                 const auto it = known.find(countForm(word).toStdString());
                 const std::uint64_t count = it == known.end() ? 0 : std::min<std::uint64_t>(it->second, UINT32_MAX);
-                batch.add(searchFormRow(word, std::to_string(count), escape));
+                batch.add(searchFormRow(word, Statement(std::to_string(count))));
                 counts.counted += count > 0;
                 ++counts.words;
             }
@@ -246,23 +195,18 @@ SearchFormCounts buildSearchForms(ConnectionSession& s)
         since.afterId = std::stoull(read);
         since.takeOff = false;
         since.lock = false;
-        const CatchUpResult caught = catchUpSearchTable(c, since);
+        const CatchUpResult caught = catchUpSearchTable([&](const Statement& st, Rows& r) { return c.run(st, r); }, since);
         if (caught.status != CatchUpResult::Status::Done)
-            throw SetupError("Opdracht aan de server mislukt: " + caught.error);
-        const bool replacing = s.select("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
-                                        "TABLE_NAME = 'zoekvorm'",
-                                        1)
-                                   .at(0)
-                                   .at(0) != "0";
-        s.exec(replacing ? "RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm"
-                         : "RENAME TABLE zoekvorm_nieuw TO zoekvorm");
-        s.exec("DROP TABLE IF EXISTS zoekvorm_oud");
-        s.exec("DELETE FROM zoekvorm_wachtrij WHERE id <= " + std::to_string(caught.lastId));
+            throw SetupError("Opdracht aan de server mislukt: " + caught.outcome.errorText);
+        const bool replacing = s.select(searchTableExists(), 1).at(0).at(0) != "0";
+        s.exec(swapInNewSearchTable(replacing));
+        s.exec(dropOldSearchTable());
+        s.exec(takeOffQueue(caught.lastId));
     } catch (...) {
-        c.query("DO RELEASE_LOCK(" + lock + ")");
+        c.run(releaseNamedLock(SearchTableLock));
         throw;
     }
-    c.query("DO RELEASE_LOCK(" + lock + ")");
+    c.run(releaseNamedLock(SearchTableLock));
     return counts;
 }
 
@@ -274,7 +218,7 @@ void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool
                          "). Installeer ze met scripts/deps.sh of apt install frogdata, of geef --lexicon BESTAND.");
     Connection connection;
     logInAsAdmin(connection, admin);
-    execute(connection, "USE kv");
+    execute(connection, useWordDatabase());
     ConnectionSession session(connection);
     try {
         if (path.empty()) {

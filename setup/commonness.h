@@ -59,13 +59,13 @@ struct SearchFormCounts {
 };
 
 // The queue of words written to kvls and the triggers that fill it
-// (db/searchtable.h), when missing. Needs the right to make triggers.
+// (engine/searchtable.h), when missing. Needs the right to make triggers.
 void ensureSearchQueue(SqlSession& session);
 
 // Builds zoekvorm again from kvls and the stored counts, beside the one in
 // use, with what is written to kvls meanwhile, and swaps it in: searches see
 // the old table or the new one, and a stop at any point leaves one of them,
-// never one half built (db/searchtable.h).
+// never one half built (engine/searchtable.h).
 SearchFormCounts buildSearchForms(ConnectionSession& session);
 
 // The command: counts from lexicon (empty: installedLexicon()), then the

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <iterator>
 #include <vector>
 
+#include "db/schema.h"
+#include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/provision.h"
@@ -9,12 +12,6 @@
 namespace kv::setup {
 
 namespace {
-
-// The key on "woord" as db/schema.h makes it: every column, so a search
-// reads the index alone. Setups before it made KEY woord (woord).
-const std::vector<std::string> KeyColumns{"woord", "lengte", "veld3", "veld4", "veld5", "veld6", "veld7"};
-// The name of that key beside a unique key "woord" a maintainer made.
-constexpr const char* CoveringKeyBesideUnique = "woord_volledig";
 
 struct TableKey {
     std::string name;
@@ -25,9 +22,7 @@ struct TableKey {
 std::vector<TableKey> keysOf(Connection& s)
 {
     std::vector<TableKey> keys;
-    for (const auto& row : rows(s,
-                                "SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
-                                "TABLE_SCHEMA='kv' AND TABLE_NAME='kvls' ORDER BY INDEX_NAME, SEQ_IN_INDEX")) {
+    for (const auto& row : rows(s, wordTableKeys())) {
         if (keys.empty() || keys.back().name != row.at(0))
             keys.push_back({row.at(0), row.at(1) == "0", {}});
         keys.back().columns.push_back(row.at(2));
@@ -37,7 +32,7 @@ std::vector<TableKey> keysOf(Connection& s)
 
 unsigned long long wordCount(Connection& s)
 {
-    return std::stoull(scalar(s, "SELECT COUNT(*) FROM kv.kvls"));
+    return std::stoull(scalar(s, countWords()));
 }
 
 } // namespace
@@ -52,7 +47,7 @@ int runConvert(const CommandLine& line, std::ostream& out)
     const unsigned long long before = wordCount(s);
     const std::vector<TableKey> keys = keysOf(s);
     for (const TableKey& key : keys)
-        if (key.columns == KeyColumns) {
+        if (key.columns == std::vector<std::string>(std::begin(WordKeyColumns), std::end(WordKeyColumns))) {
             out << "Tabel kvls heeft de opbouw van deze versie al; er is niets veranderd (" << before << " woorden).\n";
             return 0;
         }
@@ -63,22 +58,14 @@ int runConvert(const CommandLine& line, std::ostream& out)
     // A unique key is a maintainer's guarantee (each word once): it stays,
     // and the key with every column comes beside it.
     const bool keepUnique = woord && woord->unique;
-    std::string columns;
-    for (std::size_t i = 0; i < KeyColumns.size(); ++i)
-        columns += (i ? ", " : "") + KeyColumns[i];
     // One statement: the server builds the new key beside the rows, which
     // stay as they are (words may be added meanwhile), and either all of it
     // takes effect or none.
-    std::string alter = "ALTER TABLE kv.kvls ";
-    if (keepUnique)
-        alter += std::string("ADD KEY ") + CoveringKeyBesideUnique + " (" + columns + ")";
-    else
-        alter += std::string(woord ? "DROP KEY woord, " : "") + "ADD KEY woord (" + columns + ")";
-    execute(s, alter);
+    execute(s, keepUnique ? addWordKeyBeside() : rebuildWordKey(woord != nullptr));
     const unsigned long long after = wordCount(s);
     out << "Tabel kvls omgezet: ";
     if (keepUnique)
-        out << "de unieke sleutel woord blijft, en ernaast bevat de sleutel " << CoveringKeyBesideUnique
+        out << "de unieke sleutel woord blijft, en ernaast bevat de sleutel " << CoveringWordKeyBesideUnique
             << " nu elke kolom, zodat zoeken alleen die sleutel leest. ";
     else
         out << "de sleutel op woord bevat nu elke kolom, zodat zoeken alleen de sleutel leest. ";

@@ -10,7 +10,8 @@
 
 #include <zlib.h>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
+#include "platform/namedfile.h"
 
 namespace kv::setup {
 
@@ -394,9 +395,13 @@ DictdText::DictdText(const std::string& path)
     : file_(std::make_unique<File>())
 {
     file_->path = path;
-    file_->gz = gzopen(path.c_str(), "rb");
+    NamedFile named = openNamedFile(path, std::nullopt);
+    if (!named.fd.valid())
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + named.reason + ").");
+    file_->gz = gzdopen(named.fd.get(), "rb");
     if (!file_->gz)
         throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+    named.fd.release(); // gzclose closes it
 }
 
 DictdText::~DictdText()

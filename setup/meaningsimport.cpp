@@ -5,14 +5,18 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "db/meanings.h"
-#include "db/meaningterms.h"
+#include <unistd.h>
+
+#include "db/connection.h"
+#include "db/statements.h"
+#include "engine/meaningterms.h"
+#include "engine/tablefill.h"
+#include "platform/namedfile.h"
 #include "setup/dictd.h"
 
 namespace kv::setup {
@@ -23,17 +27,12 @@ namespace {
 
 constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat", "lit", "pol", "por", "rus", "spa", "swe"};
 constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
-constexpr std::size_t BatchRows = 1000;
 // The column widths of the tables, in characters.
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
 constexpr qsizetype MaxToken = 40;
 // Refused entries named in the report, per source.
 constexpr std::size_t RefusedExamples = 5;
-// The tables an import builds, and their names while they are being built.
-constexpr const char* MeaningTables[] = {"betekenis", "betekenis_woord", "vertaling"};
-constexpr const char* NewSuffix = "_nieuw";
-constexpr const char* OldSuffix = "_oud";
 
 std::string lower(const QString& word)
 {
@@ -62,12 +61,22 @@ struct IndexFile {
 
 IndexFile readIndex(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + file.reason + ").");
     std::string text(static_cast<std::size_t>(MaxDictdIndexBytes) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(file.fd.get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
     IndexFile index;
     if (text.size() > MaxDictdIndexBytes) {
         index.cut = true;
@@ -77,36 +86,6 @@ IndexFile readIndex(const std::string& path)
     index.bad += index.cut;
     return index;
 }
-
-// Rows for one table, sent as multi-row INSERTs of BatchRows.
-class Inserter {
-public:
-    Inserter(SqlSession& session, std::string head)
-        : session_(session)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& values)
-    {
-        sql_ += sql_.empty() ? head_ : ",";
-        sql_ += "(" + values + ")";
-        if (++rows_ == BatchRows)
-            flush();
-    }
-    void flush()
-    {
-        if (rows_ == 0)
-            return;
-        session_.exec(sql_);
-        sql_.clear();
-        rows_ = 0;
-    }
-
-private:
-    SqlSession& session_;
-    std::string head_;
-    std::string sql_;
-    std::size_t rows_ = 0;
-};
 
 std::string meaningKey(const std::string& word, const std::string& text)
 {
@@ -128,9 +107,9 @@ struct Before {
 Before readBefore(SqlSession& s)
 {
     Before b;
-    for (const auto& row : s.select("SELECT woord, tekst FROM betekenis", 2))
-        b.meanings.insert(meaningKey(row[0], row[1]));
-    for (const auto& row : s.select("SELECT woord, taal, vertaling FROM vertaling", 3))
+    for (const auto& row : s.select(allMeaningLines(), 3))
+        b.meanings.insert(meaningKey(row[0], row[2]));
+    for (const auto& row : s.select(allTranslations(), 3))
         b.translations.insert(translationKey(row[0], row[1], row[2]));
     return b;
 }
@@ -141,9 +120,9 @@ struct Stored {
     std::unordered_set<std::string> meanings;
     std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
     std::unordered_set<std::string> translations;
-    std::vector<std::string> meaningRows;
-    std::vector<std::string> tokenRows;
-    std::vector<std::string> translationRows;
+    std::vector<Statement> meaningRows;
+    std::vector<Statement> tokenRows;
+    std::vector<Statement> translationRows;
 
     // What one source adds, once it has been read to its end.
     void take(Stored&& source)
@@ -152,7 +131,7 @@ struct Stored {
         translations.merge(source.translations);
         for (const auto& [word, nr] : source.lastNr)
             lastNr[word] = nr;
-        auto append = [](std::vector<std::string>& to, std::vector<std::string>& from) {
+        auto append = [](std::vector<Statement>& to, std::vector<Statement>& from) {
             to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
         };
         append(meaningRows, source.meaningRows);
@@ -196,8 +175,8 @@ std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, Sou
     return kept;
 }
 
-SourceCounts importSource(SqlSession& s, const DictionarySource& source, const IndexFile& index, const DutchWords& dutch,
-                          const Before& before, const Stored& stored, Stored& added,
+SourceCounts importSource(const DictionarySource& source, const IndexFile& index, const DutchWords& dutch, const Before& before,
+                          const Stored& stored, Stored& added,
                           const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
     SourceCounts counts;
@@ -205,7 +184,6 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
     counts.badIndexLines = index.bad;
     const std::vector<DictdIndexLine> entries = entriesToRead(index.lines, counts);
     DictdText dict(source.dictPath);
-    const std::string language = s.escape(source.language);
 
     std::string text;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -223,7 +201,6 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
         }
         ++counts.headwords;
         const std::string word = entry.headword.toStdString();
-        const std::string quotedWord = "'" + s.escape(word) + "'";
 
         for (const QString& definition : entry.meanings) {
             // The word itself says nothing about it (a translation that is the same word).
@@ -241,11 +218,11 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
                 if (const auto it = stored.lastNr.find(lowered); it != stored.lastNr.end())
                     added.lastNr[lowered] = it->second;
             const unsigned nr = ++added.lastNr[lowered];
-            added.meaningRows.push_back(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(shown) + "'");
+            added.meaningRows.push_back(meaningRow(word, nr, shown));
             for (const QString& token : searchTokens(definition)) {
                 if (token.size() > MaxToken)
                     continue;
-                added.tokenRows.push_back("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
+                added.tokenRows.push_back(tokenRow(token.toStdString(), word, nr));
                 ++counts.tokens;
             }
         }
@@ -262,7 +239,7 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
                 continue;
             }
             (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
-            added.translationRows.push_back(quotedWord + ",'" + language + "','" + s.escape(t.toStdString()) + "'");
+            added.translationRows.push_back(translationRow(word, source.language, t.toStdString()));
         }
     }
     return counts;
@@ -270,13 +247,36 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, const I
 
 } // namespace
 
-std::string schemaNamed(const char* schema, const std::string& table, const std::string& name)
+SessionInserter::SessionInserter(SqlSession& session, Statement head)
+    : session_(session)
+    , batch_(std::move(head), 1000)
+{ }
+
+void SessionInserter::add(const Statement& row)
 {
-    const std::string sql = schema;
-    const std::string head = "CREATE TABLE IF NOT EXISTS " + table + " (";
-    if (sql.compare(0, head.size(), head) != 0)
-        throw std::logic_error("unexpected schema of " + table);
-    return "CREATE TABLE " + name + " (" + sql.substr(head.size());
+    if (batch_.add(row))
+        flush();
+}
+
+void SessionInserter::flush()
+{
+    if (!batch_.empty())
+        session_.exec(batch_.take());
+}
+
+void inTransaction(SqlSession& session, const std::function<void()>& body)
+{
+    session.exec(startTransaction());
+    try {
+        body();
+        session.exec(commit());
+    } catch (...) {
+        try {
+            session.exec(rollback());
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 std::vector<DictionarySource> installedDictionaries(const std::string& dir)
@@ -300,10 +300,10 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
                                          const std::function<void(const std::string&, std::size_t, std::size_t)>& progress,
                                          MeaningsReplaced* replaced)
 {
-    for (const char* schema : MeaningTableSchemas)
-        session.exec(schema);
+    for (const Statement& create : createMeaningTables())
+        session.exec(create);
     // A value that does not fit must fail the import, not be cut.
-    session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+    session.exec(strictSession());
 
     // Every index first: their headwords are the Dutch words that tell a
     // definition from a translation.
@@ -332,7 +332,7 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
             if (!unreadable[i].empty())
                 throw DictionaryError(unreadable[i]);
             Stored added;
-            all.push_back(importSource(session, source, indexes[i], dutch, before, stored, added, progress));
+            all.push_back(importSource(source, indexes[i], dutch, before, stored, added, progress));
             stored.take(std::move(added));
         } catch (const DictionaryError& e) {
             SourceCounts failed;
@@ -344,44 +344,24 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
     }
 
     if (stored.meanings != before.meanings || stored.translations != before.translations) {
-        std::string drop;
-        for (const char* table : MeaningTables)
-            drop += std::string(drop.empty() ? "" : ", ") + table + NewSuffix + ", " + table + OldSuffix;
-        session.exec("DROP TABLE IF EXISTS " + drop);
-        for (std::size_t i = 0; i < std::size(MeaningTables); ++i)
-            session.exec(schemaNamed(MeaningTableSchemas[i], MeaningTables[i], MeaningTables[i] + std::string(NewSuffix)));
-        const std::string suffix = NewSuffix;
-        session.exec("START TRANSACTION");
-        try {
-            Inserter meanings(session, "INSERT INTO betekenis" + suffix + " (woord, nr, tekst) VALUES ");
-            for (const std::string& row : stored.meaningRows)
-                meanings.add(row);
-            meanings.flush();
-            Inserter tokens(session, "INSERT INTO betekenis_woord" + suffix + " (token, woord, nr) VALUES ");
-            for (const std::string& row : stored.tokenRows)
-                tokens.add(row);
-            tokens.flush();
-            Inserter translations(session, "INSERT INTO vertaling" + suffix + " (woord, taal, vertaling) VALUES ");
-            for (const std::string& row : stored.translationRows)
-                translations.add(row);
-            translations.flush();
-            session.exec("COMMIT");
-        } catch (...) {
-            try {
-                session.exec("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
-        }
-        std::string swap;
-        std::string old;
-        for (const char* table : MeaningTables) {
-            swap += std::string(swap.empty() ? "" : ", ") + table + " TO " + table + OldSuffix + ", " + table + NewSuffix +
-                " TO " + table;
-            old += std::string(old.empty() ? "" : ", ") + table + OldSuffix;
-        }
-        session.exec("RENAME TABLE " + swap);
-        session.exec("DROP TABLE " + old);
+        // Built beside the tables in use and swapped in: what an earlier
+        // import stored wrongly is gone, and a stop leaves the old ones.
+        session.exec(dropSpareMeaningTables());
+        for (const Statement& create : createNewMeaningTables())
+            session.exec(create);
+        inTransaction(session, [&] {
+            auto send = [&](Statement head, const std::vector<Statement>& rows) {
+                SessionInserter insert(session, std::move(head));
+                for (const Statement& row : rows)
+                    insert.add(row);
+                insert.flush();
+            };
+            send(insertMeaningsHead("betekenis_nieuw"), stored.meaningRows);
+            send(insertTokensHead("betekenis_woord_nieuw"), stored.tokenRows);
+            send(insertTranslationsHead("vertaling_nieuw"), stored.translationRows);
+        });
+        session.exec(swapInNewMeaningTables());
+        session.exec(dropOldMeaningTables());
     }
 
     if (replaced) {

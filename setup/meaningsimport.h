@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "db/statement.h"
 #include "setup/dictd.h"
+
+namespace kv {
+class Connection;
+}
 
 namespace kv::setup {
 
@@ -18,17 +23,41 @@ namespace kv::setup {
 class SqlSession {
 public:
     virtual ~SqlSession() = default;
-    virtual void exec(const std::string& sql) = 0;
+    virtual void exec(const Statement& statement) = 0;
     // The first columns of every row as text; SQL NULL as "".
-    virtual std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) = 0;
-    // Escaped for a quoted string literal (without the quotes).
-    virtual std::string escape(const std::string& text) = 0;
+    virtual std::vector<std::vector<std::string>> select(const Statement& statement, std::size_t columns) = 0;
 };
 
-// A table's schema ("CREATE TABLE IF NOT EXISTS betekenis (...") for a
-// table of another name that must not exist yet, for building a table beside
-// the one in use: "CREATE TABLE betekenis_nieuw (...".
-std::string schemaNamed(const char* schema, const std::string& table, const std::string& name);
+// SqlSession over an open kv::Connection whose database is "kv".
+class ConnectionSession : public SqlSession {
+public:
+    explicit ConnectionSession(Connection& connection)
+        : connection_(connection)
+    { }
+    void exec(const Statement& statement) override;
+    std::vector<std::vector<std::string>> select(const Statement& statement, std::size_t columns) override;
+    Connection& connection() { return connection_; }
+
+private:
+    Connection& connection_;
+};
+
+// Runs body in a transaction of session; a failure rolls it back and is
+// raised again.
+void inTransaction(SqlSession& session, const std::function<void()>& body);
+
+// Rows for one table, sent on session as multi-row INSERTs of 1,000: large
+// enough to be quick, far below the packet limit. Call flush() at the end.
+class SessionInserter {
+public:
+    SessionInserter(SqlSession& session, Statement head);
+    void add(const Statement& row);
+    void flush();
+
+private:
+    SqlSession& session_;
+    RowBatch batch_;
+};
 
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as
 // numbered lines and translations on the plain line under the headword;

@@ -6,6 +6,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/setuperror.h"
 
@@ -28,13 +29,13 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     params.password = password;
     // A table another session holds gives the server's answer ("bezet")
     // well before the connection's read timeout would call the server lost.
-    if (connection.connect(params) && connection.query("SET SESSION lock_wait_timeout = 10, innodb_lock_wait_timeout = 10"))
+    if (connection.connect(params) && connection.run(lockWaitsAtMost(10)).ok())
         return;
 
     const unsigned err = connection.errorNumber();
     std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user +
         "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
-    if (err == CR_CONNECTION_ERROR || err == CR_CONN_HOST_ERROR || err == CR_SERVER_LOST)
+    if (outcomeOf(err, {}).lost())
         message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer " +
             std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
                                            : "host en poort (--admin-host, --admin-port) en de firewall.");
@@ -47,14 +48,15 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     throw SetupError(message);
 }
 
-[[noreturn]] void fail(Connection& connection, std::string_view sql)
+[[noreturn]] void fail(const Outcome& outcome, const Statement& statement)
 {
-    std::string shown(sql.size() > 120 ? std::string(sql.substr(0, 120)) + "…" : std::string(sql));
+    const std::string sql = statement.text();
+    std::string shown(sql.size() > 120 ? sql.substr(0, 120) + "…" : sql);
     // The statements that carry a password (hash) must not show it.
-    if (const auto at = sql.find("IDENTIFIED"); at != std::string_view::npos)
-        shown = std::string(sql.substr(0, at)) + "IDENTIFIED …";
-    const unsigned err = connection.errorNumber();
-    std::string message = "Opdracht aan de server mislukt: " + connection.errorText() + "\n  (" + shown + ")";
+    if (const auto at = sql.find("IDENTIFIED"); at != std::string::npos)
+        shown = sql.substr(0, at) + "IDENTIFIED …";
+    const unsigned err = outcome.errorNumber;
+    std::string message = "Opdracht aan de server mislukt: " + outcome.errorText + "\n  (" + shown + ")";
     if (err == ER_DBACCESS_DENIED_ERROR || err == ER_TABLEACCESS_DENIED_ERROR || err == ER_SPECIFIC_ACCESS_DENIED_ERROR ||
         err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
@@ -62,7 +64,7 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     else if (err == ER_LOCK_WAIT_TIMEOUT || err == ER_LOCK_DEADLOCK)
         message += "\nEen andere sessie (het programma, of een beheerder met een eigen sessie) houdt de tabel bezet; "
                    "probeer het opnieuw als die klaar is.";
-    else if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST)
+    else if (outcome.lost())
         message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
                    "opnieuw.";
     throw SetupError(message);
@@ -106,18 +108,17 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
 SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait)
 {
     logInAsAdmin(connection_, admin);
-    const std::string name = quoted(connection_, Name);
     const auto start = std::chrono::steady_clock::now();
     bool waiting = false;
     for (;;) {
         // Short waits: each ends well within the connection's read timeout.
-        const std::string got = scalar(connection_, "SELECT GET_LOCK(" + name + ", " + (waiting ? "5" : "0") + ")");
+        const std::string got = scalar(connection_, takeNamedLock(Name, waiting ? 5 : 0));
         if (got == "1")
             return;
         if (got != "0")
             throw SetupError("De server gaf de setup-vergrendeling " + std::string(Name) + " niet (GET_LOCK gaf " +
                              (got.empty() ? std::string("NULL") : got) + ").");
-        const std::string holder = scalar(connection_, "SELECT IS_USED_LOCK(" + name + ")");
+        const std::string holder = scalar(connection_, namedLockHolder(Name));
         const std::string who = "Een andere kwisvinder-setup" + (holder.empty() ? std::string() : " (verbinding " + holder + ")");
         if (!waiting) {
             out << who << " werkt nu aan de database; deze wacht tot die klaar is." << std::endl;
@@ -134,24 +135,24 @@ SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::
 SetupLock::~SetupLock()
 {
     // Ending the connection frees the lock as well; this says so at once.
-    connection_.query("DO RELEASE_LOCK(" + quoted(connection_, Name) + ")");
+    connection_.run(releaseNamedLock(Name));
 }
 
-void execute(Connection& connection, std::string_view sql)
+void execute(Connection& connection, const Statement& statement)
 {
     // Whatever the statement returned is freed at once.
-    if (!connection.query(sql))
-        fail(connection, sql);
+    if (const Outcome outcome = connection.run(statement); !outcome.ok())
+        fail(outcome, statement);
 }
 
-std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql)
+std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement)
 {
-    const auto result = connection.queryRows(sql);
-    if (!result)
-        fail(connection, sql);
+    Rows result;
+    if (const Outcome outcome = connection.run(statement, result); !outcome.ok())
+        fail(outcome, statement);
     std::vector<std::vector<std::string>> texts;
-    texts.reserve(result->size());
-    for (const Row& row : *result) {
+    texts.reserve(result.size());
+    for (const Row& row : result) {
         std::vector<std::string> values;
         values.reserve(row.size());
         for (const auto& value : row)
@@ -161,40 +162,24 @@ std::vector<std::vector<std::string>> rows(Connection& connection, std::string_v
     return texts;
 }
 
-std::string scalar(Connection& connection, std::string_view sql)
+std::string scalar(Connection& connection, const Statement& statement)
 {
-    const auto result = rows(connection, sql);
+    const auto result = rows(connection, statement);
     return result.empty() || result.front().empty() ? std::string() : result.front().front();
 }
 
-void ConnectionSession::exec(const std::string& sql)
+// Refused statements of the imports get the same explanation as the others.
+void ConnectionSession::exec(const Statement& statement)
 {
-    execute(connection_, sql);
+    execute(connection_, statement);
 }
 
-std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
+std::vector<std::vector<std::string>> ConnectionSession::select(const Statement& statement, std::size_t columns)
 {
-    Result result;
-    if (!connection_.query(sql, &result) || result.isNull())
-        fail(connection_, sql);
-    std::vector<std::vector<std::string>> rows;
-    while (result.next()) {
-        std::vector<std::string> values;
-        for (std::size_t i = 0; i < columns; ++i)
-            values.push_back(std::string(result.column(static_cast<unsigned>(i)).value_or(std::string_view())));
-        rows.push_back(std::move(values));
-    }
-    return rows;
-}
-
-std::string ConnectionSession::escape(const std::string& text)
-{
-    return connection_.escape(text);
-}
-
-std::string quoted(Connection& connection, std::string_view text)
-{
-    return "'" + connection.escape(text) + "'";
+    std::vector<std::vector<std::string>> all = rows(connection_, statement);
+    for (auto& row : all)
+        row.resize(columns);
+    return all;
 }
 
 } // namespace kv::setup

@@ -52,29 +52,11 @@ private:
     Connection connection_;
 };
 
-// SqlSession over an open Connection whose database is "kv"; a refused
-// statement is a SetupError as execute() raises it.
-class ConnectionSession : public SqlSession {
-public:
-    explicit ConnectionSession(Connection& connection)
-        : connection_(connection)
-    { }
-    void exec(const std::string& sql) override;
-    std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override;
-    std::string escape(const std::string& text) override;
-    Connection& connection() { return connection_; }
-
-private:
-    Connection& connection_;
-};
-
 // Statements for the setup; a refused one raises a SetupError with the
 // server's reason and the statement (a password in it never shown).
-void execute(Connection& connection, std::string_view sql);
-std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql);
+void execute(Connection& connection, const Statement& statement);
+std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement);
 // The first column of the first row, empty when there is none.
-std::string scalar(Connection& connection, std::string_view sql);
-// A quoted SQL string literal.
-std::string quoted(Connection& connection, std::string_view text);
+std::string scalar(Connection& connection, const Statement& statement);
 
 } // namespace kv::setup

@@ -12,7 +12,10 @@
 #include <unistd.h>
 
 #include "db/connection.h"
-#include "db/searchtable.h"
+#include "db/statements.h"
+#include "engine/searchtable.h"
+#include "engine/tablefill.h"
+#include "platform/namedfile.h"
 #include "setup/commonness.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
@@ -62,31 +65,29 @@ constexpr unsigned long long RebuildAbove = 20000;
 
 } // namespace
 
-ListFile::ListFile(const std::string& path, const char* what)
+std::string unreadableWordList(const std::string& path, int error, const std::string& reason)
 {
-    if (path == "-") {
-        fd_ = STDIN_FILENO;
-        return;
-    }
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw SetupError("Kan " + std::string(what) + " " + path + " niet lezen (" + std::strerror(errno) + ").");
-    owned_ = true;
-    struct stat info { };
-    if (::fstat(fd_, &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            ::close(fd_);
-            throw SetupError("Kan " + std::string(what) + " " + path + " niet lezen: het is een map, geen bestand.");
-        }
-        if (S_ISREG(info.st_mode))
-            size_ = static_cast<unsigned long long>(info.st_size);
-    }
+    if (error == EISDIR)
+        return "Woordenlijst '" + path + "' is een map, geen bestand.";
+    return "Woordenlijst '" + path + "' kan niet worden gelezen (" + reason + ").";
 }
 
-ListFile::~ListFile()
+std::string unreadableLexicon(const std::string& path, int, const std::string& reason)
 {
-    if (owned_)
-        ::close(fd_);
+    return "Kan " + path + " niet lezen (" + reason + ").";
+}
+
+ListFile::ListFile(const std::string& path, const std::optional<SystemUser>& reader, Unreadable unreadable)
+{
+    if (path == "-")
+        return;
+    NamedFile file = openNamedFile(path, reader);
+    if (!file.fd.valid())
+        throw SetupError(unreadable(path, file.error, file.reason));
+    file_ = std::move(file.fd);
+    struct stat info { };
+    if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode))
+        size_ = static_cast<unsigned long long>(info.st_size);
 }
 
 unsigned long long ImportCounts::skippedTotal() const
@@ -161,15 +162,16 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
     }
 }
 
-void checkWordListReadable(const std::string& path)
+void checkWordListReadable(const std::string& path, const std::optional<SystemUser>& reader)
 {
-    const ListFile list(path, "woordenlijst");
+    const ListFile list(path, reader);
 }
 
-ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize)
+ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize,
+                         const std::optional<SystemUser>& reader)
 {
     // A list that cannot be opened stops the import before the server is touched.
-    ListFile list(path, "woordenlijst");
+    ListFile list(path, reader);
 
     Connection s;
     logInAsAdmin(s, admin);
@@ -177,32 +179,29 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
     {
         // The words go into the search table's queue as they go into kvls.
         ConnectionSession session(s);
-        execute(s, "USE kv");
+        execute(s, useWordDatabase());
         ensureSearchQueue(session);
     }
     // Strict mode: a value that does not fit must fail the import, not be cut.
-    execute(s, "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'");
-    execute(s, "START TRANSACTION");
+    execute(s, strictSession());
+    execute(s, startTransaction());
     ImportCounts counts;
     try {
         // Byte-wise, unlike the table's collation: "Bob" is not "bob" and
         // "idee" is not "ideé". The shared locks keep another import from
         // adding the same words meanwhile.
         std::unordered_map<std::string, Seen> seen;
-        for (auto& row : rows(s, "SELECT woord FROM kv.kvls LOCK IN SHARE MODE"))
+        for (auto& row : rows(s, lockedWords()))
             if (!row.empty())
                 seen.emplace(std::move(row[0]), Seen::InTable);
 
-        static const std::string insert = "INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ";
-        std::string sql = insert;
-        std::size_t inBatch = 0;
+        RowBatch batch(insertWordsHead(), batchSize);
         auto flush = [&] {
-            if (inBatch == 0)
+            if (batch.empty())
                 return;
-            execute(s, sql);
-            counts.imported += inBatch;
-            sql = insert;
-            inBatch = 0;
+            const std::size_t added = batch.size();
+            execute(s, batch.take());
+            counts.imported += added;
         };
 
         Progress progress("Woorden toevoegen", list.size());
@@ -235,10 +234,7 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
                     }
                     continue;
                 }
-                if (inBatch > 0)
-                    sql += ',';
-                sql += '(' + quoted(s, entry) + ",'" + std::to_string(check.length) + "','null','null','null','null','null')";
-                if (++inBatch == batchSize) {
+                if (batch.add(wordRow(entry, check.length))) {
                     flush();
                     progress.at(reader.bytesRead());
                 }
@@ -249,30 +245,30 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
         }
         flush();
         progress.at(reader.bytesRead());
-        execute(s, "COMMIT");
+        execute(s, commit());
     } catch (...) {
         // Best effort: a lost connection rolls back on the server by itself.
         try {
-            execute(s, "ROLLBACK");
+            execute(s, rollback());
         } catch (...) {
         }
         throw;
     }
     // A search table built before takes the new words at once (many of
     // them are quicker built anew); without one the next build does.
-    if (scalar(s, "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'kv' AND TABLE_NAME = 'zoekvorm'") !=
-        "0") {
+    if (scalar(s, searchTableExists()) != "0") {
         try {
-            if (std::stoull(scalar(s, "SELECT COUNT(*) FROM zoekvorm_wachtrij")) > RebuildAbove) {
+            if (std::stoull(scalar(s, countQueued())) > RebuildAbove) {
                 ConnectionSession session(s);
                 buildSearchForms(session);
                 counts.searchTable = true;
             } else {
                 CatchUpOptions options;
                 options.lockWaitSeconds = 10;
-                const CatchUpResult result = catchUpSearchTable(s, options);
+                const CatchUpResult result =
+                    catchUpSearchTable([&](const Statement& st, Rows& r) { return s.run(st, r); }, options);
                 if (result.status == CatchUpResult::Status::Failed)
-                    throw SetupError(result.error);
+                    throw SetupError(result.outcome.errorText);
                 counts.searchTable = result.status == CatchUpResult::Status::Done;
             }
         } catch (const std::exception& e) {

@@ -3,11 +3,16 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/actingas.h"
+#include "platform/uniquefd.h"
 #include "setup/server.h"
 #include "setup/wordrule.h"
 
@@ -24,23 +29,25 @@ struct ImportCounts {
     unsigned long long skippedTotal() const;
 };
 
-// A file the setup reads, open for reading ("-": the standard input, not
-// closed). what names it in messages ("woordenlijst"); a file that cannot be
-// opened, or a folder, is a SetupError.
+// The message for a file that cannot be read: its path, the errno of the
+// refusal and why, as openNamedFile gives them.
+using Unreadable = std::string (*)(const std::string& path, int error, const std::string& reason);
+std::string unreadableWordList(const std::string& path, int error, const std::string& reason);
+std::string unreadableLexicon(const std::string& path, int error, const std::string& reason);
+
+// A file the setup reads a line at a time, open for reading as the reader
+// could (openNamedFile; "-": the standard input, not closed). One that
+// cannot be opened is a SetupError with the message of unreadable.
 class ListFile {
 public:
-    ListFile(const std::string& path, const char* what);
-    ~ListFile();
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
+    ListFile(const std::string& path, const std::optional<SystemUser>& reader, Unreadable unreadable = unreadableWordList);
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.valid() ? file_.get() : STDIN_FILENO; }
     // Bytes of a regular file, else 0.
     unsigned long long size() const { return size_; }
 
 private:
-    int fd_ = -1;
-    bool owned_ = false;
+    UniqueFd file_;
     unsigned long long size_ = 0;
 };
 
@@ -75,14 +82,17 @@ private:
 };
 
 // SetupError when the list ("-": the standard input) cannot be opened for
-// reading, so a command can stop before it changes anything.
-void checkWordListReadable(const std::string& path);
+// reading, so a command can stop before it changes anything. The list is
+// opened as the reader could (openNamedFile): as root for a user, nothing
+// the user could not read goes into the table.
+void checkWordListReadable(const std::string& path, const std::optional<SystemUser>& reader = std::nullopt);
 
 // Imports a word list ("-": the standard input) into kv.kvls in one
 // transaction, batchSize rows per INSERT: either every new word goes in or
 // the table stays as it was. Words already in the table, compared byte for
-// byte, are left alone.
-ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize);
+// byte, are left alone. The list is opened as for checkWordListReadable.
+ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize,
+                         const std::optional<SystemUser>& reader = std::nullopt);
 
 // "Woordenlijst '…' ingelezen: 181.082 woorden toegevoegd, …" and a line per reason.
 void reportImport(std::ostream& out, const std::string& path, const ImportCounts& counts);

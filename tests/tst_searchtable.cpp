@@ -5,34 +5,24 @@
 // (kill -9) leaves the old table or none, never one half built.
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QtTest>
 
 #include <sstream>
 
+#include "db/statements.h"
 #include "db/worddatabase.h"
-#include "db/wordsearch.h"
-#include "forms/uitgebreidzoeken.h"
+#include "engine/search.h"
 #include "platform/messagebox.h"
 #include "setup/provision.h"
+#include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
-#include "tests/support/widgettest.h"
 
 using namespace kv;
-using kvtest::child;
 
 namespace {
 
 const QStringList TableWords{QStringLiteral("krant"), QStringLiteral("kraan"), QStringLiteral("klaar"),
                              QStringLiteral("kaart"), QStringLiteral("kwast"), QStringLiteral("Klaas")};
-
-QStringList column(QAbstractItemModel* model)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, 0).data().toString();
-    return out;
-}
 
 } // namespace
 
@@ -107,17 +97,13 @@ class TestSearchTable : public QObject {
     // What the window lists for a pattern, typed as a person types it.
     QStringList listed(const QString& pattern, QString* line = nullptr)
     {
-        WordDatabase db;
-        TUitgebreidZoeken w(db);
-        w.show();
-        auto* field = child<QLineEdit>(w, QStringLiteral("Patroon"));
-        auto* result = child<QLabel>(w, QStringLiteral("Uitkomst"));
-        field->setFocus();
-        QTest::keyClicks(field, pattern);
-        QTest::keyClick(field, Qt::Key_Return);
+        kvtest::ExtendedSearchWindow w;
+        w.pattern()->setFocus();
+        QTest::keyClicks(w.pattern(), pattern);
+        QTest::keyClick(w.pattern(), Qt::Key_Return);
         if (line)
-            *line = result->text();
-        return column(child<QTreeView>(w, QStringLiteral("Resultaten"))->model());
+            *line = w.result()->text();
+        return w.words();
     }
 
 private slots:
@@ -172,7 +158,7 @@ private slots:
         // A program that is open meanwhile.
         WordDatabase open;
         QCOMPARE(open.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        WordSearch openSearch(open);
+        SearchEngine openSearch(open);
         if (writer == QLatin1String("import")) {
             QFile list(home.filePath(QStringLiteral("erbij.txt")));
             QVERIFY(list.open(QIODevice::WriteOnly));
@@ -180,18 +166,20 @@ private slots:
             list.close();
             QCOMPARE(runTool({QStringLiteral("import"), list.fileName()}), 0);
         } else if (writer == QLatin1String("add")) {
-            QVERIFY(open.addWord("kwark", "5").ok);
+            open.setAlsoOnAdd(searchFormInsert); // as start-up wires it
+            QVERIFY(open.addWord("kwark", "5").ok());
         } else if (writer == QLatin1String("other program")) {
             WordDatabase other;
             QCOMPARE(other.OpenDatabase(), WordDatabase::OpenResult::Connected);
-            QVERIFY(other.addWord("kwark", "5").ok);
+            other.setAlsoOnAdd(searchFormInsert);
+            QVERIFY(other.addWord("kwark", "5").ok());
         } else if (writer == QLatin1String("INSERT")) {
             server.exec(QStringLiteral("INSERT INTO kv.kvls VALUES ('kwark', '5', 'null', 'null', 'null', 'null', 'null')"));
         } else if (writer == QLatin1String("account")) {
             Connection c;
             QVERIFY(c.connect("localhost", "puzzelaar", "geheim") && c.selectDatabase("kv"));
-            QVERIFY2(c.query("INSERT INTO kvls VALUES ('kwark', '5', 'null', 'null', 'null', 'null', 'null')"),
-                     c.errorText().c_str());
+            const Outcome added = c.run(insertStatement("kwark", "5"));
+            QVERIFY2(added.ok(), added.errorText.c_str());
         } else if (writer == QLatin1String("UPDATE")) {
             server.exec(QStringLiteral("UPDATE kv.kvls SET woord = 'kwark' WHERE woord = 'kwast'"));
         } else if (writer == QLatin1String("DELETE")) {
@@ -201,11 +189,10 @@ private slots:
         }
         QTEST(listed(pattern), "words");
         // The open program's own search, as its window makes it.
-        openSearch.catchUp();
-        WordQuery query;
-        query.pattern = parseSearchPattern(pattern, false);
+        Query query;
+        query.pattern = pattern;
         QStringList found;
-        for (const FoundWord& f : openSearch.search(query).words)
+        for (const Hit& f : openSearch.search(query).hits)
             found << QString::fromStdString(f.word).toUpper();
         QTEST(found, "words");
         // One row per word of kvls, the queue emptied.
@@ -224,7 +211,8 @@ private slots:
         server.exec(QStringLiteral("INSERT INTO kv.kvls VALUES ('kwark', '5', 'null', 'null', 'null', 'null', 'null')"));
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.addWord("kwalm", "5").ok);
+        db.setAlsoOnAdd(searchFormInsert);
+        QVERIFY(db.addWord("kwalm", "5").ok());
         QCOMPARE(listed(QStringLiteral("KWA??")), (QStringList{"KWALM", "KWAST"}));
         QCOMPARE(build(), 0);
         QCOMPARE(listed(QStringLiteral("KWA??")), (QStringList{"KWALM", "KWARK", "KWAST"}));
@@ -240,7 +228,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling(), 60000);
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        QVERIFY(db.addWord("kwark", "5").ok);
+        db.setAlsoOnAdd(searchFormInsert);
+        QVERIFY(db.addWord("kwark", "5").ok());
         QVERIFY2(buildIsFilling() || tool.state() == QProcess::Running, "the build ended before the word was added");
         QVERIFY(tool.waitForFinished(120000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());

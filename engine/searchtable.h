@@ -3,14 +3,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "db/connection.h"
+#include "db/outcome.h"
+#include "db/statement.h"
 
 namespace kv {
 
-class Connection;
-
-// How the search table zoekvorm (db/wordsearch.h) stays in step with kvls,
+// How the search table zoekvorm (engine/schema.h) stays in step with kvls,
 // whoever writes to kvls: the setup's import, the add dialog, another copy of
 // the program, a maintainer's own INSERT, UPDATE or DELETE.
 //
@@ -19,8 +23,8 @@ class Connection;
 // import stays quick. A catch-up, in C++ with the same searchFormsOf as the
 // full build, takes words off the queue and writes their rows again from kvls
 // (all spellings the table's collation counts as that word), in one
-// transaction with taking them off. Our window catches up before it searches;
-// the setup after an import and as part of every build of the table.
+// transaction with taking them off. The extended search catches up before it
+// searches; the setup after an import and as part of every build of the table.
 //
 // Catch-ups and a build of the table take turns through a named lock. A
 // build reads kvls with the queue's last entry while no write is under way,
@@ -28,19 +32,27 @@ class Connection;
 // (leaving them queued), swaps it in with one RENAME and only then takes the
 // entries off the queue: a kill at any point leaves the old table or the new
 // one with the queue still holding what either lacks.
-inline constexpr const char* SearchQueueTable = "zoekvorm_wachtrij";
-inline constexpr const char* SearchQueueSchema = "CREATE TABLE IF NOT EXISTS zoekvorm_wachtrij ("
-                                                 "id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
-                                                 "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL"
-                                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
 
-// The three triggers on kvls (AFTER INSERT, UPDATE, DELETE), as CREATE
-// TRIGGER IF NOT EXISTS statements. Without the queue table a write to kvls
+// The queue, and the three triggers on kvls (AFTER INSERT, UPDATE, DELETE)
+// as CREATE TRIGGER IF NOT EXISTS. Without the queue table a write to kvls
 // still succeeds; the word then waits for the next build.
-const std::vector<std::string>& searchQueueTriggers();
+Statement createSearchQueue();
+const std::vector<Statement>& searchQueueTriggers();
+// Rows of one count: the queue's triggers that are there.
+Statement countSearchQueueTriggers();
+// Rows of one count: the queued entries.
+Statement countQueued();
+// Rows of one value: the queue's last entry, 0 when empty.
+Statement lastQueued();
+// Takes the entries up to lastId off the queue.
+Statement takeOffQueue(std::uint64_t lastId);
 
-// The named lock catch-ups and builds take turns with (GET_LOCK).
+// The named lock catch-ups and builds take turns with.
 inline constexpr const char* SearchTableLock = "kv.zoekvorm";
+
+// Sends a statement and keeps its rows as strings: Connection::run or
+// WordDatabase::run.
+using RunStatement = std::function<Outcome(const Statement&, Rows&)>;
 
 struct CatchUpOptions {
     std::string table = "zoekvorm"; // or zoekvorm_nieuw while it is built
@@ -58,17 +70,16 @@ struct CatchUpResult {
         Done, // the queue's entries applied (up to maxEntries)
         Busy, // a build or another catch-up holds the lock
         NoQueue, // the queue or the search table is missing (a setup before the queue, no build yet)
-        Failed, // a statement failed; errorNumber and error say why
+        Failed, // a statement failed; outcome says why
     };
     Status status = Status::Done;
     std::size_t entries = 0; // queue entries applied
     std::uint64_t lastId = 0; // the last entry applied (afterId when none)
-    unsigned errorNumber = 0;
-    std::string error;
+    Outcome outcome;
 };
 
 // Applies the queued changes of kvls to the search table, 1000 entries per
-// transaction. The connection's database is "kv".
-CatchUpResult catchUpSearchTable(Connection& connection, const CatchUpOptions& options = {});
+// transaction, on a session whose database is "kv".
+CatchUpResult catchUpSearchTable(const RunStatement& run, const CatchUpOptions& options = {});
 
 } // namespace kv

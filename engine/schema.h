@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace kv {
+
+// The tables of the extended search, beside the word table. Words compare
+// like kvls.woord (without regard to case and accents) where they are looked
+// up by a word of kvls; the search forms compare byte for byte.
+
+// Meanings and translations (the setup tool's "betekenissen").
+//   betekenis        one line of a word's meaning, numbered per word
+//   betekenis_woord  every search word (searchTokens) of each meaning line
+//   vertaling        a word's translations, per language ("eng", "spa", ...)
+inline constexpr const char* MeaningTableSchemas[] = {
+    "CREATE TABLE IF NOT EXISTS betekenis ("
+    "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "nr SMALLINT UNSIGNED NOT NULL, "
+    "tekst VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "KEY woord (woord, nr)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
+    // The key holds every column: a clue word is one range read of the index.
+    "CREATE TABLE IF NOT EXISTS betekenis_woord ("
+    "token VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "nr SMALLINT UNSIGNED NOT NULL, "
+    "KEY token (token, woord, nr)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
+    "CREATE TABLE IF NOT EXISTS vertaling ("
+    "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "taal CHAR(3) CHARACTER SET ascii NOT NULL, "
+    "vertaling VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "KEY woord (woord, taal, vertaling), "
+    "KEY vertaling (taal, vertaling, woord)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
+};
+
+// The search table (the setup tool's "gangbaarheid"): one row per word of
+// kvls with the forms of SearchForms and how common the word is. Every key
+// starts with a length, so a pattern reads only the words of its length, and
+// of those only the range its first (or, through the reversed forms, its
+// last) letters fix. Each key holds the columns a search returns: no row is
+// looked up.
+//   zoekvorm      the search forms; "aantal" is the word's count in the
+//                 corpus (0: none), copied from gangbaarheid
+//   gangbaarheid  the counts per source, per form (countForm)
+// The setup builds zoekvorm under another name and renames it: a table of
+// that name is always whole (engine/searchtable.h).
+inline constexpr const char* SearchFormTableSchema =
+    "CREATE TABLE IF NOT EXISTS zoekvorm ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+    "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "omgekeerd VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "vakvorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "vakomgekeerd VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "sleutel VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+    "lengte TINYINT UNSIGNED NOT NULL, "
+    "vakjes TINYINT UNSIGNED NOT NULL, "
+    "aantal INT UNSIGNED NOT NULL DEFAULT 0, "
+    "KEY vorm (lengte, vorm, aantal, woord), "
+    "KEY omgekeerd (lengte, omgekeerd, vorm, aantal, woord), "
+    "KEY vakvorm (vakjes, vakvorm, vorm, aantal, woord), "
+    "KEY vakomgekeerd (vakjes, vakomgekeerd, vorm, aantal, woord), "
+    "KEY sleutel (lengte, sleutel, vorm, aantal, woord), "
+    "KEY woord (woord)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+
+// bron is the lexicon's file name, which may be as long and hold any
+// letters a file name may.
+inline constexpr const char* CountTableSchema = "CREATE TABLE IF NOT EXISTS gangbaarheid ("
+                                                "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "aantal INT UNSIGNED NOT NULL, "
+                                                "PRIMARY KEY (vorm, bron)"
+                                                ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+// The source column as CountTableSchema makes it; tables made before took
+// only short ASCII file names.
+inline constexpr const char* CountSourceColumn = "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL";
+
+inline constexpr const char* WordSearchTableSchemas[] = {SearchFormTableSchema, CountTableSchema};
+
+// The words whose search-table rows are due (engine/searchtable.h).
+inline constexpr const char* SearchQueueSchema = "CREATE TABLE IF NOT EXISTS zoekvorm_wachtrij ("
+                                                 "id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                                 "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL"
+                                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
+
+// The columns of zoekvorm a row is inserted with, in the order of searchFormRow.
+inline constexpr const char* SearchFormColumns =
+    "(woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal)";
+
+} // namespace kv
