@@ -1061,6 +1061,29 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
+    // The man page's paragraph on the administrator names every command whose
+    // help takes the administrator's options, and only those; it names no
+    // file the tool does not make.
+    void manPageNamesTheAdministratorsCommands()
+    {
+        QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
+        QVERIFY(manFile.open(QIODevice::ReadOnly));
+        const QString man = QString::fromUtf8(manFile.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        QVERIFY2(!man.contains(QStringLiteral(".lock")), "the hive's writers make no lock file");
+        const qsizetype from = man.indexOf(QStringLiteral(".SS Beheerder"));
+        QVERIFY(from >= 0);
+        const QString paragraph = man.mid(from, man.indexOf(QStringLiteral("melden zich aan als beheerder"), from) - from);
+        for (const QString command : {"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"}) {
+            const Run help = runTool({command, QStringLiteral("-h")});
+            QCOMPARE(help.exitCode, 0);
+            const bool asAdministrator = help.out.contains(QStringLiteral("--admin-socket"));
+            // Named as a command (".BR import ,") rather than within "alle behalve".
+            const bool named = paragraph.contains(
+                QRegularExpression(QStringLiteral("^\\.BR? %1( ,)?$").arg(command), QRegularExpression::MultilineOption));
+            QVERIFY2(named == asAdministrator, qPrintable(command));
+        }
+    }
+
     // The built tool's help: Dutch, every command and option, exit 0; the
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
