@@ -18,6 +18,7 @@
 #include "engine/tablefill.h"
 #include "platform/namedfile.h"
 #include "setup/dictd.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 
@@ -37,18 +38,6 @@ constexpr std::size_t RefusedExamples = 5;
 std::string lower(const QString& word)
 {
     return word.toLower().toStdString();
-}
-
-std::string grouped(std::size_t n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
 }
 
 // An index file, at most MaxDictdIndexBytes of it; past that its lines are

@@ -67,21 +67,9 @@ class TestSearchTable : public QObject {
     // gangbaarheid with a small lexicon of its own: the table is built.
     QStringList buildArguments() const
     {
-        return QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"),
-                           home.filePath(QStringLiteral("klein.lex"))} +
-            admin();
+        return {QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), home.filePath(QStringLiteral("klein.lex"))};
     }
-    int build()
-    {
-        QProcess tool;
-        tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments());
-        if (!tool.waitForFinished(120000))
-            tool.kill();
-        tool.waitForFinished();
-        if (tool.exitCode() != 0)
-            qWarning("%s", tool.readAllStandardError().constData());
-        return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-    }
+    int build() { return runTool(buildArguments()); }
 
     // True while a build started by the tool reads kvls no more and fills
     // the new table.
@@ -224,7 +212,7 @@ private slots:
     {
         freshTables(20000);
         QProcess tool;
-        tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments());
+        tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments() + admin());
         QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling(), 60000);
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
@@ -255,7 +243,7 @@ private slots:
         if (!first)
             QCOMPARE(build(), 0);
         QProcess tool;
-        tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments());
+        tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments() + admin());
         QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling(), 60000);
         tool.kill();
         QVERIFY(tool.waitForFinished(10000));
