@@ -18,31 +18,12 @@
 #include "setup/provision.h"
 #include "setup/wordimport.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The built tool, as a user runs it; killed when it has not ended within
-// the time.
-Run runTool(const QStringList& arguments, int withinMs = 120000)
-{
-    QProcess process;
-    process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(withinMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = kvtest::ToolRun;
+using kvtest::runTool;
 
 // The same commands called in this process, as the tool's main calls them.
 Run runDirect(const QStringList& arguments)
@@ -1061,25 +1042,27 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
-    // The man page's paragraph on the administrator names every command whose
-    // help takes the administrator's options, and only those; it names no
-    // file the tool does not make.
+    // The man page's list of the commands that log in as the administrator
+    // names every command whose help takes the administrator's options, and
+    // only those; it names no file the tool does not make.
     void manPageNamesTheAdministratorsCommands()
     {
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
         QVERIFY(manFile.open(QIODevice::ReadOnly));
         const QString man = QString::fromUtf8(manFile.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
         QVERIFY2(!man.contains(QStringLiteral(".lock")), "the hive's writers make no lock file");
-        const qsizetype from = man.indexOf(QStringLiteral(".SS Beheerder"));
+        const qsizetype from =
+            man.indexOf(QStringLiteral("melden zich aan als beheerder"), man.indexOf(QStringLiteral(".SS Beheerder")));
         QVERIFY(from >= 0);
-        const QString paragraph = man.mid(from, man.indexOf(QStringLiteral("melden zich aan als beheerder"), from) - from);
-        for (const QString command : {"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"}) {
+        const QString list = man.mid(from, man.indexOf(QStringLiteral("standaard is dat"), from) - from);
+        for (const QString command :
+             {"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten", "beheerder"}) {
             const Run help = runTool({command, QStringLiteral("-h")});
             QCOMPARE(help.exitCode, 0);
             const bool asAdministrator = help.out.contains(QStringLiteral("--admin-socket"));
-            // Named as a command (".BR import ,") rather than within "alle behalve".
-            const bool named = paragraph.contains(
-                QRegularExpression(QStringLiteral("^\\.BR? %1( ,)?$").arg(command), QRegularExpression::MultilineOption));
+            // ".RB ( database ,", ".BR import ,", ".B omzetten"
+            const bool named = list.contains(QRegularExpression(QStringLiteral("^\\.(B|BR|RB) (\\( )?%1\\b").arg(command),
+                                                                QRegularExpression::MultilineOption));
             QVERIFY2(named == asAdministrator, qPrintable(command));
         }
     }
@@ -1088,12 +1071,30 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"};
-        const QStringList options{
-            "host",       "user",       "password",       "password-file",       "reset-password", "name",
-            "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
-            "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
-            "dir",        "lexicon",    "allow-fewer"};
+        const QStringList commands{"registry",     "database", "import",   "betekenissen",
+                                   "gangbaarheid", "all",      "omzetten", "beheerder"};
+        const QStringList options{"host",
+                                  "user",
+                                  "password",
+                                  "password-file",
+                                  "reset-password",
+                                  "name",
+                                  "hive",
+                                  "owner",
+                                  "words",
+                                  "batch-size",
+                                  "admin-socket",
+                                  "admin-host",
+                                  "admin-port",
+                                  "admin-user",
+                                  "admin-password",
+                                  "admin-password-file",
+                                  "help",
+                                  "version",
+                                  "dir",
+                                  "lexicon",
+                                  "allow-fewer",
+                                  "machine"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
