@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/statement.h"
 
@@ -53,16 +54,35 @@ Statement createWordTable();
 Statement wordTableExists();
 // The column names of kv.kvls, in order.
 Statement wordTableColumns();
-// The columns of the key "woord" on kv.kvls, in order; no rows without it.
-Statement wordKeyColumns();
+// The columns of key on kv.kvls ("woord", "exact", "PRIMARY"), in order; no
+// rows without it.
+Statement wordKeyColumns(std::string_view key = "woord");
+// The key "woord" made as WordKeyColumns says, replacing one there is.
+Statement rebuildWordKey(bool replace);
 // Rows of INDEX_NAME, NON_UNIQUE, COLUMN_NAME: every key of kv.kvls with
 // its columns in order.
 Statement wordTableKeys();
-// The key "woord" made as WordKeyColumns says, replacing one there is.
-Statement rebuildWordKey(bool replace);
 // The key of WordKeyColumns as CoveringWordKeyBesideUnique, beside a unique
 // key "woord" a maintainer made, which stays.
 Statement addWordKeyBeside();
+
+// Converting an earlier table to WordTableSchema's layout.
+// One ALTER TABLE: the invisible columns and the primary key (withId), and
+// the key "woord" (rebuildKey, replacing one there is: replaceKey).
+Statement alterWordTable(bool withId, bool rebuildKey, bool replaceKey);
+// Marks every copy of a word (byte for byte) after its first as "dubbel".
+Statement markRepeatedWords();
+Statement addExactKey();
+// One row: how many words are marked "dubbel".
+Statement countRepeatedWords();
+// The rows copied into a new table of today's layout, numbered in an order
+// every server of a cluster sees alike, which then takes the table's place;
+// a word stored meanwhile comes along. In this order. A unique key "woord"
+// of uniqueWordKey's columns, when given, stays, and the key with every
+// column stands beside it.
+std::vector<Statement> copyWordTable(const std::vector<std::string>& uniqueWordKey = {});
+// One row (name, value) on a server of a Galera cluster, none elsewhere.
+Statement clusterSwitch();
 // One row: the number of rows of kv.kvls.
 Statement countWords();
 // Every word of kv.kvls, locked against other writers until the transaction ends.

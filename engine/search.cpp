@@ -19,6 +19,12 @@ std::string field(const Result& rows, unsigned i)
 
 } // namespace
 
+void keepFirstOfEachShownWord(std::vector<Hit>& hits)
+{
+    std::unordered_set<QString> shown;
+    std::erase_if(hits, [&shown](const Hit& hit) { return !shown.insert(shownWord(hit.word)).second; });
+}
+
 Search::Search(const Query& query)
 {
     words_.ijOneBox = query.ijOneBox;
@@ -29,6 +35,10 @@ Search::Search(const Query& query)
     const Clue clue = parseClue(query.clue);
     if (!words_.pattern.ok || !words_.letters.ok) {
         stop(!words_.pattern.ok ? words_.pattern.error : words_.letters.error);
+        return;
+    }
+    if (const auto typed = query.clue.toUcs4().size(); typed > LongestClue) {
+        stop(QStringLiteral("De omschrijving is te lang: hoogstens %1 tekens, deze telt er %2.").arg(LongestClue).arg(typed));
         return;
     }
     if (!words_.any() && clue.empty()) {
@@ -143,6 +153,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         if (!outcome.ok())
             return fail(outcome);
         result_.hits = readFoundWords(rows);
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
 
     case Step::MainStatement: {
@@ -154,6 +165,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         result_.hits.resize(words.size());
         for (std::size_t i = 0; i < words.size(); ++i)
             result_.hits[i].word = std::string(words.at(i));
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
     }
 
@@ -236,6 +248,11 @@ SearchEngine::SearchEngine(WordDatabase& database)
     : database_(database)
     , meanings_(database)
 { }
+
+ConnectParams SearchEngine::paramsForOwnConnection() const
+{
+    return database_.paramsForOwnConnection();
+}
 
 bool SearchEngine::busy() const
 {

@@ -15,6 +15,8 @@
 #include "engine/searchtable.h"
 #include "engine/tablefill.h"
 #include "engine/wordquery.h"
+#include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordimport.h"

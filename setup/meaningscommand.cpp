@@ -7,6 +7,7 @@
 
 #include "db/connection.h"
 #include "db/statements.h"
+#include "platform/numbers.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/meaningsimport.h"

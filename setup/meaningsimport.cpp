@@ -17,6 +17,7 @@
 #include "engine/meaningterms.h"
 #include "engine/tablefill.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/dictd.h"
 #include "setup/wordimport.h"
 

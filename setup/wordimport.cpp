@@ -16,6 +16,7 @@
 #include "engine/searchtable.h"
 #include "engine/tablefill.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/commonness.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
@@ -291,18 +292,6 @@ void reportImport(std::ostream& out, const std::string& path, const ImportCounts
         out << "  dubbel in de lijst: " << grouped(c.duplicates) << "\n";
     if (c.searchTable)
         out << "De zoektabel van Uitgebreid zoeken is bijgewerkt.\n";
-}
-
-std::string grouped(unsigned long long n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
 }
 
 } // namespace kv::setup

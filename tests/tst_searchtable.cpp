@@ -88,7 +88,11 @@ class TestSearchTable : public QObject {
         kvtest::ExtendedSearchWindow w;
         w.pattern()->setFocus();
         QTest::keyClicks(w.pattern(), pattern);
+        // The answer comes later: the result line says when it is there.
+        w.result()->clear();
         QTest::keyClick(w.pattern(), Qt::Key_Return);
+        if (!QTest::qWaitFor([&] { return !w.result()->text().isEmpty(); }))
+            return {QStringLiteral("(no answer)")};
         if (line)
             *line = w.result()->text();
         return w.words();
