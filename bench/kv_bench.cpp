@@ -652,7 +652,11 @@ void Bench::loadTables()
         for (std::size_t i = at; i < std::min(synthetic.size(), at + batch); ++i) {
             if (i > at)
                 sql += ',';
-            sql += "('" + synthetic[i] + "','" + std::to_string(kv::characterCount(synthetic[i])) +
+            // The Dutch words it learns from carry apostrophes ("auto's").
+            std::string quoted;
+            for (char c : synthetic[i])
+                quoted += c == '\'' ? std::string("''") : std::string(1, c);
+            sql += "('" + quoted + "','" + std::to_string(kv::characterCount(synthetic[i])) +
                 "','null','null','null','null','null')";
         }
         admin.run(sql);

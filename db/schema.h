@@ -46,5 +46,7 @@ inline constexpr int LongestWord = 10;
 // The columns of the key "woord" above, in order. Setups before it made
 // KEY woord (woord).
 inline constexpr const char* WordKeyColumns[] = {"woord", "lengte", "veld3", "veld4", "veld5", "veld6", "veld7"};
+// The name of that key beside a unique key "woord" a maintainer made.
+inline constexpr const char* CoveringWordKeyBesideUnique = "woord_volledig";
 
 } // namespace kv

@@ -125,6 +125,12 @@ Statement wordKeyColumns(std::string_view key)
         .sql(" ORDER BY SEQ_IN_INDEX");
 }
 
+Statement wordTableKeys()
+{
+    return Statement("SELECT INDEX_NAME, NON_UNIQUE, COLUMN_NAME FROM information_schema.STATISTICS WHERE "
+                     "TABLE_SCHEMA='kv' AND TABLE_NAME='kvls' ORDER BY INDEX_NAME, SEQ_IN_INDEX");
+}
+
 namespace {
 
 // The seven columns, for statements that name them; cast wraps each.
@@ -143,6 +149,11 @@ std::string wordColumns(const char* cast = nullptr)
 Statement rebuildWordKey(bool replace)
 {
     return alterWordTable(false, true, replace);
+}
+
+Statement addWordKeyBeside()
+{
+    return Statement(std::string("ALTER TABLE kv.kvls ADD KEY ") + CoveringWordKeyBesideUnique + " (" + wordColumns() + ")");
 }
 
 Statement alterWordTable(bool withId, bool rebuildKey, bool replaceKey)
@@ -185,10 +196,19 @@ Statement countRepeatedWords()
     return Statement("SELECT COUNT(*) FROM kv.kvls WHERE dubbel");
 }
 
-std::vector<Statement> copyWordTable()
+std::vector<Statement> copyWordTable(const std::vector<std::string>& uniqueWordKey)
 {
     std::string create = WordTableSchema;
     create.replace(create.find("CREATE TABLE kvls"), 17, "CREATE TABLE kv.kvls_nieuw");
+    if (!uniqueWordKey.empty()) {
+        // The maintainer's unique key comes along, the key with every column beside it.
+        std::string columns;
+        for (const std::string& column : uniqueWordKey)
+            columns += (columns.empty() ? "" : ", ") + column;
+        const std::string covering = "KEY woord (" + wordColumns() + ")";
+        create.replace(create.find(covering), covering.size(),
+                       "UNIQUE KEY woord (" + columns + "), KEY " + CoveringWordKeyBesideUnique + " (" + wordColumns() + ")");
+    }
     // Byte for byte, column by column: rows alike in all seven are alike
     // whichever number they get.
     const std::string order = wordColumns("BINARY");
@@ -258,6 +278,21 @@ Statement commit()
 Statement rollback()
 {
     return Statement("ROLLBACK");
+}
+
+Statement takeNamedLock(std::string_view name, int seconds)
+{
+    return Statement("SELECT GET_LOCK(").value(name).sql(", " + std::to_string(seconds) + ")");
+}
+
+Statement namedLockHolder(std::string_view name)
+{
+    return Statement("SELECT IS_USED_LOCK(").value(name).sql(")");
+}
+
+Statement releaseNamedLock(std::string_view name)
+{
+    return Statement("DO RELEASE_LOCK(").value(name).sql(")");
 }
 
 } // namespace kv

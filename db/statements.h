@@ -59,6 +59,12 @@ Statement wordTableColumns();
 Statement wordKeyColumns(std::string_view key = "woord");
 // The key "woord" made as WordKeyColumns says, replacing one there is.
 Statement rebuildWordKey(bool replace);
+// Rows of INDEX_NAME, NON_UNIQUE, COLUMN_NAME: every key of kv.kvls with
+// its columns in order.
+Statement wordTableKeys();
+// The key of WordKeyColumns as CoveringWordKeyBesideUnique, beside a unique
+// key "woord" a maintainer made, which stays.
+Statement addWordKeyBeside();
 
 // Converting an earlier table to WordTableSchema's layout.
 // One ALTER TABLE: the invisible columns and the primary key (withId), and
@@ -71,8 +77,10 @@ Statement addExactKey();
 Statement countRepeatedWords();
 // The rows copied into a new table of today's layout, numbered in an order
 // every server of a cluster sees alike, which then takes the table's place;
-// a word stored meanwhile comes along. In this order.
-std::vector<Statement> copyWordTable();
+// a word stored meanwhile comes along. In this order. A unique key "woord"
+// of uniqueWordKey's columns, when given, stays, and the key with every
+// column stands beside it.
+std::vector<Statement> copyWordTable(const std::vector<std::string>& uniqueWordKey = {});
 // One row (name, value) on a server of a Galera cluster, none elsewhere.
 Statement clusterSwitch();
 // One row: the number of rows of kv.kvls.
@@ -90,5 +98,12 @@ Statement lockWaitsAtMost(int seconds);
 Statement startTransaction();
 Statement commit();
 Statement rollback();
+
+// A named lock of the server (GET_LOCK): taken when free within seconds
+// (one row, "1" when taken), who holds it (one row, the connection's id or
+// NULL), given back.
+Statement takeNamedLock(std::string_view name, int seconds);
+Statement namedLockHolder(std::string_view name);
+Statement releaseNamedLock(std::string_view name);
 
 } // namespace kv

@@ -48,7 +48,9 @@ inline constexpr const char* MeaningTableSchemas[] = {
 //   zoekvorm      the search forms; "aantal" is the word's count in the
 //                 corpus (0: none), copied from gangbaarheid
 //   gangbaarheid  the counts per source, per form (countForm)
-inline constexpr const char* WordSearchTableSchemas[] = {
+// The setup builds zoekvorm under another name and renames it: a table of
+// that name is always whole (engine/searchtable.h).
+inline constexpr const char* SearchFormTableSchema =
     "CREATE TABLE IF NOT EXISTS zoekvorm ("
     "id INT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
     "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
@@ -66,14 +68,27 @@ inline constexpr const char* WordSearchTableSchemas[] = {
     "KEY vakomgekeerd (vakjes, vakomgekeerd, vorm, aantal, woord), "
     "KEY sleutel (lengte, sleutel, vorm, aantal, woord), "
     "KEY woord (woord)"
-    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
-    "CREATE TABLE IF NOT EXISTS gangbaarheid ("
-    "bron VARCHAR(40) CHARACTER SET ascii NOT NULL, "
-    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
-    "aantal INT UNSIGNED NOT NULL, "
-    "PRIMARY KEY (vorm, bron)"
-    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin",
-};
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+
+// bron is the lexicon's file name, which may be as long and hold any
+// letters a file name may.
+inline constexpr const char* CountTableSchema = "CREATE TABLE IF NOT EXISTS gangbaarheid ("
+                                                "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                                "aantal INT UNSIGNED NOT NULL, "
+                                                "PRIMARY KEY (vorm, bron)"
+                                                ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_bin";
+// The source column as CountTableSchema makes it; tables made before took
+// only short ASCII file names.
+inline constexpr const char* CountSourceColumn = "bron VARCHAR(255) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL";
+
+inline constexpr const char* WordSearchTableSchemas[] = {SearchFormTableSchema, CountTableSchema};
+
+// The words whose search-table rows are due (engine/searchtable.h).
+inline constexpr const char* SearchQueueSchema = "CREATE TABLE IF NOT EXISTS zoekvorm_wachtrij ("
+                                                 "id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                                 "woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL"
+                                                 ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
 
 // The columns of zoekvorm a row is inserted with, in the order of searchFormRow.
 inline constexpr const char* SearchFormColumns =

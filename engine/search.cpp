@@ -6,6 +6,7 @@
 
 #include "db/statements.h"
 #include "db/worddatabase.h"
+#include "engine/searchtable.h"
 
 namespace kv {
 
@@ -268,12 +269,25 @@ SearchResult SearchEngine::search(const Query& query)
         else
             meanings_.forget(); // a new connection may reach other data
     }
+    if (!search.done())
+        catchUp();
     while (const Statement* statement = search.next()) {
         Result rows;
         const Outcome outcome = database_.run(*statement, &rows);
         search.take(outcome, rows);
     }
     return search.takeResult();
+}
+
+void SearchEngine::catchUp()
+{
+    // A search after a large write by hand takes a share (a fraction of a
+    // second), later ones the rest; 'kwisvinder-setup gangbaarheid' all at
+    // once. What fails here leaves the table as it was, for the search to
+    // report; a lost connection is marked by run for the search to reopen.
+    CatchUpOptions options;
+    options.maxEntries = 1000;
+    catchUpSearchTable([this](const Statement& statement, Rows& rows) { return database_.run(statement, rows); }, options);
 }
 
 std::vector<int> SearchEngine::commonnessOf(const std::vector<std::string>& words)

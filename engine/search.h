@@ -100,8 +100,11 @@ public:
     explicit SearchEngine(WordDatabase& database);
 
     // Runs a search to its end; the window waits meanwhile (it repaints
-    // through the connection's wait hook).
+    // through the connection's wait hook). Words written to kvls since the
+    // last search, by whoever wrote them, are found too.
     SearchResult search(const Query& query);
+    // Brings the search table in step with kvls (engine/searchtable.h).
+    void catchUp();
     // True while the connection waits on a statement (the main window's,
     // say): a search now would be refused.
     bool busy() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/tablefill.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "engine/schema.h"
@@ -17,11 +18,58 @@ template <std::size_t N> std::vector<Statement> statements(const char* const (&t
     return all;
 }
 
+// The tables "betekenissen" builds, in the order of MeaningTableSchemas.
+constexpr const char* MeaningTables[] = {"betekenis", "betekenis_woord", "vertaling"};
+
+// "a_nieuw, b_nieuw, ..." or "a TO a_oud, a_nieuw TO a, ...": each table of
+// MeaningTables as part makes it.
+template <typename Part> std::string eachMeaningTable(Part part)
+{
+    std::string list;
+    for (const char* table : MeaningTables)
+        list += (list.empty() ? "" : ", ") + part(std::string(table));
+    return list;
+}
+
 } // namespace
+
+Statement createTableNamed(const char* schema, std::string_view table, std::string_view name)
+{
+    const std::string sql = schema;
+    const std::string head = "CREATE TABLE IF NOT EXISTS " + std::string(table) + " (";
+    if (sql.compare(0, head.size(), head) != 0)
+        throw std::logic_error("unexpected schema of " + std::string(table));
+    return Statement("CREATE TABLE " + std::string(name) + " (" + sql.substr(head.size()));
+}
 
 std::vector<Statement> createMeaningTables()
 {
     return statements(MeaningTableSchemas);
+}
+
+Statement dropSpareMeaningTables()
+{
+    return Statement("DROP TABLE IF EXISTS " +
+                     eachMeaningTable([](const std::string& t) { return t + "_nieuw, " + t + "_oud"; }));
+}
+
+std::vector<Statement> createNewMeaningTables()
+{
+    std::vector<Statement> all;
+    for (std::size_t i = 0; i < std::size(MeaningTables); ++i)
+        all.push_back(createTableNamed(MeaningTableSchemas[i], MeaningTables[i], std::string(MeaningTables[i]) + "_nieuw"));
+    return all;
+}
+
+Statement swapInNewMeaningTables()
+{
+    return Statement("RENAME TABLE " +
+                     eachMeaningTable([](const std::string& t) { return t + " TO " + t + "_oud, " + t + "_nieuw TO " + t; }));
+}
+
+Statement dropOldMeaningTables()
+{
+    return Statement("DROP TABLE " + eachMeaningTable([](const std::string& t) { return t + "_oud"; }));
 }
 
 Statement allMeaningLines()
@@ -34,9 +82,9 @@ Statement allTranslations()
     return Statement("SELECT woord, taal, vertaling FROM vertaling");
 }
 
-Statement insertMeaningsHead()
+Statement insertMeaningsHead(std::string_view table)
 {
-    return Statement("INSERT INTO betekenis (woord, nr, tekst) VALUES ");
+    return Statement("INSERT INTO " + std::string(table) + " (woord, nr, tekst) VALUES ");
 }
 
 Statement meaningRow(std::string_view word, unsigned nr, std::string_view text)
@@ -44,9 +92,9 @@ Statement meaningRow(std::string_view word, unsigned nr, std::string_view text)
     return Statement("(").value(word).sql("," + std::to_string(nr) + ",").value(text).sql(")");
 }
 
-Statement insertTokensHead()
+Statement insertTokensHead(std::string_view table)
 {
-    return Statement("INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
+    return Statement("INSERT INTO " + std::string(table) + " (token, woord, nr) VALUES ");
 }
 
 Statement tokenRow(std::string_view token, std::string_view word, unsigned nr)
@@ -54,9 +102,9 @@ Statement tokenRow(std::string_view token, std::string_view word, unsigned nr)
     return Statement("(").value(token).sql(",").value(word).sql("," + std::to_string(nr) + ")");
 }
 
-Statement insertTranslationsHead()
+Statement insertTranslationsHead(std::string_view table)
 {
-    return Statement("INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
+    return Statement("INSERT INTO " + std::string(table) + " (woord, taal, vertaling) VALUES ");
 }
 
 Statement translationRow(std::string_view word, std::string_view language, std::string_view translation)
@@ -64,9 +112,31 @@ Statement translationRow(std::string_view word, std::string_view language, std::
     return Statement("(").value(word).sql(",").value(language).sql(",").value(translation).sql(")");
 }
 
-std::vector<Statement> createSearchTables()
+Statement createCountTable()
 {
-    return statements(WordSearchTableSchemas);
+    return Statement(CountTableSchema);
+}
+
+Statement countSourceColumn()
+{
+    return Statement("SELECT CHARACTER_MAXIMUM_LENGTH, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
+                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'gangbaarheid' AND COLUMN_NAME = 'bron'");
+}
+
+Statement widenCountSource()
+{
+    return Statement(std::string("ALTER TABLE gangbaarheid MODIFY ") + CountSourceColumn);
+}
+
+Statement searchTableExists()
+{
+    return Statement("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+                     "TABLE_NAME = 'zoekvorm'");
+}
+
+Statement countsOfSource(std::string_view source)
+{
+    return Statement("SELECT COUNT(*) FROM gangbaarheid WHERE bron = ").value(source).sql(" FOR UPDATE");
 }
 
 Statement deleteCounts(std::string_view source)
@@ -101,7 +171,7 @@ Statement dropSpareSearchTables()
 
 Statement createNewSearchTable()
 {
-    return Statement("CREATE TABLE zoekvorm_nieuw LIKE zoekvorm");
+    return createTableNamed(SearchFormTableSchema, "zoekvorm", "zoekvorm_nieuw");
 }
 
 Statement insertNewSearchFormsHead()
@@ -109,14 +179,25 @@ Statement insertNewSearchFormsHead()
     return Statement(std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
 }
 
-Statement swapInNewSearchTable()
+Statement swapInNewSearchTable(bool replacing)
 {
-    return Statement("RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm");
+    return Statement(replacing ? "RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm"
+                               : "RENAME TABLE zoekvorm_nieuw TO zoekvorm");
 }
 
 Statement dropOldSearchTable()
 {
-    return Statement("DROP TABLE zoekvorm_oud");
+    return Statement("DROP TABLE IF EXISTS zoekvorm_oud");
+}
+
+Statement lockWordsForReading()
+{
+    return Statement("LOCK TABLES kvls READ, zoekvorm_wachtrij READ");
+}
+
+Statement unlockTables()
+{
+    return Statement("UNLOCK TABLES");
 }
 
 } // namespace kv

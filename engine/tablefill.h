@@ -11,20 +11,42 @@
 // (engine/schema.h), on a session whose database is "kv".
 namespace kv {
 
+// A table made as schema ("CREATE TABLE IF NOT EXISTS <table> (...") makes
+// it, under another name that must not exist yet: for building a table
+// beside the one in use and swapping it in, so a reader never sees it half
+// built and a stopped build leaves the one in use.
+Statement createTableNamed(const char* schema, std::string_view table, std::string_view name);
+
 // Meanings and translations ("betekenissen").
 std::vector<Statement> createMeaningTables();
+// The meaning tables built anew: as <table>_nieuw, then swapped in.
+Statement dropSpareMeaningTables();
+std::vector<Statement> createNewMeaningTables();
+Statement swapInNewMeaningTables();
+Statement dropOldMeaningTables();
 // Rows of woord, nr, tekst; and of woord, taal, vertaling: what is there.
 Statement allMeaningLines();
 Statement allTranslations();
-Statement insertMeaningsHead();
+// Into the table named, as made by createMeaningTables or, with "_nieuw"
+// after its name, createNewMeaningTables.
+Statement insertMeaningsHead(std::string_view table = "betekenis");
 Statement meaningRow(std::string_view word, unsigned nr, std::string_view text);
-Statement insertTokensHead();
+Statement insertTokensHead(std::string_view table = "betekenis_woord");
 Statement tokenRow(std::string_view token, std::string_view word, unsigned nr);
-Statement insertTranslationsHead();
+Statement insertTranslationsHead(std::string_view table = "vertaling");
 Statement translationRow(std::string_view word, std::string_view language, std::string_view translation);
 
-// Counts and the search table ("gangbaarheid").
-std::vector<Statement> createSearchTables();
+// Counts and the search table ("gangbaarheid"). The counts' table; the
+// search table only ever comes whole (createNewSearchTable, swapped in).
+Statement createCountTable();
+// One row: the width and character set of the counts' source column.
+Statement countSourceColumn();
+// The source column widened as CountTableSchema makes it.
+Statement widenCountSource();
+// One row: whether zoekvorm is there (1 or 0).
+Statement searchTableExists();
+// One row: how many counts source gave, locked until the transaction ends.
+Statement countsOfSource(std::string_view source);
 Statement deleteCounts(std::string_view source);
 Statement insertCountsHead();
 Statement countRow(std::string_view source, std::string_view form, std::uint32_t count);
@@ -37,7 +59,11 @@ Statement countsPerForm();
 Statement dropSpareSearchTables();
 Statement createNewSearchTable();
 Statement insertNewSearchFormsHead();
-Statement swapInNewSearchTable();
+// With a table in use, the swap; without one (a first build), the rename.
+Statement swapInNewSearchTable(bool replacing);
 Statement dropOldSearchTable();
+// While the build reads kvls and the queue's last entry, no write to kvls.
+Statement lockWordsForReading();
+Statement unlockTables();
 
 } // namespace kv

@@ -26,13 +26,18 @@ int commonness(std::uint32_t count)
     return 5;
 }
 
-Statement searchFormRow(const QString& word, const Statement& count)
+Statement searchFormValues(const QString& word, const Statement& count)
 {
     const SearchForms f = searchFormsOf(word);
-    Statement row("(");
+    Statement values;
     for (const QString& text : {word, f.form, reversedText(f.form), f.boxes, reversedText(f.boxes), f.key})
-        row.value(text.toStdString()).sql(",");
-    return row.sql(std::to_string(f.letters) + "," + std::to_string(f.boxCount) + ",").append(count).sql(")");
+        values.value(text.toStdString()).sql(",");
+    return values.sql(std::to_string(f.letters) + "," + std::to_string(f.boxCount) + ",").append(count);
+}
+
+Statement searchFormRow(const QString& word, const Statement& count)
+{
+    return Statement("(").append(searchFormValues(word, count)).sql(")");
 }
 
 Statement searchFormInsert(std::string_view word)
@@ -41,7 +46,15 @@ Statement searchFormInsert(std::string_view word)
     const Statement count = Statement("COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = ")
                                 .value(countForm(text).toStdString())
                                 .sql("), 0)");
-    return Statement(std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES ").append(searchFormRow(text, count));
+    // Not when a catch-up (engine/searchtable.h) has just written the word's
+    // row: it would be listed twice.
+    return Statement(std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " SELECT ")
+        .append(searchFormValues(text, count))
+        .sql(" FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM zoekvorm WHERE woord = ")
+        .value(word)
+        .sql(" AND BINARY woord = ")
+        .value(word)
+        .sql(")");
 }
 
 namespace {

@@ -70,7 +70,10 @@ std::string sortForm(std::string_view word);
 // The row of a word for SearchFormColumns, "('Wijn','wijn',...,<count>)";
 // count is an SQL expression for "aantal".
 Statement searchFormRow(const QString& word, const Statement& count);
-// The row of a word just added to kvls, with its count from gangbaarheid.
+// The same values without the parentheses, for INSERT ... SELECT.
+Statement searchFormValues(const QString& word, const Statement& count);
+// The row of a word just added to kvls, with its count from gangbaarheid,
+// unless the table holds that spelling already.
 Statement searchFormInsert(std::string_view word);
 
 } // namespace kv

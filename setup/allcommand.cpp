@@ -57,10 +57,11 @@ int runAll(const CommandLine& line, std::ostream& out)
             out << "Let op: die configuratie wijst naar server '" << c.host << "'; ingericht wordt '" << admin.host << "'.\n";
     }
 
+    const SetupLock lock(admin, out);
     setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full, accountHost);
     reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
-    setUpWordSearch(admin, line.get("lexicon").value_or(""), false, out);
+    setUpWordSearch(admin, line.get("lexicon").value_or(""), false, false, out);
     const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string()
         << (machine ? " (leesbaar voor iedereen; het account mag alleen lezen).\n" : ".\n");

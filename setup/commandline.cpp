@@ -58,6 +58,9 @@ const OptionSpec Options[] = {
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
     {"lexicon", "BESTAND",
      "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
+    {"allow-fewer", nullptr,
+     "Lees een lexicon ook in als het afgebroken lijkt of minder dan de helft van de eerder opgeslagen woordvormen "
+     "heeft."},
     {"admin-socket", "PAD", "Beheerder via deze Unix-socket (standaard de socket van de clientbibliotheek)."},
     {"admin-host", "HOST", "Beheerder via TCP op deze host, in plaats van via een socket."},
     {"admin-port", "POORT", "TCP-poort bij --admin-host (standaard 3306)."},
@@ -112,16 +115,18 @@ const std::vector<CommandInfo>& commands()
          "betekenissen",
          "betekenissen [--dir MAP] [BEHEERDER]",
          "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-*) in "
-         "tabellen naast de woordentabel, per woordenboek in een transactie. Wat er al staat blijft staan.",
+         "tabellen naast de woordentabel. Die worden opnieuw opgebouwd en in een stap verwisseld, zodat wat een eerdere "
+         "keer verkeerd las verdwijnt; een tweede keer voegt niets toe.",
          {"dir"},
          true},
         {Command::Commonness,
          "gangbaarheid",
-         "gangbaarheid [--lexicon BESTAND] [BEHEERDER]",
+         "gangbaarheid [--lexicon BESTAND] [--allow-fewer] [BEHEERDER]",
          "Zet de woordtellingen van het Frog-lexicon (pakket frogdata, GPL 3+) in tabel gangbaarheid, in een "
          "transactie, en bouwt daarmee en met de woordentabel de zoektabel zoekvorm van Uitgebreid zoeken opnieuw op. "
-         "Een tweede keer geeft hetzelfde.",
-         {"lexicon"},
+         "Een tweede keer geeft hetzelfde. Een lexicon dat onvolledig lijkt, wordt geweigerd en de tellingen blijven "
+         "staan.",
+         {"lexicon", "allow-fewer"},
          true},
         {Command::All,
          "all",

@@ -8,7 +8,9 @@ namespace kv::setup {
 
 int runCommonness(const CommandLine& line, std::ostream& out)
 {
-    setUpWordSearch(AdminOptions::from(line), line.get("lexicon").value_or(""), true, out);
+    const AdminOptions admin = AdminOptions::from(line);
+    const SetupLock lock(admin, out);
+    setUpWordSearch(admin, line.get("lexicon").value_or(""), true, line.has("allow-fewer"), out);
     return 0;
 }
 

@@ -9,8 +9,10 @@ namespace kv::setup {
 int runDatabase(const CommandLine& line, std::ostream& out)
 {
     const AdminOptions admin = AdminOptions::from(line);
-    setUpDatabase(admin, line.required("user"), line.required("password"), line.has("reset-password"), out, Rights::Full,
-                  accountHostFrom(line));
+    const std::string user = line.required("user");
+    const std::string password = line.required("password");
+    const SetupLock lock(admin, out);
+    setUpDatabase(admin, user, password, line.has("reset-password"), out, Rights::Full, accountHostFrom(line));
     out << "Vul de tabel met 'kwisvinder-setup import BESTAND' (bijvoorbeeld /usr/share/dict/dutch) en sla de "
            "verbinding op met 'kwisvinder-setup registry'.\n";
     return 0;

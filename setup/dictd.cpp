@@ -39,7 +39,7 @@ std::optional<std::uint64_t> dictdNumber(std::string_view text)
     return n;
 }
 
-std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& bad)
+std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& bad, std::size_t maxLines)
 {
     std::vector<DictdIndexLine> lines;
     bad = 0;
@@ -53,7 +53,7 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
             continue;
         const std::size_t tab1 = line.find('\t');
         const std::size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab2 == std::string_view::npos) {
+        if (tab2 == std::string_view::npos || tab1 > MaxDictdHeadwordBytes || lines.size() == maxLines) {
             ++bad;
             continue;
         }
@@ -73,10 +73,30 @@ std::vector<DictdIndexLine> parseDictdIndex(std::string_view text, std::size_t& 
 
 namespace {
 
-struct Sense {
-    int number;
-    QString text;
-};
+// Words only Dutch has among the dictionaries' languages: "de", "en", "in"
+// or "te" would not do, Spanish and Latin have them too.
+const QSet<QString>& dutchOnlyWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("een"),  QStringLiteral("het"),   QStringLiteral("van"),    QStringLiteral("voor"),
+        QStringLiteral("aan"),  QStringLiteral("door"),  QStringLiteral("bij"),    QStringLiteral("uit"),
+        QStringLiteral("niet"), QStringLiteral("naar"),  QStringLiteral("iets"),   QStringLiteral("iemand"),
+        QStringLiteral("zich"), QStringLiteral("wordt"), QStringLiteral("worden"), QStringLiteral("wat"),
+        QStringLiteral("waar"), QStringLiteral("geen"),  QStringLiteral("heeft"),  QStringLiteral("hebben"),
+        QStringLiteral("werd"), QStringLiteral("zijn"),  QStringLiteral("deze"),   QStringLiteral("dat"),
+        QStringLiteral("met"),  QStringLiteral("ook"),   QStringLiteral("maar"),
+    };
+    return words;
+}
+
+QStringList wordsOf(const QString& text)
+{
+    static const QRegularExpression word(QStringLiteral("[^\\W\\d_]+"), QRegularExpression::UseUnicodePropertiesOption);
+    QStringList words;
+    for (auto it = word.globalMatch(text.toLower()); it.hasNext();)
+        words << it.next().captured();
+    return words;
+}
 
 bool hasLettersOutsideLatin(const QString& text)
 {
@@ -87,40 +107,121 @@ bool hasLettersOutsideLatin(const QString& text)
     return false;
 }
 
-// The WikDict files number a sense's translation as well as its Dutch
-// definition, and not always in order:
-//   1. готов                      <- translation: the next line has its number
-//   1. in gereedheid gebracht
-//   1. charta 2.                  <- translation: a stray number at its end
-//   3. een kartonnen vel …
-//   2. tabula                     <- translation: a number gone back
-// Lines like these, and lines in another script, go with the plain lines
-// (translations); the rest are the numbered senses, in order.
-void sortSenses(const std::vector<Sense>& senses, DictdEntry& entry)
+// Latin letters of the dictionaries' other languages that Dutch never
+// writes (Lithuanian, Polish, Portuguese, Spanish, Swedish, Latin vowels
+// with their length marks, ...).
+bool hasLettersDutchLacks(const QString& text)
 {
-    static const QRegularExpression strayNumber(QStringLiteral("\\s\\d+\\.$"));
-    int highest = 0;
-    for (std::size_t i = 0; i < senses.size(); ++i) {
-        const Sense& sense = senses[i];
-        const bool numberRepeats = i + 1 < senses.size() && senses[i + 1].number == sense.number;
-        if (numberRepeats || sense.number < highest || strayNumber.match(sense.text).hasMatch() ||
-            hasLettersOutsideLatin(sense.text)) {
-            entry.plain << sense.text;
-            continue;
-        }
-        entry.numbered << sense.text;
-        highest = sense.number;
+    static const QString foreign = QStringLiteral("ąćęėįłńśźżųūšžčřěůőűãõñåøæßđășțşğıāēīōņļķ");
+    for (const QChar c : text.toLower())
+        if (foreign.contains(c))
+            return true;
+    return false;
+}
+
+bool writtenForeign(const QString& text)
+{
+    return hasLettersOutsideLatin(text) || hasLettersDutchLacks(text);
+}
+
+// A line's sense label, as the WikDict files write it.
+struct Labelled {
+    enum class Label { None, One, Fixed }; // Fixed: "[1]", "1. en 2.", "1-2.": never a translation's
+    Label label = Label::None;
+    int number = 0;
+    QString text;
+};
+
+Labelled splitLabel(const QString& line)
+{
+    static const QRegularExpression bracketed(QStringLiteral("^\\[(\\d+)\\]\\s*(.*)$"));
+    static const QRegularExpression several(QStringLiteral("^\\d+\\.?\\s*(?:en|-|,|&|\\+)\\s*\\d+\\.?\\s*(.*)$"));
+    static const QRegularExpression one(QStringLiteral("^(\\d+)\\.\\s*(.*)$"));
+    Labelled l;
+    if (const auto m = bracketed.match(line); m.hasMatch()) {
+        l.label = Labelled::Label::Fixed;
+        l.text = m.captured(2);
+    } else if (const auto s = several.match(line); s.hasMatch()) {
+        l.label = Labelled::Label::Fixed;
+        l.text = s.captured(1);
+    } else if (const auto o = one.match(line); o.hasMatch()) {
+        l.label = Labelled::Label::One;
+        l.number = o.captured(1).toInt();
+        l.text = o.captured(2);
+    } else {
+        l.text = line;
     }
+    l.text = l.text.trimmed();
+    return l;
+}
+
+// A definition as shown: without what is left of sense labels at its start
+// ("1 en 2 ", "1,2 ", "en 2 ", "2.3. ") and a stray number at its end; ""
+// for an editorial note of the source or a line of fewer than two letters.
+QString cleanDefinition(QString text)
+{
+    // Several numbers ("1 en 2", "1,2", "1-2."), "en 2", a number with a
+    // full stop ("2.3.", "1a.", "1 ."), one digit and a comma ("1, edele"),
+    // or one digit before a word ("1 cilindervormig", but not "2 x 10" or
+    // "14 februari"); they may come twice ("1 1. telkens").
+    static const QRegularExpression leftLabel(
+        QStringLiteral("^(?:(?:en\\s+)?\\d{1,2}(?:\\s*(?:[,&+-]|en)\\s*\\d{1,2}\\.?)+\\s*[.,]?|en\\s+\\d{1,2}\\.?|"
+                       "\\d{1,2}[a-z]?\\s*\\.(?:\\d{1,2}\\.)*|\\d,|\\d(?=\\s+(?:\\d|\\(|(?!x\\s)[^\\W\\d_])))\\s*"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression strayNumber(QStringLiteral("\\s+\\d+\\.$"));
+    static const QRegularExpression note(
+        QStringLiteral("^(?:vertalingen:\\s*)?(?:nog\\s+|nader\\s+)?(?:(?:in|uit|na)\\s+te\\s+(?:delen|zoeken|splitsen|kijken)|"
+                       "te\\s+controleren(?:de)?|en\\s+te\\s+delen)(?:\\s+en\\s+(?:(?:in|uit|na)\\s+te\\s+(?:delen|zoeken|"
+                       "splitsen|kijken)|onderverdelen\\s+per\\s+verklaring))?(?:\\s+vertalingen)?$|^eerste\\s+"
+                       "betekenisomschrijving$"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.remove(strayNumber);
+    for (int i = 0; i < 3; ++i)
+        text.remove(leftLabel);
+    text = text.trimmed();
+    if (note.match(text).hasMatch())
+        return {};
+    int letters = 0;
+    for (const QChar c : text)
+        letters += c.isLetter();
+    return letters >= 2 ? text : QString();
 }
 
 } // namespace
 
-DictdEntry parseDictdEntry(std::string_view text)
+void DutchWords::add(std::string_view headword)
 {
-    static const QRegularExpression numberedLine(QStringLiteral("^\\s*(\\d+)\\.\\s*(.*)$"));
-    static const QRegularExpression bracketedLine(QStringLiteral("^(?:\\d+\\.)?\\s*\\[(?:\\d+\\.)?\\s*([^\\[\\]]*)\\]\\s*(.*)$"));
+    for (const QString& word : wordsOf(QString::fromUtf8(headword.data(), static_cast<qsizetype>(headword.size()))))
+        words_.insert(word);
+}
+
+double DutchWords::dutchness(const QString& line) const
+{
+    const QStringList words = wordsOf(line);
+    int longer = 0;
+    int knownLonger = 0;
+    int known = 0;
+    for (const QString& w : words) {
+        if (dutchOnlyWords().contains(w))
+            return 1;
+        const bool isKnown = words_.contains(w);
+        known += isKnown;
+        if (w.size() >= 3) {
+            ++longer;
+            knownLonger += isKnown;
+        }
+    }
+    if (longer > 0)
+        return double(knownLonger) / longer;
+    return words.isEmpty() ? 0 : double(known) / double(words.size());
+}
+
+DictdEntry parseDictdEntry(std::string_view text, DictionaryKind kind, const DutchWords& dutch)
+{
     // Wiki links "[[target|shown]]" and "[[shown]]" keep what they show.
-    static const QRegularExpression wikiLink(QStringLiteral("\\[\\[(?:[^|\\]]*\\|)?([^\\]]*)\\]\\]"));
+    static const QRegularExpression wikiLink(QStringLiteral("\\[\\[(?:[^|\\]\\[]*\\|)?([^\\]\\[]*)\\]\\]"));
+    // "N.  [definition] translations": the definition may carry a label of its own.
+    static const QRegularExpression definitionFirst(QStringLiteral("^(?:\\d+\\.)?\\s*\\[(.*)\\]\\s*(.*)$"));
     DictdEntry entry;
     const QStringList lines = foldLigatures(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))).split(u'\n');
     if (lines.isEmpty())
@@ -132,31 +233,82 @@ DictdEntry parseDictdEntry(std::string_view text)
             head.truncate(at);
     }
     entry.headword = head.trimmed();
-    std::vector<Sense> senses;
+    auto addMeaning = [&](const QString& definition) {
+        const QString clean = cleanDefinition(definition);
+        if (!clean.isEmpty())
+            entry.meanings << clean;
+    };
+
+    struct Line {
+        QString raw;
+        Labelled labelled;
+    };
+    std::vector<Line> body;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = QString(lines.at(i)).replace(wikiLink, QStringLiteral("\\1")).trimmed();
-        if (line.isEmpty())
-            continue;
-        // One dictionary puts the sense in brackets before its translations:
-        // "[1. definition] translation, translation", sometimes without the number.
-        const QRegularExpressionMatch b = bracketedLine.match(line);
-        if (b.hasMatch()) {
-            if (!b.captured(1).trimmed().isEmpty())
-                entry.numbered << b.captured(1).simplified();
-            if (!b.captured(2).trimmed().isEmpty())
-                entry.plain << b.captured(2).trimmed();
-            continue;
-        }
-        const QRegularExpressionMatch m = numberedLine.match(line);
-        if (m.hasMatch()) {
-            // A number alone ("3.") is a left-over of the source, not a sense.
-            if (!m.captured(2).trimmed().isEmpty())
-                senses.push_back({m.captured(1).toInt(), m.captured(2).trimmed()});
-        } else {
-            entry.plain << line;
-        }
+        if (!line.isEmpty())
+            body.push_back({line, splitLabel(line)});
     }
-    sortSenses(senses, entry);
+    if (kind == DictionaryKind::Translations) {
+        for (const Line& l : body)
+            if (!l.labelled.text.isEmpty())
+                entry.translations << (l.labelled.label == Labelled::Label::None ? l.raw : l.labelled.text);
+        return entry;
+    }
+
+    // Which of two lines with the same number is the translation: the one
+    // written in letters Dutch does not use, else the one with fewer Dutch
+    // words, else the first unless it reads as Dutch.
+    auto firstIsTranslation = [&](const QString& a, const QString& b) {
+        if (writtenForeign(a) != writtenForeign(b))
+            return writtenForeign(a);
+        const double da = dutch.dutchness(a);
+        const double db = dutch.dutchness(b);
+        return da != db ? da < db : !dutch.looksDutch(a);
+    };
+    bool first = true;
+    int nextTranslation = 0; // the number the next numbered translation has; 0: none follow
+    std::size_t forced = body.size(); // a line already found to be the next translation
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const Labelled& l = body[i].labelled;
+        if (l.label != Labelled::Label::Fixed) {
+            if (const auto d = definitionFirst.match(body[i].raw); d.hasMatch()) {
+                addMeaning(splitLabel(d.captured(1).trimmed()).text);
+                if (!d.captured(2).trimmed().isEmpty())
+                    entry.translations << d.captured(2).trimmed();
+                first = false;
+                continue;
+            }
+        }
+        if (l.text.isEmpty())
+            continue; // a label alone ("3.") is a left-over of the source
+        if (first) {
+            first = false;
+            entry.translations << l.text;
+            nextTranslation = l.label == Labelled::Label::One && l.number == 1 ? 2 : 0;
+            continue;
+        }
+        if (l.label == Labelled::Label::One && l.number == nextTranslation) {
+            bool translation = i == forced;
+            if (!translation) {
+                const bool pair = i + 1 < body.size() && body[i + 1].labelled.label == Labelled::Label::One &&
+                    body[i + 1].labelled.number == l.number && !body[i + 1].labelled.text.isEmpty();
+                if (pair && !firstIsTranslation(l.text, body[i + 1].labelled.text))
+                    forced = i + 1;
+                else
+                    translation = writtenForeign(l.text) || !dutch.looksDutch(l.text);
+            }
+            if (translation) {
+                entry.translations << l.text;
+                ++nextTranslation;
+                continue;
+            }
+        }
+        if (hasLettersOutsideLatin(l.text))
+            entry.translations << l.text;
+        else
+            addMeaning(l.text);
+    }
     return entry;
 }
 
@@ -165,12 +317,15 @@ QStringList splitTranslations(const QString& line)
     static const QRegularExpression marks(QStringLiteral("<[^>]*>"));
     static const QRegularExpression senseNumbers(QStringLiteral("(^|\\s)\\d+\\.(?=\\s|$)"));
     QStringList out;
+    QSet<QString> seen;
     for (QString part : line.split(u',')) {
         part.remove(marks);
         part.replace(senseNumbers, QStringLiteral(" "));
         part = part.simplified();
-        if (!part.isEmpty() && !out.contains(part))
+        if (!part.isEmpty() && !seen.contains(part)) {
+            seen.insert(part);
             out << part;
+        }
     }
     return out;
 }
@@ -197,39 +352,79 @@ bool isPuzzleWord(const QString& word)
     return letters >= 2 && letters <= 40;
 }
 
-std::string readGzipFile(const std::string& path)
+struct DictdText::File {
+    std::string path;
+    gzFile gz = nullptr;
+    std::uint64_t position = 0; // bytes of uncompressed text passed
+    bool ended = false;
+
+    [[noreturn]] void damaged()
+    {
+        int code = 0;
+        const std::string why = gzerror(gz, &code);
+        throw DictionaryError("Woordenboek '" + path + "' is beschadigd (" + why + ").");
+    }
+    // Reads up to n bytes into to (or passes over them when to is null);
+    // the number read, less than n only at the end of the text.
+    std::size_t take(char* to, std::size_t n)
+    {
+        char skip[1 << 14];
+        std::size_t done = 0;
+        while (done < n && !ended) {
+            const std::size_t want = std::min(n - done, to ? n - done : sizeof skip);
+            const int got = gzread(gz, to ? to + done : skip, static_cast<unsigned>(std::min<std::size_t>(want, 1 << 30)));
+            if (got < 0)
+                damaged();
+            if (got == 0) {
+                // A file cut short ends like a whole one; only the error code tells.
+                int code = 0;
+                gzerror(gz, &code);
+                if (code != Z_OK)
+                    damaged();
+                ended = true;
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+            position += static_cast<std::uint64_t>(got);
+        }
+        return done;
+    }
+};
+
+DictdText::DictdText(const std::string& path)
+    : file_(std::make_unique<File>())
 {
+    file_->path = path;
     NamedFile named = openNamedFile(path, std::nullopt);
     if (!named.fd.valid())
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + named.reason + ").");
-    gzFile file = gzdopen(named.fd.get(), "rb");
-    if (!file)
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + named.reason + ").");
+    file_->gz = gzdopen(named.fd.get(), "rb");
+    if (!file_->gz)
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
     named.fd.release(); // gzclose closes it
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const int n = gzread(file, buffer, sizeof buffer);
-        if (n < 0) {
-            int code = 0;
-            const std::string why = gzerror(file, &code);
-            gzclose(file);
-            throw std::runtime_error("Woordenboek '" + path + "' is beschadigd (" + why + ").");
-        }
-        if (n == 0) {
-            // A file cut short ends like a whole one; only the error code tells.
-            int code = 0;
-            const std::string why = gzerror(file, &code);
-            if (code != Z_OK) {
-                gzclose(file);
-                throw std::runtime_error("Woordenboek '" + path + "' is beschadigd (" + why + ").");
-            }
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(n));
+}
+
+DictdText::~DictdText()
+{
+    gzclose(file_->gz);
+}
+
+bool DictdText::read(std::uint64_t offset, std::size_t length, std::string& out)
+{
+    out.clear();
+    if (offset < file_->position || offset + length > MaxDictdTextBytes)
+        return false;
+    while (file_->position < offset && !file_->ended)
+        file_->take(nullptr, static_cast<std::size_t>(offset - file_->position));
+    if (file_->position != offset)
+        return false;
+    out.resize(length);
+    const std::size_t got = file_->take(out.data(), length);
+    if (got < length) {
+        out.clear();
+        return false;
     }
-    gzclose(file);
-    return content;
+    return true;
 }
 
 } // namespace kv::setup

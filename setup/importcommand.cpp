@@ -9,7 +9,11 @@ int runImport(const CommandLine& line, std::ostream& out)
 {
     const AdminOptions admin = AdminOptions::from(line);
     const std::string path = line.positional().front();
-    reportImport(out, path, importWords(admin, path, batchSizeFrom(line)));
+    const std::size_t batch = batchSizeFrom(line);
+    // A list that cannot be opened is named before the server is touched.
+    checkWordListReadable(path);
+    const SetupLock lock(admin, out);
+    reportImport(out, path, importWords(admin, path, batch));
     return 0;
 }
 

@@ -7,11 +7,13 @@
 
 #include "db/connection.h"
 #include "db/statements.h"
+#include "platform/numbers.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/meaningsimport.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 
@@ -70,12 +72,17 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
     execute(connection, useWordDatabase());
     ConnectionSession session(connection);
     std::vector<SourceCounts> counts;
+    MeaningsReplaced replaced;
+    std::string incomplete;
     {
         DictionaryProgress progress;
         try {
-            counts = importMeanings(session, sources, [&](const std::string& name, std::size_t done, std::size_t total) {
-                progress.at(name, done, total);
-            });
+            counts = importMeanings(
+                session, sources,
+                [&](const std::string& name, std::size_t done, std::size_t total) { progress.at(name, done, total); }, &replaced);
+        } catch (const MeaningsIncomplete& e) {
+            counts = e.counts;
+            incomplete = e.what();
         } catch (const SetupError&) {
             throw;
         } catch (const std::exception& e) {
@@ -84,11 +91,21 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
     }
     for (const SourceCounts& c : counts)
         out << describe(c) << "\n";
+    if (replaced.meanings || replaced.translations)
+        out << "Vervallen uit een eerdere import: " << grouped(replaced.meanings) << " betekenissen en "
+            << grouped(replaced.translations) << " vertalingen die de woordenboeken niet (meer) geven.\n";
+    if (!incomplete.empty()) {
+        if (required)
+            throw SetupError(incomplete);
+        out << incomplete << "\n";
+    }
 }
 
 int runMeanings(const CommandLine& line, std::ostream& out)
 {
-    importDictionaries(AdminOptions::from(line), line.get("dir").value_or(DictionaryDir), true, out);
+    const AdminOptions admin = AdminOptions::from(line);
+    const SetupLock lock(admin, out);
+    importDictionaries(admin, line.get("dir").value_or(DictionaryDir), true, out);
     return 0;
 }
 

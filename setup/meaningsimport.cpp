@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+
+#include <unistd.h>
 
 #include "db/connection.h"
 #include "db/statements.h"
@@ -16,6 +19,7 @@
 #include "platform/namedfile.h"
 #include "platform/numbers.h"
 #include "setup/dictd.h"
+#include "setup/wordimport.h"
 
 namespace kv::setup {
 
@@ -29,30 +33,49 @@ constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
 constexpr qsizetype MaxToken = 40;
-
-std::string readPlainFile(const std::string& path)
-{
-    const NamedFile file = openNamedFile(path, std::nullopt);
-    if (!file.fd.valid())
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + file.reason + ").");
-    try {
-        return readAll(file.fd);
-    } catch (const std::system_error& e) {
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + e.code().message() + ").");
-    }
-}
+// Refused entries named in the report, per source.
+constexpr std::size_t RefusedExamples = 5;
 
 std::string lower(const QString& word)
 {
     return word.toLower().toStdString();
 }
 
-// What is in the tables already, so a second run adds nothing.
-struct Present {
-    std::unordered_set<std::string> meanings; // woord \x1f tekst
-    std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
-    std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
+// An index file, at most MaxDictdIndexBytes of it; past that its lines are
+// left out (and counted).
+struct IndexFile {
+    std::vector<DictdIndexLine> lines;
+    std::size_t bad = 0;
+    bool cut = false;
 };
+
+IndexFile readIndex(const std::string& path)
+{
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + file.reason + ").");
+    std::string text(static_cast<std::size_t>(MaxDictdIndexBytes) + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(file.fd.get(), text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw DictionaryError("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    IndexFile index;
+    if (text.size() > MaxDictdIndexBytes) {
+        index.cut = true;
+        text.resize(text.rfind('\n', MaxDictdIndexBytes) == std::string::npos ? 0 : text.rfind('\n', MaxDictdIndexBytes));
+    }
+    index.lines = parseDictdIndex(text, index.bad);
+    index.bad += index.cut;
+    return index;
+}
 
 std::string meaningKey(const std::string& word, const std::string& text)
 {
@@ -64,45 +87,104 @@ std::string translationKey(const std::string& word, const std::string& language,
     return word + '\x1f' + language + '\x1f' + translation;
 }
 
-Present readPresent(SqlSession& s)
+// What the tables held before the import, to tell what it adds and what it
+// replaces.
+struct Before {
+    std::unordered_set<std::string> meanings; // woord \x1f tekst
+    std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
+};
+
+Before readBefore(SqlSession& s)
 {
-    Present p;
-    for (const auto& row : s.select(allMeaningLines(), 3)) {
-        p.meanings.insert(meaningKey(row[0], row[2]));
-        unsigned& last = p.lastNr[lower(QString::fromStdString(row[0]))];
-        last = std::max(last, static_cast<unsigned>(std::stoul(row[1])));
-    }
+    Before b;
+    for (const auto& row : s.select(allMeaningLines(), 3))
+        b.meanings.insert(meaningKey(row[0], row[2]));
     for (const auto& row : s.select(allTranslations(), 3))
-        p.translations.insert(translationKey(row[0], row[1], row[2]));
-    return p;
+        b.translations.insert(translationKey(row[0], row[1], row[2]));
+    return b;
 }
 
-SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present& present,
+// What the new tables will hold: each line once, numbered per word, and
+// their rows as SQL values.
+struct Stored {
+    std::unordered_set<std::string> meanings;
+    std::unordered_map<std::string, unsigned> lastNr; // lower-case woord -> highest nr
+    std::unordered_set<std::string> translations;
+    std::vector<Statement> meaningRows;
+    std::vector<Statement> tokenRows;
+    std::vector<Statement> translationRows;
+
+    // What one source adds, once it has been read to its end.
+    void take(Stored&& source)
+    {
+        meanings.merge(source.meanings);
+        translations.merge(source.translations);
+        for (const auto& [word, nr] : source.lastNr)
+            lastNr[word] = nr;
+        auto append = [](std::vector<Statement>& to, std::vector<Statement>& from) {
+            to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+        };
+        append(meaningRows, source.meaningRows);
+        append(tokenRows, source.tokenRows);
+        append(translationRows, source.translationRows);
+    }
+};
+
+// The entries of an index, each once and in the order of the text, without
+// those that cannot be read: larger than an entry may be, overlapping
+// another (a real index never does; a hostile one would make the same text
+// be parsed again and again), or past what the text may hold.
+std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, SourceCounts& counts)
+{
+    auto refuse = [&](const DictdIndexLine& line, const std::string& why) {
+        ++counts.refused[why];
+        if (counts.refusedExamples.size() < RefusedExamples)
+            counts.refusedExamples.emplace_back(line.headword, why);
+    };
+    // An entry may be indexed under several forms; it counts once.
+    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
+                index.end());
+    std::vector<DictdIndexLine> kept;
+    std::uint64_t end = 0;
+    for (DictdIndexLine& line : index) {
+        if (line.length > MaxDictdEntryBytes)
+            refuse(line, "groter dan 64 KiB");
+        else if (line.offset > MaxDictdTextBytes || line.length > MaxDictdTextBytes - line.offset)
+            refuse(line, "voorbij 64 MiB tekst");
+        else if (line.offset < end)
+            refuse(line, "overlapt een andere");
+        else {
+            end = line.offset + line.length;
+            kept.push_back(std::move(line));
+        }
+    }
+    return kept;
+}
+
+SourceCounts importSource(const DictionarySource& source, const IndexFile& index, const DutchWords& dutch, const Before& before,
+                          const Stored& stored, Stored& added,
                           const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
     SourceCounts counts;
     counts.name = source.name;
-    const std::string dict = readGzipFile(source.dictPath);
-    std::vector<DictdIndexLine> index = parseDictdIndex(readPlainFile(source.indexPath), counts.badIndexLines);
-    // An entry may be indexed under several forms; it counts once.
-    std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
-    index.erase(std::unique(index.begin(), index.end(),
-                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
-                index.end());
+    counts.badIndexLines = index.bad;
+    const std::vector<DictdIndexLine> entries = entriesToRead(index.lines, counts);
+    DictdText dict(source.dictPath);
 
-    SessionInserter meanings(s, insertMeaningsHead());
-    SessionInserter tokens(s, insertTokensHead());
-    SessionInserter translations(s, insertTranslationsHead());
-
-    for (std::size_t i = 0; i < index.size(); ++i) {
-        if (progress && (i % 500 == 0 || i + 1 == index.size()))
-            progress(source.name, i + 1, index.size());
-        const DictdIndexLine& line = index[i];
-        if (line.offset > dict.size() || line.length > dict.size() - line.offset) {
+    std::string text;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (progress && (i % 500 == 0 || i + 1 == entries.size()))
+            progress(source.name, i + 1, entries.size());
+        const DictdIndexLine& line = entries[i];
+        if (!dict.read(line.offset, static_cast<std::size_t>(line.length), text)) {
             ++counts.badIndexLines;
             continue;
         }
-        const DictdEntry entry = parseDictdEntry(std::string_view(dict).substr(line.offset, line.length));
+        const DictdEntry entry = parseDictdEntry(text, source.kind, dutch);
         if (!isPuzzleWord(entry.headword)) {
             ++counts.otherHeadwords;
             continue;
@@ -110,71 +192,50 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
         ++counts.headwords;
         const std::string word = entry.headword.toStdString();
 
-        QStringList translated;
-        for (const QString& l : entry.plain)
-            translated << splitTranslations(l);
-        if (source.kind == DictionarySource::Kind::Translations) {
-            for (const QString& l : entry.numbered)
-                translated << splitTranslations(l);
-        } else {
-            for (const QString& definition : entry.numbered) {
-                const std::string text = shortened(definition, MaxMeaning).toStdString();
-                if (!present.meanings.insert(meaningKey(word, text)).second) {
-                    ++counts.meaningsPresent;
+        for (const QString& definition : entry.meanings) {
+            // The word itself says nothing about it (a translation that is the same word).
+            if (definition.compare(entry.headword, Qt::CaseInsensitive) == 0)
+                continue;
+            const std::string shown = shortened(definition, MaxMeaning).toStdString();
+            const std::string key = meaningKey(word, shown);
+            if (stored.meanings.count(key) || !added.meanings.insert(key).second) {
+                ++counts.meaningsPresent;
+                continue;
+            }
+            (before.meanings.count(key) ? counts.meaningsPresent : counts.meanings) += 1;
+            const std::string lowered = lower(entry.headword);
+            if (!added.lastNr.count(lowered))
+                if (const auto it = stored.lastNr.find(lowered); it != stored.lastNr.end())
+                    added.lastNr[lowered] = it->second;
+            const unsigned nr = ++added.lastNr[lowered];
+            added.meaningRows.push_back(meaningRow(word, nr, shown));
+            for (const QString& token : searchTokens(definition)) {
+                if (token.size() > MaxToken)
                     continue;
-                }
-                const unsigned nr = ++present.lastNr[lower(entry.headword)];
-                meanings.add(meaningRow(word, nr, text));
-                ++counts.meanings;
-                for (const QString& token : searchTokens(definition)) {
-                    if (token.size() > MaxToken)
-                        continue;
-                    tokens.add(tokenRow(token.toStdString(), word, nr));
-                    ++counts.tokens;
-                }
+                added.tokenRows.push_back(tokenRow(token.toStdString(), word, nr));
+                ++counts.tokens;
             }
         }
+        QStringList translated;
+        for (const QString& l : entry.translations)
+            translated << splitTranslations(l);
         translated.removeDuplicates();
         for (const QString& t : translated) {
             if (t.size() > MaxTranslation)
                 continue;
-            const std::string text = t.toStdString();
-            if (!present.translations.insert(translationKey(word, source.language, text)).second) {
+            const std::string key = translationKey(word, source.language, t.toStdString());
+            if (stored.translations.count(key) || !added.translations.insert(key).second) {
                 ++counts.translationsPresent;
                 continue;
             }
-            translations.add(translationRow(word, source.language, text));
-            ++counts.translations;
+            (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
+            added.translationRows.push_back(translationRow(word, source.language, t.toStdString()));
         }
     }
-    meanings.flush();
-    tokens.flush();
-    translations.flush();
     return counts;
 }
 
 } // namespace
-
-void ConnectionSession::exec(const Statement& statement)
-{
-    if (const Outcome outcome = connection_.run(statement); !outcome.ok())
-        throw std::runtime_error("Opdracht aan de server mislukt: " + outcome.errorText);
-}
-
-std::vector<std::vector<std::string>> ConnectionSession::select(const Statement& statement, std::size_t columns)
-{
-    Result result;
-    if (const Outcome outcome = connection_.run(statement, &result); !outcome.ok() || result.isNull())
-        throw std::runtime_error("Opdracht aan de server mislukt: " + outcome.errorText);
-    std::vector<std::vector<std::string>> rows;
-    while (result.next()) {
-        std::vector<std::string> values;
-        for (std::size_t i = 0; i < columns; ++i)
-            values.push_back(std::string(result.column(static_cast<unsigned>(i)).value_or(std::string_view())));
-        rows.push_back(std::move(values));
-    }
-    return rows;
-}
 
 SessionInserter::SessionInserter(SqlSession& session, Statement head)
     : session_(session)
@@ -226,21 +287,89 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 }
 
 std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
-                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
+                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress,
+                                         MeaningsReplaced* replaced)
 {
     for (const Statement& create : createMeaningTables())
         session.exec(create);
     // A value that does not fit must fail the import, not be cut.
     session.exec(strictSession());
-    Present present = readPresent(session);
+
+    // Every index first: their headwords are the Dutch words that tell a
+    // definition from a translation.
+    std::vector<IndexFile> indexes(sources.size());
+    std::vector<std::string> unreadable(sources.size());
+    DutchWords dutch;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        try {
+            indexes[i] = readIndex(sources[i].indexPath);
+        } catch (const DictionaryError& e) {
+            unreadable[i] = e.what();
+        }
+        for (const DictdIndexLine& line : indexes[i].lines)
+            dutch.add(line.headword);
+    }
+
+    // Every source read first: a damaged one adds nothing, and when the
+    // sources give what the tables hold, nothing is written.
+    const Before before = readBefore(session);
+    Stored stored;
     std::vector<SourceCounts> all;
-    for (const DictionarySource& source : sources)
-        inTransaction(session, [&] { all.push_back(importSource(session, source, present, progress)); });
+    std::string damaged;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const DictionarySource& source = sources[i];
+        try {
+            if (!unreadable[i].empty())
+                throw DictionaryError(unreadable[i]);
+            Stored added;
+            all.push_back(importSource(source, indexes[i], dutch, before, stored, added, progress));
+            stored.take(std::move(added));
+        } catch (const DictionaryError& e) {
+            SourceCounts failed;
+            failed.name = source.name;
+            failed.damage = e.what();
+            all.push_back(failed);
+            damaged += std::string(damaged.empty() ? "" : " ") + e.what();
+        }
+    }
+
+    if (stored.meanings != before.meanings || stored.translations != before.translations) {
+        // Built beside the tables in use and swapped in: what an earlier
+        // import stored wrongly is gone, and a stop leaves the old ones.
+        session.exec(dropSpareMeaningTables());
+        for (const Statement& create : createNewMeaningTables())
+            session.exec(create);
+        inTransaction(session, [&] {
+            auto send = [&](Statement head, const std::vector<Statement>& rows) {
+                SessionInserter insert(session, std::move(head));
+                for (const Statement& row : rows)
+                    insert.add(row);
+                insert.flush();
+            };
+            send(insertMeaningsHead("betekenis_nieuw"), stored.meaningRows);
+            send(insertTokensHead("betekenis_woord_nieuw"), stored.tokenRows);
+            send(insertTranslationsHead("vertaling_nieuw"), stored.translationRows);
+        });
+        session.exec(swapInNewMeaningTables());
+        session.exec(dropOldMeaningTables());
+    }
+
+    if (replaced) {
+        *replaced = {};
+        for (const std::string& key : before.meanings)
+            replaced->meanings += !stored.meanings.count(key);
+        for (const std::string& key : before.translations)
+            replaced->translations += !stored.translations.count(key);
+    }
+    if (!damaged.empty())
+        throw MeaningsIncomplete(damaged + " De andere woordenboeken zijn ingelezen.", std::move(all));
     return all;
 }
 
 std::string describe(const SourceCounts& c)
 {
+    if (!c.damage.empty())
+        return c.name + ": niet ingelezen. " + c.damage;
     std::string line = c.name + ": " + grouped(c.headwords) + " woorden";
     if (c.meanings || c.meaningsPresent)
         line += ", " + grouped(c.meanings) + " betekenissen toegevoegd (" + grouped(c.meaningsPresent) + " al aanwezig, " +
@@ -250,6 +379,17 @@ std::string describe(const SourceCounts& c)
         line += "; " + grouped(c.otherHeadwords) + " overgeslagen (geen los woord)";
     if (c.badIndexLines)
         line += "; " + grouped(c.badIndexLines) + " onleesbare indexregels";
+    if (!c.refused.empty()) {
+        std::size_t total = 0;
+        std::string reasons;
+        for (const auto& [why, n] : c.refused) {
+            total += n;
+            reasons += std::string(reasons.empty() ? "" : ", ") + grouped(n) + " " + why;
+        }
+        line += "; " + grouped(total) + " ingangen geweigerd (" + reasons + "), zoals";
+        for (std::size_t i = 0; i < c.refusedExamples.size(); ++i)
+            line += (i ? ", '" : " '") + c.refusedExamples[i].first + "'";
+    }
     return line + ".";
 }
 

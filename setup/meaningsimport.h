@@ -3,10 +3,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/statement.h"
+#include "setup/dictd.h"
 
 namespace kv {
 class Connection;
@@ -32,6 +36,7 @@ public:
     { }
     void exec(const Statement& statement) override;
     std::vector<std::vector<std::string>> select(const Statement& statement, std::size_t columns) override;
+    Connection& connection() { return connection_; }
 
 private:
     Connection& connection_;
@@ -58,7 +63,7 @@ private:
 // numbered lines and translations on the plain line under the headword;
 // translation sources (the older nld-eng, -fra, -deu) carry translations only.
 struct DictionarySource {
-    enum class Kind { Meanings, Translations };
+    using Kind = DictionaryKind;
     std::string name; // "nld-spa"
     std::string language; // "spa"
     std::string indexPath;
@@ -74,21 +79,49 @@ struct SourceCounts {
     std::string name;
     std::size_t headwords = 0; // entries with a puzzle word as headword
     std::size_t otherHeadwords = 0; // entries left out: several words, digits, signs
-    std::size_t meanings = 0; // meaning lines added
+    std::size_t meanings = 0; // meaning lines added: not in the tables before
     std::size_t meaningsPresent = 0; // already there (another source or an earlier run)
-    std::size_t tokens = 0; // search words added
+    std::size_t tokens = 0; // search words stored for this source's meaning lines
     std::size_t translations = 0; // translations added
     std::size_t translationsPresent = 0;
-    std::size_t badIndexLines = 0;
+    std::size_t badIndexLines = 0; // unreadable, or past the bound of lines
+    // Entries refused, per reason ("groter dan 64 KiB", ...), and the first
+    // few of them by headword with their reason: the import goes on without.
+    std::map<std::string, std::size_t> refused;
+    std::vector<std::pair<std::string, std::string>> refusedExamples;
+    std::string damage; // why the source could not be read to its end; then it adds nothing
 };
 
-// Creates the three tables when missing and imports each source in a
-// transaction of its own: what is already there (byte for byte) is left
-// alone, so a second run adds nothing. progress(source, done, total) is
-// called as entries are read. Throws std::runtime_error; sources done before
-// the failing one stay imported, the failing one adds nothing.
+// What an import replaced: lines of the tables before it that no source
+// gives any more (an earlier import's mistakes, a dictionary removed).
+struct MeaningsReplaced {
+    std::size_t meanings = 0;
+    std::size_t translations = 0;
+};
+
+// The import went in without the sources named in what(); counts has
+// every source's counts, theirs with their damage.
+class MeaningsIncomplete : public std::runtime_error {
+public:
+    MeaningsIncomplete(const std::string& what, std::vector<SourceCounts> all)
+        : std::runtime_error(what)
+        , counts(std::move(all))
+    { }
+    std::vector<SourceCounts> counts;
+};
+
+// Builds the three tables again from the sources, beside the ones in use,
+// and swaps them in in one step: a search sees the old tables or the new
+// ones, a failure or a killed run leaves the old ones, and whatever an
+// earlier import stored that the sources no longer give is gone. Each source
+// goes in in a transaction of its own; a source that cannot be read to its
+// end adds nothing, the others go in, and then MeaningsIncomplete names it.
+// A meaning line or translation counts as added when the tables did not hold
+// it before, so a second run adds nothing. progress(source, done, total) is
+// called as entries are read. Throws std::runtime_error.
 std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
-                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress = {});
+                                         const std::function<void(const std::string&, std::size_t, std::size_t)>& progress = {},
+                                         MeaningsReplaced* replaced = nullptr);
 
 // "nld-spa: 1.234 betekenissen en 2.345 vertalingen toegevoegd, ..." for the report.
 std::string describe(const SourceCounts& counts);

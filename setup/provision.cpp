@@ -9,6 +9,7 @@
 #include "db/schema.h"
 #include "db/statements.h"
 #include "setup/commandline.h"
+#include "setup/commonness.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -122,6 +123,10 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
             out << "Tabel kvls is van een eerdere setup: 'kwisvinder-setup omzetten' geeft hem de opbouw van deze versie "
                    "(nodig voor een cluster, en een woord kan er dan maar één keer in).\n";
     }
+    // From the first word on, whoever writes it, it is queued for the search table.
+    execute(s, useWordDatabase());
+    ConnectionSession session(s);
+    ensureSearchQueue(session);
 }
 
 } // namespace kv::setup

@@ -6,6 +6,7 @@
 #include <errmsg.h>
 #include <mysqld_error.h>
 
+#include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/setuperror.h"
 
@@ -28,7 +29,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     params.deadline = std::chrono::milliseconds(0);
     params.user = user;
     params.password = password;
-    if (connection.connect(params))
+    // A table another session holds gives the server's answer ("bezet")
+    // well before the connection's read timeout would call the server lost.
+    if (connection.connect(params) && connection.run(lockWaitsAtMost(10)).ok())
         return;
 
     const unsigned err = connection.errorNumber();
@@ -63,9 +66,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
         err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
                    "accounts en rechten mag beheren (--admin-user).";
-    else if (err == ER_LOCK_WAIT_TIMEOUT)
-        message += "\nEen andere sessie houdt de woordentabel bezet (een andere import?); probeer het opnieuw als "
-                   "die klaar is.";
+    else if (err == ER_LOCK_WAIT_TIMEOUT || err == ER_LOCK_DEADLOCK)
+        message += "\nEen andere sessie (het programma, of een beheerder met een eigen sessie) houdt de tabel bezet; "
+                   "probeer het opnieuw als die klaar is.";
     else if (outcome.lost())
         message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
                    "opnieuw.";
@@ -112,6 +115,39 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
     logIn(connection, admin, user, password, false);
 }
 
+SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait)
+{
+    logInAsAdmin(connection_, admin);
+    const auto start = std::chrono::steady_clock::now();
+    bool waiting = false;
+    for (;;) {
+        // Short waits: each ends well within the connection's read timeout.
+        const std::string got = scalar(connection_, takeNamedLock(Name, waiting ? 5 : 0));
+        if (got == "1")
+            return;
+        if (got != "0")
+            throw SetupError("De server gaf de setup-vergrendeling " + std::string(Name) + " niet (GET_LOCK gaf " +
+                             (got.empty() ? std::string("NULL") : got) + ").");
+        const std::string holder = scalar(connection_, namedLockHolder(Name));
+        const std::string who = "Een andere kwisvinder-setup" + (holder.empty() ? std::string() : " (verbinding " + holder + ")");
+        if (!waiting) {
+            out << who << " werkt nu aan de database; deze wacht tot die klaar is." << std::endl;
+            waiting = true;
+        }
+        if (std::chrono::steady_clock::now() - start >= maxWait)
+            throw SetupError(who + " is na " +
+                             (maxWait.count() % 60 == 0 ? std::to_string(maxWait.count() / 60) + " minuten"
+                                                        : std::to_string(maxWait.count()) + " seconden") +
+                             " nog bezig. Probeer het opnieuw als die klaar is.");
+    }
+}
+
+SetupLock::~SetupLock()
+{
+    // Ending the connection frees the lock as well; this says so at once.
+    connection_.run(releaseNamedLock(Name));
+}
+
 void execute(Connection& connection, const Statement& statement)
 {
     // Whatever the statement returned is freed at once.
@@ -140,6 +176,20 @@ std::string scalar(Connection& connection, const Statement& statement)
 {
     const auto result = rows(connection, statement);
     return result.empty() || result.front().empty() ? std::string() : result.front().front();
+}
+
+// Refused statements of the imports get the same explanation as the others.
+void ConnectionSession::exec(const Statement& statement)
+{
+    execute(connection_, statement);
+}
+
+std::vector<std::vector<std::string>> ConnectionSession::select(const Statement& statement, std::size_t columns)
+{
+    std::vector<std::vector<std::string>> all = rows(connection_, statement);
+    for (auto& row : all)
+        row.resize(columns);
+    return all;
 }
 
 } // namespace kv::setup

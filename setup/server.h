@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "db/connection.h"
+#include "setup/meaningsimport.h"
 
 namespace kv::setup {
 
@@ -32,6 +35,25 @@ struct AdminOptions {
 // account; a SetupError says what failed and what to check.
 void logInAsAdmin(Connection& connection, const AdminOptions& admin);
 void logInAs(Connection& connection, const AdminOptions& admin, const std::string& user, const std::string& password);
+
+// One setup command at a time on a server: two runs of the tool would each
+// rebuild or fill the same tables under the other. Held, on a connection of
+// its own, for as long as this lives (a killed run's lock ends with its
+// connection). When another run holds it, says so on out and waits for it,
+// for at most maxWait; then a SetupError says another run is busy.
+class SetupLock {
+public:
+    SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait = std::chrono::minutes(10));
+    ~SetupLock();
+    SetupLock(const SetupLock&) = delete;
+    SetupLock& operator=(const SetupLock&) = delete;
+
+    // The lock's name on the server (GET_LOCK).
+    static constexpr const char* Name = "kv.kwisvinder-setup";
+
+private:
+    Connection connection_;
+};
 
 // Statements for the setup; a refused one raises a SetupError with the
 // server's reason and the statement (a password in it never shown).

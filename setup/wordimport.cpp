@@ -13,8 +13,11 @@
 
 #include "db/connection.h"
 #include "db/statements.h"
+#include "engine/searchtable.h"
+#include "engine/tablefill.h"
 #include "platform/namedfile.h"
 #include "platform/numbers.h"
+#include "setup/commonness.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
 
@@ -53,39 +56,40 @@ private:
     int last_ = -1;
 };
 
-// The list's file descriptor, closed unless it is the standard input.
-class ListFile {
-public:
-    ListFile(const std::string& path, const std::optional<SystemUser>& reader)
-    {
-        if (path == "-")
-            return;
-        NamedFile file = openNamedFile(path, reader);
-        if (file.error == EISDIR)
-            throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
-        if (!file.fd.valid())
-            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + file.reason + ").");
-        file_ = std::move(file.fd);
-        struct stat info { };
-        if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode))
-            size_ = static_cast<unsigned long long>(info.st_size);
-    }
-
-    int fd() const { return file_.valid() ? file_.get() : STDIN_FILENO; }
-    // Bytes of a regular file, else 0.
-    unsigned long long size() const { return size_; }
-
-private:
-    UniqueFd file_;
-    unsigned long long size_ = 0;
-};
-
 // What the import knows of a word it has met.
 enum class Seen : unsigned char { InTable, InTableAndList, Added };
 
 constexpr std::size_t ReadSize = 64 * 1024;
+// Words queued for the search table beyond which building it anew is
+// quicker than taking them in one by one (about 10 s for the whole Dutch list).
+constexpr unsigned long long RebuildAbove = 20000;
 
 } // namespace
+
+std::string unreadableWordList(const std::string& path, int error, const std::string& reason)
+{
+    if (error == EISDIR)
+        return "Woordenlijst '" + path + "' is een map, geen bestand.";
+    return "Woordenlijst '" + path + "' kan niet worden gelezen (" + reason + ").";
+}
+
+std::string unreadableLexicon(const std::string& path, int, const std::string& reason)
+{
+    return "Kan " + path + " niet lezen (" + reason + ").";
+}
+
+ListFile::ListFile(const std::string& path, const std::optional<SystemUser>& reader, Unreadable unreadable)
+{
+    if (path == "-")
+        return;
+    NamedFile file = openNamedFile(path, reader);
+    if (!file.fd.valid())
+        throw SetupError(unreadable(path, file.error, file.reason));
+    file_ = std::move(file.fd);
+    struct stat info { };
+    if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode))
+        size_ = static_cast<unsigned long long>(info.st_size);
+}
 
 unsigned long long ImportCounts::skippedTotal() const
 {
@@ -124,6 +128,7 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
             eof_ = true;
             // A last line without a line break.
             if (skipping_ || !pending_.empty()) {
+                endedInLine_ = true;
                 tooLong = skipping_;
                 skipping_ = false;
                 line = tooLong ? std::string_view() : std::string_view(pending_);
@@ -172,11 +177,14 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
     Connection s;
     logInAsAdmin(s, admin);
     checkTableLayout(s);
+    {
+        // The words go into the search table's queue as they go into kvls.
+        ConnectionSession session(s);
+        execute(s, useWordDatabase());
+        ensureSearchQueue(session);
+    }
     // Strict mode: a value that does not fit must fail the import, not be cut.
     execute(s, strictSession());
-    // A table another session holds must give the server's own answer
-    // before the connection's 15 s read timeout reports a lost server.
-    execute(s, lockWaitsAtMost(10));
     execute(s, startTransaction());
     ImportCounts counts;
     try {
@@ -247,6 +255,30 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
         }
         throw;
     }
+    // A search table built before takes the new words at once (many of
+    // them are quicker built anew); without one the next build does.
+    if (scalar(s, searchTableExists()) != "0") {
+        try {
+            if (std::stoull(scalar(s, countQueued())) > RebuildAbove) {
+                ConnectionSession session(s);
+                buildSearchForms(session);
+                counts.searchTable = true;
+            } else {
+                CatchUpOptions options;
+                options.lockWaitSeconds = 10;
+                const CatchUpResult result =
+                    catchUpSearchTable([&](const Statement& st, Rows& r) { return s.run(st, r); }, options);
+                if (result.status == CatchUpResult::Status::Failed)
+                    throw SetupError(result.outcome.errorText);
+                counts.searchTable = result.status == CatchUpResult::Status::Done;
+            }
+        } catch (const std::exception& e) {
+            throw SetupError(
+                "De woorden staan in de woordentabel, maar de zoektabel is niet bijgewerkt: " + std::string(e.what()) +
+                "\nDat doet 'kwisvinder-setup gangbaarheid', of het programma bij een "
+                "zoekopdracht.");
+        }
+    }
     return counts;
 }
 
@@ -258,6 +290,8 @@ void reportImport(std::ostream& out, const std::string& path, const ImportCounts
         out << "  " << verdictText(verdict) << ": " << grouped(count) << "\n";
     if (c.duplicates)
         out << "  dubbel in de lijst: " << grouped(c.duplicates) << "\n";
+    if (c.searchTable)
+        out << "De zoektabel van Uitgebreid zoeken is bijgewerkt.\n";
 }
 
 } // namespace kv::setup

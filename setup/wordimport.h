@@ -9,7 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/actingas.h"
+#include "platform/uniquefd.h"
 #include "setup/server.h"
 #include "setup/wordrule.h"
 
@@ -20,9 +23,32 @@ struct ImportCounts {
     unsigned long long present = 0;
     unsigned long long duplicates = 0;
     std::map<WordVerdict, unsigned long long> skipped;
+    bool searchTable = false; // the search table was there and took the words
 
     // Everything not imported and not present, empty lines aside.
     unsigned long long skippedTotal() const;
+};
+
+// The message for a file that cannot be read: its path, the errno of the
+// refusal and why, as openNamedFile gives them.
+using Unreadable = std::string (*)(const std::string& path, int error, const std::string& reason);
+std::string unreadableWordList(const std::string& path, int error, const std::string& reason);
+std::string unreadableLexicon(const std::string& path, int error, const std::string& reason);
+
+// A file the setup reads a line at a time, open for reading as the reader
+// could (openNamedFile; "-": the standard input, not closed). One that
+// cannot be opened is a SetupError with the message of unreadable.
+class ListFile {
+public:
+    ListFile(const std::string& path, const std::optional<SystemUser>& reader, Unreadable unreadable = unreadableWordList);
+
+    int fd() const { return file_.valid() ? file_.get() : STDIN_FILENO; }
+    // Bytes of a regular file, else 0.
+    unsigned long long size() const { return size_; }
+
+private:
+    UniqueFd file_;
+    unsigned long long size_ = 0;
 };
 
 // Reads a word list from a file descriptor a line at a time. Memory stays
@@ -37,6 +63,9 @@ public:
     // Raises std::system_error when reading fails.
     bool next(std::string_view& line, bool& tooLong);
     unsigned long long bytesRead() const { return bytesRead_; }
+    // True once the input ended inside a line: its last line had no line
+    // break, as when a copy was cut short.
+    bool endedInLine() const { return endedInLine_; }
 
 private:
     bool fill();
@@ -48,6 +77,7 @@ private:
     std::string pending_; // a line spread over more than one read
     bool skipping_ = false;
     bool eof_ = false;
+    bool endedInLine_ = false;
     unsigned long long bytesRead_ = 0;
 };
 

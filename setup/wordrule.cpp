@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/wordrule.h"
 
+#include <string>
+
 #include <QChar>
 
 #include "platform/textencoding.h"
@@ -33,6 +35,24 @@ WordVerdict classify(char32_t c)
     }
 }
 
+// An apostrophe or hyphen as a word carries it, in a box of its own
+// (AUTO'S, E-MAIL, ACHILLES'): the plain ASCII sign, next to a letter and
+// not to another such sign; a hyphen between two letters (a line starting or
+// ending with one is a fragment: "-cijferig", "aanvals-").
+bool isJoinedMark(const std::u32string& text, std::size_t i)
+{
+    const char32_t c = text[i];
+    if (c != U'\'' && c != U'-')
+        return false;
+    const auto letterAt = [&](std::size_t j) { return j < text.size() && QChar::isLetter(text[j]); };
+    const auto markAt = [&](std::size_t j) { return j < text.size() && (text[j] == U'\'' || text[j] == U'-'); };
+    const bool before = i > 0 && letterAt(i - 1);
+    const bool after = letterAt(i + 1);
+    if ((i > 0 && markAt(i - 1)) || markAt(i + 1))
+        return false;
+    return c == U'-' ? before && after : before || after;
+}
+
 } // namespace
 
 std::string_view trimEntry(std::string_view line)
@@ -52,19 +72,25 @@ WordCheck checkWord(std::string_view entry)
 
     // Whole entry first: a broken byte anywhere makes the entry unusable,
     // whatever else is wrong with it.
-    int length = 0;
-    WordVerdict firstProblem = WordVerdict::Accepted;
+    std::u32string text;
     for (std::size_t at = 0; at < entry.size();) {
         char32_t c = 0;
         if (!decodeUtf8(entry, at, c))
             return {WordVerdict::InvalidUtf8, 0};
-        ++length;
-        if (firstProblem == WordVerdict::Accepted && !QChar::isLetter(c))
-            firstProblem = classify(c);
+        text += c;
     }
-    if (firstProblem != WordVerdict::Accepted)
-        return {firstProblem, length};
-    if (length < MinWordLength)
+    const int length = static_cast<int>(text.size());
+    int letters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (QChar::isLetter(c)) {
+            ++letters;
+            continue;
+        }
+        if (!isJoinedMark(text, i))
+            return {classify(c), length};
+    }
+    if (letters < MinWordLength || length < MinWordLength)
         return {WordVerdict::TooShort, length};
     if (length > MaxWordLength)
         return {WordVerdict::TooLong, length};

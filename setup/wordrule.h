@@ -14,8 +14,8 @@ enum class WordVerdict {
     InvalidUtf8,
     Blank, // a space or tab between letters
     Digit,
-    Apostrophe,
-    Hyphen,
+    Apostrophe, // where no word carries one ("'s", "a''b"), or a typographic one
+    Hyphen, // at a word's start or end (a fragment: "-cijferig"), or a dash
     FullStop,
     Symbol, // any other character that is not a letter
     TooShort,
@@ -39,10 +39,12 @@ struct WordCheck {
 // carry them, and they are not part of the word.
 std::string_view trimEntry(std::string_view line);
 
-// Judges a trimmed entry. The first character that is not a letter decides
-// the reason; only entries made of letters are judged on their length, which
-// counts characters, not bytes. Letters are those of Unicode, so diacritics
-// and capitals pass ("ideeën", "IJssel").
+// Judges a trimmed entry. Words are made of letters, with an apostrophe or
+// hyphen where a word carries one (AUTO'S, E-MAIL: each takes a box of its
+// own, as in a puzzle). The first character that is not a letter and not
+// such a sign decides the reason; only the other entries are judged on their
+// length, which counts characters, not bytes, and needs two letters. Letters
+// are those of Unicode, so diacritics and capitals pass ("ideeën", "IJssel").
 WordCheck checkWord(std::string_view entry);
 
 // Short Dutch description of a reason, for the import's report.

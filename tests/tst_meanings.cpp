@@ -16,10 +16,12 @@
 #include "app/startup.h"
 #include "db/worddatabase.h"
 #include "engine/meanings.h"
+#include "engine/schema.h"
 #include "engine/search.h"
 #include "forms/uitgebreidzoeken.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "setup/server.h"
 #include "tests/support/dictdfixture.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
@@ -32,8 +34,25 @@ using kvtest::column;
 
 namespace {
 
+using kvtest::base64Number;
 using kvtest::Dictionary;
 using kvtest::writeDictionary;
+using kvtest::writeGzip;
+
+// A dictionary of the given text and index lines, as a hostile file may have them.
+void writeRawDictionary(const QString& dir, const QString& name, const QByteArray& dict, const QByteArray& index)
+{
+    QFile file(dir + QStringLiteral("/freedict-") + name + QStringLiteral(".index"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(index);
+    file.close();
+    writeGzip(dir + QStringLiteral("/freedict-") + name + QStringLiteral(".dict.dz"), dict);
+}
+
+QByteArray indexLine(const QByteArray& headword, qint64 offset, qint64 length)
+{
+    return headword + '\t' + base64Number(offset) + '\t' + base64Number(length) + '\n';
+}
 
 // Meanings with Spanish translations, as the WikDict dictionaries write them.
 const Dictionary Spanish{QStringLiteral("nld-spa"),
@@ -222,6 +241,136 @@ private slots:
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.vertaling WHERE taal = 'eng'")).at(0).at(0),
                  QStringLiteral("0"));
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("8"));
+    }
+
+    // Hostile dictionaries: every entry and line is bounded and no step is
+    // more than linear; what is refused is counted and named, and the rest
+    // of the dictionary goes in.
+    void hostileDictionaryIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("hostile"); // text after the good entry
+        QTest::addColumn<QByteArray>("index"); // lines, "@" standing for where the hostile text starts
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<int>("badLines");
+
+        QTest::newRow("an entry larger than the bound")
+            << "reus /x/\nreus\n1. " + QByteArray(200 * 1024, 'a') + "\n"
+            << QByteArray("reus\t@\t" + base64Number(200 * 1024 + 20)) << QStringLiteral("groter dan 64 KiB") << 1 << 0;
+        QByteArray overlapping;
+        for (int i = 0; i < 20000; ++i)
+            overlapping += "over" + QByteArray::number(i) + "\t@+" + QByteArray::number(i) + "\t" + base64Number(60000) + "\n";
+        QTest::newRow("20,000 index lines over one entry") << "over /x/\nover\n1. " + QByteArray(2 << 20, 'o') + "\n"
+                                                           << overlapping << QStringLiteral("overlapt een andere") << 19999 << 0;
+        QTest::newRow("an entry past the bound of the text (a gzip bomb)")
+            << QByteArray(70 << 20, '\0') << indexLine("bom", (68 << 20), 100) << QStringLiteral("voorbij 64 MiB tekst") << 1
+            << 0;
+        QTest::newRow("a headword longer than the bound")
+            << QByteArray("lang /x/\nlang\n1. een lang woord\n") << QByteArray(1000, 'l') + "\t@\tf\n"
+            << QString() << 0 << 1;
+    }
+    void hostileDictionaryIsBounded()
+    {
+        QFETCH(QByteArray, hostile);
+        QFETCH(QByteArray, index);
+        QFETCH(QString, reason);
+        QFETCH(int, refused);
+        QFETCH(int, badLines);
+        const QByteArray good = "geit /g/ <n>\ncabra\n1. herkauwend dier met hoorns\n";
+        const QByteArray dict = "00-database-info\nA test dictionary\n" + good;
+        const qint64 start = dict.size();
+        QByteArray lines = indexLine("geit", start - good.size(), good.size());
+        for (QByteArray line : index.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const qsizetype at = line.indexOf('@');
+            if (at >= 0) {
+                const qsizetype end = line.indexOf('\t', at);
+                const qint64 plus = line.mid(at + 1, end - at - 1).remove(0, 1).toLongLong();
+                line.replace(at, end - at, base64Number(start + plus));
+            }
+            lines += line + '\n';
+        }
+        QTemporaryDir dir;
+        writeRawDictionary(dir.path(), QStringLiteral("nld-spa"), dict + hostile, lines);
+        dropMeaningTables();
+        const auto c = adminConnection();
+        setup::ConnectionSession session(*c);
+        const auto counts = setup::importMeanings(session, setup::installedDictionaries(dir.path().toStdString()));
+        QCOMPARE(counts.size(), std::size_t(1));
+        const setup::SourceCounts& spa = counts.front();
+        QCOMPARE(spa.badIndexLines, std::size_t(badLines));
+        if (refused) {
+            QCOMPARE(spa.refused.at(reason.toStdString()), std::size_t(refused));
+            QVERIFY(!spa.refusedExamples.empty());
+            const QString described = QString::fromStdString(setup::describe(spa));
+            QVERIFY2(
+                described.contains(QStringLiteral("ingangen geweigerd (%1 %2)").arg(refused == 19999 ? "19.999" : "1", reason)) &&
+                    described.contains(QString::fromStdString(" '" + spa.refusedExamples.front().first + "'")),
+                qPrintable(described));
+        } else {
+            QVERIFY(spa.refused.empty());
+        }
+        QCOMPARE(server.select(QStringLiteral("SELECT tekst FROM kv.betekenis WHERE woord = 'geit'")),
+                 (QList<QStringList>{{QStringLiteral("herkauwend dier met hoorns")}}));
+    }
+
+    // What an earlier import stored wrongly (translations taken for
+    // meanings, a sense label for a meaning, a definition for a translation)
+    // is replaced by the next import; a second run changes nothing.
+    void reimportReplacesWhatWasStoredWrongly()
+    {
+        for (const char* schema : MeaningTableSchemas)
+            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
+        server.exec(QStringLiteral("DELETE FROM kv.vertaling"));
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('zetten', 1, 'ruo\u0161ti'), ('zetten', 2, 'ra\u0161yti'), "
+                                   "('zetten', 3, 'iets neerschrijven'), ('bord', 1, '1')"));
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis_woord VALUES ('ruosti', 'zetten', 1), ('rasyti', 'zetten', 2)"));
+        server.exec(QStringLiteral("INSERT INTO kv.vertaling VALUES ('zetten', 'lit', 'bereiden'), ('bord', 'bul', 'Schijfvormig "
+                                   "voorwerp')"));
+        QTemporaryDir dir;
+        writeDictionary(dir.path(),
+                        {QStringLiteral("nld-lit"),
+                         {{"zetten",
+                           "zetten /z\u02c8\u025bt\u0259n/ <v>\n1. ruo\u0161ti\n2. bereiden\n"
+                           "2. ra\u0161yti\n3. iets neerschrijven\n"}}});
+        writeDictionary(dir.path(),
+                        {QStringLiteral("nld-bul"),
+                         {{"bord", "bord //b\u0254Rd// <n>\n\u0447\u0438\u043d\u0438\u044f\n[1] Schijfvormig voorwerp\n"}}});
+        const QStringList command{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dir.path(),
+                                  QStringLiteral("--admin-socket"), server.socketPath()};
+        QProcess tool;
+        tool.start(QStringLiteral(KV_SETUP_TOOL), command);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QVERIFY2(out.contains(QStringLiteral("Vervallen uit een eerdere import: 3 betekenissen en 2 vertalingen")),
+                 qPrintable(out));
+        QCOMPARE(server.select(QStringLiteral("SELECT woord, nr, tekst FROM kv.betekenis ORDER BY woord, nr")),
+                 (QList<QStringList>{{"bord", "1", "Schijfvormig voorwerp"},
+                                     {"zetten", "1", "bereiden"},
+                                     {"zetten", "2", "iets neerschrijven"}}));
+        QCOMPARE(server.select(QStringLiteral("SELECT DISTINCT woord FROM kv.betekenis_woord WHERE token IN ('ruosti', 'rasyti', "
+                                              "'bereiden') ORDER BY 1")),
+                 (QList<QStringList>{{"zetten"}}));
+        QCOMPARE(server.select(QStringLiteral("SELECT woord, taal, vertaling FROM kv.vertaling ORDER BY woord, vertaling")),
+                 (QList<QStringList>{{"bord", "bul", "\u0447\u0438\u043d\u0438\u044f"},
+                                     {"zetten", "lit", "ra\u0161yti"},
+                                     {"zetten", "lit", "ruo\u0161ti"}}));
+        WordDatabase db;
+        open(db);
+        Meanings meanings(db);
+        QCOMPARE(meanings.meaningOf("ZETTEN"), std::string("bereiden"));
+        QCOMPARE(meanings.meaningOf("BORD"), std::string("Schijfvormig voorwerp"));
+
+        tool.start(QStringLiteral(KV_SETUP_TOOL), command);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString again = QString::fromUtf8(tool.readAllStandardOutput());
+        QVERIFY2(again.contains(QStringLiteral("nld-lit: 1 woorden, 0 betekenissen toegevoegd (2 al aanwezig")) &&
+                     !again.contains(QStringLiteral("Vervallen")),
+                 qPrintable(again));
     }
 
     void setupToolCommand()

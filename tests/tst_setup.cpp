@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QtTest>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -80,8 +82,10 @@ const QByteArray Fixture =
     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xAB\xC3\xAB\n" // 10 letters, 20 bytes
     "ad hoc\n"
     "m2\n"
-    "auto's\n"
+    "auto's\n" // the apostrophe and hyphen take a box each
     "e-mail\n"
+    "oma\xE2\x80\x99s\n" // a typographic apostrophe nobody types in a box
+    "aanvals-\n" // a fragment
     "a.s.\n"
     "a+b\n"
     "kaas\n"
@@ -90,8 +94,9 @@ const QByteArray Fixture =
     "  kwast \r\n";
 
 // Its words, in byte-wise order.
-const QStringList FixtureWords{QStringLiteral("Bob"),  QStringLiteral("IJssel"), QStringLiteral("ideeën"),
-                               QStringLiteral("kaas"), QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
+const QStringList FixtureWords{QStringLiteral("Bob"),    QStringLiteral("IJssel"),    QStringLiteral("auto's"),
+                               QStringLiteral("e-mail"), QStringLiteral("ideeën"),    QStringLiteral("kaas"),
+                               QStringLiteral("kwast"),  QStringLiteral("ééééééééëë")};
 
 } // namespace
 
@@ -117,6 +122,21 @@ class TestSetup : public QObject {
         server.exec(QStringLiteral("DROP USER IF EXISTS kvtest@localhost, kwisvinder@localhost"));
         std::ostringstream out;
         kv::setup::setUpDatabase(adminOptions(), "kvtest", "eerste", false, out);
+    }
+
+    // kvls as a setup before the covering key made it: with this key on woord.
+    // The table as earlier setups made it: the seven columns and the key.
+    void earlierWordTable(const QString& key)
+    {
+        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
+        const QString earlier =
+            QStringLiteral("CREATE TABLE kv.kvls (woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL, "
+                           "lengte VARCHAR(3) NULL, veld3 VARCHAR(50) NULL, veld4 VARCHAR(50) NULL, veld5 VARCHAR(50) NULL, "
+                           "veld6 VARCHAR(50) NULL, veld7 VARCHAR(50) NULL, %1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                           "COLLATE=utf8mb4_unicode_520_ci")
+                .arg(key);
+        QVERIFY(earlier.contains(key));
+        server.exec(earlier);
     }
 
     QList<QStringList> rows()
@@ -174,7 +194,7 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
 
         const QMap<QString, int> expected{
-            {QStringLiteral("toegevoegd"), 5},
+            {QStringLiteral("toegevoegd"), 7},
             {QStringLiteral("al aanwezig"), 1},
             {QStringLiteral("overgeslagen"), 10},
             {QStringLiteral("te kort (minder dan 2 letters)"), 1},
@@ -194,7 +214,8 @@ private slots:
         // Byte-wise order: capitals first.
         const QList<QStringList> expectedRows{
             {QStringLiteral("Bob"), QStringLiteral("3")},         {QStringLiteral("IJssel"), QStringLiteral("6")},
-            {QStringLiteral("bob"), QStringLiteral("3")},         {QStringLiteral("ideeën"), QStringLiteral("6")},
+            {QStringLiteral("auto's"), QStringLiteral("6")},      {QStringLiteral("bob"), QStringLiteral("3")},
+            {QStringLiteral("e-mail"), QStringLiteral("6")},      {QStringLiteral("ideeën"), QStringLiteral("6")},
             {QStringLiteral("kaas"), QStringLiteral("4")},        {QStringLiteral("kwast"), QStringLiteral("5")},
             {QStringLiteral("ééééééééëë"), QStringLiteral("10")},
         };
@@ -263,16 +284,7 @@ private slots:
         };
         freshDatabase();
         const QList<QStringList> madeNow = layout();
-        server.exec(QStringLiteral("DROP TABLE kv.kvls"));
-        // The table as those setups made it: the seven columns and the key.
-        const QString earlier =
-            QStringLiteral("CREATE TABLE kv.kvls (woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL, "
-                           "lengte VARCHAR(3) NULL, veld3 VARCHAR(50) NULL, veld4 VARCHAR(50) NULL, veld5 VARCHAR(50) NULL, "
-                           "veld6 VARCHAR(50) NULL, veld7 VARCHAR(50) NULL, %1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
-                           "COLLATE=utf8mb4_unicode_520_ci")
-                .arg(key);
-        QVERIFY(earlier.contains(key));
-        server.exec(earlier);
+        earlierWordTable(key);
         server.exec(
             QStringLiteral("INSERT INTO kv.kvls VALUES ('Bob','3','null','null','null','null','null'), "
                            "('bob','3','null','null','null','null','null'), ('ideeën','6','null','null','null','null','null'), "
@@ -310,6 +322,65 @@ private slots:
         QVERIFY(connection.query("INSERT INTO kv.kvls VALUES ('kaal','4','null','null','null','null','null')"));
         QCOMPARE(server.select(QStringLiteral("SELECT id > 8 FROM kv.kvls WHERE woord = 'kaal'")),
                  QList<QStringList>{{QStringLiteral("1")}});
+    }
+
+    // A unique key on woord is a maintainer's guarantee: converting keeps it
+    // and puts the key with every column beside it, which the search reads.
+    void convertKeepsAUniqueKey()
+    {
+        freshDatabase();
+        earlierWordTable(QStringLiteral("UNIQUE KEY woord (woord)"));
+        server.insertWords({QStringLiteral("kaas"), QStringLiteral("klaar"), QStringLiteral("krant")});
+
+        const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("de unieke sleutel woord blijft")) &&
+                     run.out.contains(QStringLiteral("3 woorden, alle behouden")),
+                 qPrintable(run.out));
+        const QString table = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")).at(0).at(1);
+        QVERIFY2(table.contains(QStringLiteral("UNIQUE KEY `woord` (`woord`)")), qPrintable(table));
+        QVERIFY2(
+            table.contains(QStringLiteral("KEY `woord_volledig` (`woord`,`lengte`,`veld3`,`veld4`,`veld5`,`veld6`,`veld7`)")),
+            qPrintable(table));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, server.insertWords({QStringLiteral("KAAS")}));
+        const QStringList plan =
+            server.select(QStringLiteral("EXPLAIN SELECT * FROM kv.kvls WHERE woord LIKE 'k_a__' ORDER BY woord")).at(0);
+        QVERIFY2(plan.contains(QStringLiteral("woord_volledig")) && plan.last().contains(QStringLiteral("Using index")),
+                 qPrintable(plan.join(QLatin1Char(' '))));
+
+        const Run again = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+        QVERIFY2(again.out.contains(QStringLiteral("er is niets veranderd (3 woorden)")), qPrintable(again.out));
+    }
+
+    // Words the program adds while the key is built are no false alarm: the
+    // conversion keeps every word, and says how many came in meanwhile.
+    void convertWhileWordsAreAdded()
+    {
+        freshDatabase();
+        earlierWordTable(QStringLiteral("KEY woord (woord)"));
+        server.exec(QStringLiteral("INSERT INTO kv.kvls SELECT CONCAT('w', seq), '6', 'null', 'null', 'null', 'null', 'null' "
+                                   "FROM kv.seq_1_to_50000"));
+
+        std::atomic<bool> done{false};
+        std::atomic<int> added{0};
+        std::thread writer([&] {
+            kv::Connection c;
+            if (!c.connect(server.rootParams()))
+                return;
+            // Each a new word: the converted table takes a word only once.
+            for (int n = 0; !done; ++n)
+                if (c.query("INSERT INTO kv.kvls VALUES ('erbij" + std::to_string(n) +
+                            "', '5', 'null', 'null', 'null', 'null', 'null')"))
+                    ++added;
+        });
+        QTRY_VERIFY(added > 0);
+        const Run run = runTool(QStringList{QStringLiteral("omzetten")} + admin());
+        done = true;
+        writer.join();
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("alle behouden; intussen kwamen er")), qPrintable(run.out));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls")).at(0).at(0), QString::number(50000 + added));
     }
 
     // Nothing to convert, or a table of another make: said so, nothing touched.
@@ -363,6 +434,75 @@ private slots:
         QCOMPARE(unreadable.exitCode, 1);
         QVERIFY2(unreadable.err.contains(missing), qPrintable(unreadable.err));
         QCOMPARE(rows(), before);
+    }
+
+    // Two runs of the same command at once: the second waits for the first,
+    // both end well, and the tables are as one run leaves them.
+    void concurrentRunsWaitForEachOther_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("import") << QStringLiteral("import");
+        QTest::newRow("gangbaarheid") << QStringLiteral("gangbaarheid");
+    }
+    void concurrentRunsWaitForEachOther()
+    {
+        QFETCH(QString, command);
+        freshDatabase();
+        // Enough words that one run is still busy when the other starts.
+        QByteArray list;
+        for (int i = 0; i < 30000; ++i) {
+            QByteArray word = "w";
+            for (int n = i + 26; n > 0; n /= 26)
+                word += char('a' + n % 26);
+            list += word + "\n";
+        }
+        writeFile(path(QStringLiteral("veel.txt")), list);
+        writeFile(path(QStringLiteral("tellingen.lex")), "30 wab N():30\n20 wbb N():20\n");
+        if (command == QLatin1String("gangbaarheid"))
+            QCOMPARE(runDirect(QStringList{QStringLiteral("import"), path(QStringLiteral("veel.txt"))} + admin()).exitCode, 0);
+        const QStringList arguments = (command == QLatin1String("import") ? QStringList{command, path(QStringLiteral("veel.txt"))}
+                                                                          : QStringList{command, QStringLiteral("--lexicon"),
+                                                                                        path(QStringLiteral("tellingen.lex"))}) +
+            admin();
+        QProcess first;
+        QProcess second;
+        first.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+        second.start(QStringLiteral(KV_SETUP_TOOL), arguments);
+        for (QProcess* run : {&first, &second}) {
+            QVERIFY(run->waitForFinished(120000));
+            QVERIFY2(run->exitCode() == 0, run->readAllStandardError().constData());
+        }
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT BINARY woord) FROM kv.kvls")).at(0),
+                 (QStringList{QStringLiteral("30000"), QStringLiteral("30000")}));
+        if (command == QLatin1String("gangbaarheid")) {
+            QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*), SUM(aantal) FROM kv.zoekvorm")).at(0),
+                     (QStringList{QStringLiteral("30000"), QStringLiteral("50")}));
+            QCOMPARE(server.select(QStringLiteral("SHOW TABLES FROM kv LIKE 'zoekvorm\\_%'")),
+                     (QList<QStringList>{{QStringLiteral("zoekvorm_wachtrij")}}));
+        }
+    }
+
+    // While another run holds the setup's lock a command says so and waits,
+    // touching nothing, and goes on once it is free.
+    void aRunWaitsForTheOneBusy()
+    {
+        freshDatabase();
+        writeFile(path(QStringLiteral("twee.txt")), "kaas\nkwast\n");
+        kv::Connection holder;
+        QVERIFY(holder.connect(server.rootParams()));
+        QCOMPARE(holder.queryRows("SELECT GET_LOCK('kv.kwisvinder-setup', 0)")->at(0).at(0).value_or(""), std::string("1"));
+        QProcess run;
+        run.start(QStringLiteral(KV_SETUP_TOOL),
+                  QStringList{QStringLiteral("import"), path(QStringLiteral("twee.txt"))} + admin());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += run.readAllStandardOutput()).contains("werkt nu aan de database; deze wacht"), 20000);
+        QVERIFY2(said.contains("(verbinding " + QByteArray::number(qulonglong(holder.threadId())) + ")"), said.constData());
+        QVERIFY(!run.waitForFinished(1000));
+        QCOMPARE(rows().size(), 0);
+        QVERIFY(holder.query("DO RELEASE_LOCK('kv.kwisvinder-setup')"));
+        QVERIFY(run.waitForFinished(30000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
+        QCOMPARE(rows().size(), 2);
     }
 
     void registryIsWhatTheProgramReads()
@@ -935,6 +1075,31 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
+    // The man page's list of the commands that log in as the administrator
+    // names every command whose help takes the administrator's options, and
+    // only those; it names no file the tool does not make.
+    void manPageNamesTheAdministratorsCommands()
+    {
+        QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
+        QVERIFY(manFile.open(QIODevice::ReadOnly));
+        const QString man = QString::fromUtf8(manFile.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        QVERIFY2(!man.contains(QStringLiteral(".lock")), "the hive's writers make no lock file");
+        const qsizetype from =
+            man.indexOf(QStringLiteral("melden zich aan als beheerder"), man.indexOf(QStringLiteral(".SS Beheerder")));
+        QVERIFY(from >= 0);
+        const QString list = man.mid(from, man.indexOf(QStringLiteral("standaard is dat"), from) - from);
+        for (const QString command :
+             {"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten", "beheerder"}) {
+            const Run help = runTool({command, QStringLiteral("-h")});
+            QCOMPARE(help.exitCode, 0);
+            const bool asAdministrator = help.out.contains(QStringLiteral("--admin-socket"));
+            // ".RB ( database ,", ".BR import ,", ".B omzetten"
+            const bool named = list.contains(QRegularExpression(QStringLiteral("^\\.(B|BR|RB) (\\( )?%1\\b").arg(command),
+                                                                QRegularExpression::MultilineOption));
+            QVERIFY2(named == asAdministrator, qPrintable(command));
+        }
+    }
+
     // The built tool's help: Dutch, every command and option, exit 0; the
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
@@ -961,6 +1126,7 @@ private slots:
                                   "version",
                                   "dir",
                                   "lexicon",
+                                  "allow-fewer",
                                   "machine",
                                   "account-host",
                                   "ca",

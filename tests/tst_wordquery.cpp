@@ -278,8 +278,9 @@ private slots:
         QTest::newRow("row of an added word")
             << text(searchFormInsert("Wijn"))
             << QString::fromUtf8("INSERT INTO zoekvorm (woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, "
-                                 "aantal) VALUES ('Wijn','wijn','njiw','wĳn','nĳw','ijnw',4,3,COALESCE((SELECT SUM(aantal) FROM "
-                                 "gangbaarheid WHERE vorm = 'wijn'), 0))");
+                                 "aantal) SELECT 'Wijn','wijn','njiw','wĳn','nĳw','ijnw',4,3,COALESCE((SELECT SUM(aantal) FROM "
+                                 "gangbaarheid WHERE vorm = 'wijn'), 0) FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM zoekvorm "
+                                 "WHERE woord = 'Wijn' AND BINARY woord = 'Wijn')");
     }
     void statements()
     {

@@ -38,9 +38,24 @@ private slots:
         QTest::newRow("blanks and CR around") << QByteArray("  kaas \r") << WordVerdict::Accepted << 4;
         QTest::newRow("digit") << QByteArray("m2") << WordVerdict::Digit << 2;
         QTest::newRow("first non-letter decides") << QByteArray("0900-nummer") << WordVerdict::Digit << 11;
-        QTest::newRow("apostrophe") << QByteArray("auto's") << WordVerdict::Apostrophe << 6;
+        // An apostrophe or hyphen takes a box of its own, as the help says.
+        QTest::newRow("apostrophe") << QByteArray("auto's") << WordVerdict::Accepted << 6;
+        QTest::newRow("apostrophe at the end") << QByteArray("Achilles'") << WordVerdict::Accepted << 9;
+        QTest::newRow("apostrophe at the start") << QByteArray("'t-shirt") << WordVerdict::Accepted << 8;
+        QTest::newRow("both signs") << QByteArray("ex-PTT'er") << WordVerdict::Accepted << 9;
+        QTest::newRow("hyphen") << QByteArray("e-mail") << WordVerdict::Accepted << 6;
+        QTest::newRow("signs count as boxes") << QByteArray("abcdefgh's") << WordVerdict::Accepted << 10;
+        QTest::newRow("eleven with the sign") << QByteArray("abcdefghi's") << WordVerdict::TooLong << 11;
+        QTest::newRow("one letter and a sign") << QByteArray("'s") << WordVerdict::TooShort << 2;
+        QTest::newRow("signs only") << QByteArray("'-'") << WordVerdict::Apostrophe << 3;
+        QTest::newRow("hyphen at the start: a fragment") << QByteArray("-cijferig") << WordVerdict::Hyphen << 9;
+        QTest::newRow("hyphen at the end: a fragment") << QByteArray("aanvals-") << WordVerdict::Hyphen << 8;
+        QTest::newRow("two signs in a row") << QByteArray("ab-'cd") << WordVerdict::Hyphen << 6;
+        QTest::newRow("then a digit") << QByteArray("auto's2") << WordVerdict::Digit << 7;
         QTest::newRow("typographic apostrophe") << QByteArray("auto\xE2\x80\x99s") << WordVerdict::Apostrophe << 6;
-        QTest::newRow("hyphen") << QByteArray("e-mail") << WordVerdict::Hyphen << 6;
+        QTest::newRow("en dash") << QByteArray("a\xE2\x80\x93"
+                                               "b")
+                                 << WordVerdict::Hyphen << 3;
         QTest::newRow("full stop") << QByteArray("a.s.") << WordVerdict::FullStop << 4;
         QTest::newRow("symbol") << QByteArray("a+b") << WordVerdict::Symbol << 3;
         QTest::newRow("combining accent") << QByteArray("e\xCC\x81"
@@ -64,6 +79,32 @@ private slots:
             kv::setup::checkWord(kv::setup::trimEntry(std::string_view(line.constData(), line.size())));
         QCOMPARE(check.verdict, verdict);
         QCOMPARE(check.length, length);
+    }
+
+    // The help's "Leestekens" names words with an apostrophe or hyphen in a
+    // box of their own, and how many boxes they take: the import takes them
+    // so, or the puzzler would look for words the table cannot hold.
+    void helpAndImportAgreeOnSigns()
+    {
+        QFile help(QFINDTESTDATA("../resources/kv.hlp"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(help.readAll());
+        const qsizetype start = text.indexOf(QStringLiteral("## Leestekens"));
+        QVERIFY(start >= 0);
+        const QString section = text.mid(start, text.indexOf(QStringLiteral("\n#"), start + 3) - start);
+        static const QRegularExpression named(QStringLiteral("\\b([A-Z]+['-][A-Z]+)\\b (?:heeft )?(\\w+) hokjes"));
+        const QStringList counts{"twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien"};
+        int checked = 0;
+        for (auto it = named.globalMatch(section); it.hasNext(); ++checked) {
+            const QRegularExpressionMatch m = it.next();
+            const QByteArray word = m.captured(1).toLower().toUtf8();
+            const kv::setup::WordCheck check = kv::setup::checkWord(std::string_view(word.constData(), word.size()));
+            QVERIFY2(check.verdict == WordVerdict::Accepted, word.constData());
+            QCOMPARE(check.length, counts.indexOf(m.captured(2)) + 2);
+        }
+        QVERIFY(checked >= 2);
+        for (const char* word : {"oma's", "auto's"})
+            QCOMPARE(kv::setup::checkWord(word).verdict, WordVerdict::Accepted);
     }
 
     // The reader reads 64 KiB at a time; lines that straddle a read, lines

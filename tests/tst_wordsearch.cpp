@@ -9,6 +9,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <sstream>
+
 #include "db/configuration.h"
 #include "db/worddatabase.h"
 #include "engine/schema.h"
@@ -18,6 +20,7 @@
 #include "forms/uitgebreidzoeken.h"
 #include "platform/messagebox.h"
 #include "setup/commonness.h"
+#include "setup/server.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/fakemysqlserver.h"
 #include "tests/support/privateserver.h"
@@ -77,6 +80,12 @@ QStringList wordsOf(const std::vector<Hit>& found)
     return words;
 }
 
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
 } // namespace
 
 class TestWordSearch : public QObject {
@@ -110,6 +119,22 @@ class TestWordSearch : public QObject {
     }
 
     void open(WordDatabase& db) { QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected); }
+
+    // The built tool as root runs it, on this server.
+    Run runTool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral(KV_SETUP_TOOL),
+                      arguments + QStringList{QStringLiteral("--admin-socket"), server.socketPath()});
+        if (!process.waitForFinished(120000))
+            process.kill();
+        process.waitForFinished();
+        Run run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
 
     static Query query(const QString& pattern, const QString& letters = {}, bool ij = false, bool common = false)
     {
@@ -192,6 +217,102 @@ private slots:
             60000);
         QCOMPARE(missing.exitCode, 1);
         QVERIFY(missing.err.contains(QStringLiteral("geen.lex niet lezen")));
+    }
+
+    // A lexicon is its file name's source, whatever the name: long, with
+    // letters beyond ASCII or a quote; a table made when the column took
+    // only short ASCII names takes them too.
+    void lexiconNamedAnyway_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("earlierTable");
+        QTest::addColumn<QString>("krant");
+        QTest::newRow("60 characters") << QString(56, u'l') + QStringLiteral(".lex") << false << QStringLiteral("550");
+        QTest::newRow("letters beyond ASCII")
+            << QStringLiteral("tellingen-\u00e9\u00e9n-\u0133s.lex") << false << QStringLiteral("550");
+        QTest::newRow("a quote") << QStringLiteral("o'brien.lex") << false << QStringLiteral("550");
+        // The earlier source's count stays and adds up with the new one's.
+        QTest::newRow("earlier table, long name") << QString(56, u'l') + QStringLiteral(".lex") << true << QStringLiteral("1100");
+    }
+    void lexiconNamedAnyway()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, earlierTable);
+        server.exec(QStringLiteral("DROP TABLE kv.gangbaarheid"));
+        if (earlierTable) {
+            server.exec(QStringLiteral("CREATE TABLE kv.gangbaarheid (bron VARCHAR(40) CHARACTER SET ascii NOT NULL, "
+                                       "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                                       "aantal INT UNSIGNED NOT NULL, PRIMARY KEY (vorm, bron)) ENGINE=InnoDB"));
+            server.exec(QStringLiteral("INSERT INTO kv.gangbaarheid VALUES ('test.lex', 'krant', 550)"));
+        }
+        const QString path = home.filePath(name);
+        QVERIFY(QFile::copy(lexicon, path));
+        const Run run = runTool({QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), path});
+        QFile::remove(path);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(name + QStringLiteral(": 12 woordvormen gelezen, 9 tellingen opgeslagen")),
+                 qPrintable(run.out));
+        QCOMPARE(
+            server.select(QStringLiteral("SELECT bron, aantal FROM kv.gangbaarheid WHERE vorm = 'wijn' AND bron <> 'test.lex'")),
+            (QList<QStringList>{{name, QStringLiteral("40")}}));
+        QTEST(server.select(QStringLiteral("SELECT aantal FROM kv.zoekvorm WHERE woord = 'krant'")).at(0).at(0), "krant");
+    }
+
+    // A lexicon that is plainly incomplete or none at all is refused with the
+    // reason, and the stored counts stay; --allow-fewer takes a short one all
+    // the same. Within "all" the refusal is one line and the search table is
+    // built with the counts there are.
+    void incompleteLexiconKeepsTheCounts_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("allowed");
+        const QByteArray whole(Lexicon);
+        QTest::newRow("cut inside a line") << whole.left(whole.indexOf("wijn") + 2) << QStringLiteral("afgebroken kopie") << true;
+        QTest::newRow("less than half the forms")
+            << whole.left(whole.indexOf("120 klaar")) << QStringLiteral("minder dan de helft van de 9") << true;
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("bevat geen woordtellingen") << false;
+        QTest::newRow("a word list") << QByteArray("krant\nklaar\nkaart\n12 wijn\n") << QStringLiteral("lijkt geen lexicon")
+                                     << false;
+        QTest::newRow("no line break at all") << QByteArray(1 << 20, 'x') << QStringLiteral("bevat geen woordtellingen") << false;
+    }
+    void incompleteLexiconKeepsTheCounts()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
+        QFETCH(bool, allowed);
+        const QString counts = QStringLiteral("SELECT bron, vorm, aantal FROM kv.gangbaarheid ORDER BY vorm");
+        const QList<QStringList> before = server.select(counts);
+        QCOMPARE(before.size(), 9);
+        QTemporaryDir copy;
+        const QString path = copy.filePath(QStringLiteral("test.lex"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        const QStringList command{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), path};
+        const Run refused = runTool(command);
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(reason) && refused.err.contains(QStringLiteral("tellingen blijven staan")),
+                 qPrintable(refused.err));
+        QCOMPARE(server.select(counts), before);
+
+        std::ostringstream out;
+        setup::AdminOptions admin;
+        admin.socket = server.socketPath().toStdString();
+        setup::setUpWordSearch(admin, path.toStdString(), false, false, out);
+        QVERIFY2(QString::fromStdString(out.str()).contains(reason), out.str().c_str());
+        QVERIFY2(QString::fromStdString(out.str()).contains(QStringLiteral("Zoektabel: 14 woorden, waarvan 8")),
+                 out.str().c_str());
+        QCOMPARE(server.select(counts), before);
+
+        const Run insisted = runTool(command + QStringList{QStringLiteral("--allow-fewer")});
+        QCOMPARE(insisted.exitCode, allowed ? 0 : 1);
+        if (allowed)
+            QVERIFY(server.select(counts).size() < before.size());
+        else
+            QCOMPARE(server.select(counts), before);
     }
 
     void search_data()

@@ -9,8 +9,6 @@
 
 namespace kvtest {
 
-namespace {
-
 QByteArray base64Number(qint64 n)
 {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -31,8 +29,6 @@ void writeGzip(const QString& path, const QByteArray& data)
     if (gzclose(f) != Z_OK || !written)
         throw std::runtime_error("cannot write " + path.toStdString());
 }
-
-} // namespace
 
 void writeDictionary(const QString& dir, const Dictionary& d)
 {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,6 +14,11 @@ struct Dictionary {
     QString name; // "nld-spa"
     QList<QPair<QString, QString>> entries; // index headword, entry text
 };
+
+// n in dictd's base 64 ("A".."/" for 0..63, most significant first).
+QByteArray base64Number(qint64 n);
+// data gzip-compressed into path; raises std::runtime_error when it cannot.
+void writeGzip(const QString& path, const QByteArray& data);
 
 // Writes dir/freedict-<name>.index and .dict.dz; raises std::runtime_error
 // when it cannot.
