@@ -281,13 +281,10 @@ SearchResult SearchEngine::search(const Query& query)
 
 void SearchEngine::catchUp()
 {
-    // A search after a large write by hand takes a share (a fraction of a
-    // second), later ones the rest; 'kwisvinder-setup gangbaarheid' all at
-    // once. What fails here leaves the table as it was, for the search to
-    // report; a lost connection is marked by run for the search to reopen.
-    CatchUpOptions options;
-    options.maxEntries = 1000;
-    catchUpSearchTable([this](const Statement& statement, Rows& rows) { return database_.run(statement, rows); }, options);
+    // What fails here leaves the table as it was, for the search to report;
+    // a lost connection is marked by run for the search to reopen.
+    catchUpSearchTable([this](const Statement& statement, Rows& rows) { return database_.run(statement, rows); },
+                       catchUpBeforeSearch());
 }
 
 std::vector<int> SearchEngine::commonnessOf(const std::vector<std::string>& words)

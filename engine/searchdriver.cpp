@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/searchdriver.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 
 #include "db/asyncconnection.h"
 #include "db/worddatabase.h"
+#include "engine/searchtable.h"
 
 namespace kv {
 
@@ -36,7 +39,10 @@ SearchDriver::SearchDriver(ParamsSource params, QObject* parent)
 }
 
 // The notifiers go before the connection whose socket they watch.
-SearchDriver::~SearchDriver() = default;
+SearchDriver::~SearchDriver()
+{
+    *alive_ = false;
+}
 
 QString SearchDriver::noAnswer(std::chrono::milliseconds deadline)
 {
@@ -65,6 +71,8 @@ void SearchDriver::start(const Query& query)
         }
         search_.emplace(query);
         job_ = Job::Search;
+        caughtUp_ = false;
+        ++generation_;
         if (search_->done())
             return report();
         if (!connection_->isOpen())
@@ -119,7 +127,47 @@ void SearchDriver::sendNext()
         // The id is ours: a number, never text from elsewhere.
         return send(Statement("KILL " + std::to_string(stale_.back())), Phase::Killing);
     }
+    if (!caughtUp_)
+        return send(anythingQueued(), Phase::CheckingQueue);
     send(*search_->next(), Phase::Statement);
+}
+
+void SearchDriver::catchUp()
+{
+    phase_ = Phase::CatchingUp;
+    // The catch-up's statements depend on each other and on C++ between
+    // them, so they run blocking, away from the event loop; the search's
+    // deadline still covers them.
+    const ConnectParams params = connected_;
+    catchUpThread_ = std::make_shared<std::atomic<unsigned long>>(0);
+    QThreadPool::globalInstance()->start([params, alive = alive_, driver = this, generation = generation_, id = catchUpThread_] {
+        try {
+            Connection connection;
+            if (connection.connect(params)) {
+                *id = connection.threadId();
+                catchUpSearchTable([&](const Statement& statement, Rows& rows) { return connection.run(statement, rows); },
+                                   catchUpBeforeSearch());
+            }
+        } catch (...) {
+            // Nothing of it may end the program from a thread of its own.
+        }
+        // What fails here leaves the table as it was; the search says what it finds.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, driver, generation] {
+                if (*alive)
+                    driver->caughtUp(generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SearchDriver::caughtUp(unsigned generation)
+{
+    if (generation != generation_ || job_ != Job::Search || phase_ != Phase::CatchingUp)
+        return;
+    caughtUp_ = true;
+    guarded([this] { sendNext(); });
 }
 
 void SearchDriver::follow(const Wait& wait)
@@ -165,14 +213,24 @@ void SearchDriver::callDone()
             if (!passwordRetried_) {
                 if (const auto retry = WordDatabase::passwordToRetry(outcome.errorNumber, connected_.password)) {
                     passwordRetried_ = true;
-                    ConnectParams params = connected_;
-                    params.password = *retry;
-                    return follow(connection_->connect(params));
+                    connected_.password = *retry;
+                    return follow(connection_->connect(connected_));
                 }
             }
             return endJob(QString::fromStdString(WordDatabase::openFailureMessage(outcome.errorNumber, outcome.errorText)));
         }
         break;
+    case Phase::CatchingUp: break; // not a call on this connection
+    case Phase::CheckingQueue: {
+        const Result queued = connection_->takeResult();
+        if (!connection_->isOpen())
+            return endJob(QString::fromStdString(outcome.errorText));
+        // Without a queue (a setup from before it) there is nothing to catch up.
+        if (outcome.ok() && queued.rowCount() > 0)
+            return catchUp();
+        caughtUp_ = true;
+        break;
+    }
     case Phase::Killing:
         // A connection already gone is as good as killed.
         stale_.pop_back();
@@ -217,6 +275,16 @@ void SearchDriver::dropConnection()
     unwatch();
     libraryTimeout_->stop();
     deadline_->stop();
+    // A catch-up under way is dropped with its search, and killed likewise.
+    if (phase_ == Phase::CatchingUp && catchUpThread_) {
+        if (const unsigned long id = *catchUpThread_) {
+            if (stale_.size() == MaxStale)
+                stale_.erase(stale_.begin());
+            stale_.insert(stale_.begin(), id);
+        }
+        catchUpThread_.reset();
+        phase_ = Phase::Statement;
+    }
     if (connection_->inCall()) {
         if (const unsigned long id = connection_->threadId()) {
             if (stale_.size() == MaxStale)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -61,11 +62,15 @@ public:
 
 private:
     enum class Job { None, Search, Meanings };
-    enum class Phase { Connecting, Killing, Statement };
+    enum class Phase { Connecting, Killing, CheckingQueue, CatchingUp, Statement };
 
     void connectNow();
     void send(const Statement& statement, Phase phase);
     void sendNext();
+    // Brings the search table up to date with the word table (what other
+    // writers queued) on a thread and connection of its own, then goes on.
+    void catchUp();
+    void caughtUp(unsigned generation);
     // Waits for what the call under way asks, or takes its end.
     void follow(const Wait& wait);
     void callDone();
@@ -89,6 +94,12 @@ private:
     Job job_ = Job::None;
     Phase phase_ = Phase::Statement;
     bool passwordRetried_ = false;
+    bool caughtUp_ = false; // the search under way has had its catch-up
+    unsigned generation_ = 0; // counts searches, so a late catch-up finds its own
+    // Cleared when the driver goes, so a catch-up that ends later leaves it be.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The server's id of the catch-up's connection, for KILL when its search is dropped.
+    std::shared_ptr<std::atomic<unsigned long>> catchUpThread_;
     std::optional<Search> search_;
     MeaningCache meanings_;
     // The server's ids of connections dropped while a statement ran, to be

@@ -50,6 +50,11 @@ Statement queuedAfter(std::uint64_t afterId)
 
 } // namespace
 
+Statement anythingQueued()
+{
+    return Statement("SELECT id FROM zoekvorm_wachtrij LIMIT 1");
+}
+
 Statement createSearchQueue()
 {
     return Statement(SearchQueueSchema);
@@ -90,6 +95,13 @@ Statement lastQueued()
 Statement takeOffQueue(std::uint64_t lastId)
 {
     return Statement("DELETE FROM zoekvorm_wachtrij WHERE id <= " + std::to_string(lastId));
+}
+
+CatchUpOptions catchUpBeforeSearch()
+{
+    CatchUpOptions options;
+    options.maxEntries = 1000;
+    return options;
 }
 
 CatchUpResult catchUpSearchTable(const RunStatement& run, const CatchUpOptions& options)

@@ -44,6 +44,9 @@ Statement countSearchQueueTriggers();
 Statement countQueued();
 // Rows of one value: the queue's last entry, 0 when empty.
 Statement lastQueued();
+// Rows of at most one entry: whether anything waits in the queue. Reads the
+// queue alone, so a search table locked by a build does not hold it up.
+Statement anythingQueued();
 // Takes the entries up to lastId off the queue.
 Statement takeOffQueue(std::uint64_t lastId);
 
@@ -81,5 +84,9 @@ struct CatchUpResult {
 // Applies the queued changes of kvls to the search table, 1000 entries per
 // transaction, on a session whose database is "kv".
 CatchUpResult catchUpSearchTable(const RunStatement& run, const CatchUpOptions& options = {});
+// What a search catches up before it reads the table: after a large write
+// by hand a search takes a share (a fraction of a second), later ones the
+// rest; 'kwisvinder-setup gangbaarheid' all at once.
+CatchUpOptions catchUpBeforeSearch();
 
 } // namespace kv

@@ -652,6 +652,9 @@ private slots:
         FakeMySqlServer::Script script;
         script.onStatement = [](const std::string& statement) {
             FakeMySqlServer::Answer answer;
+            // Nothing waits in the search table's queue: no catch-up first.
+            if (statement.find("zoekvorm_wachtrij") != std::string::npos)
+                return answer;
             if (statement.starts_with("SELECT")) {
                 answer.kind = FakeMySqlServer::Answer::Kind::Rows;
                 answer.rows = {{"wan", "5"}};
@@ -660,6 +663,14 @@ private slots:
             return answer;
         };
         FakeMySqlServer fake(script);
+        // What the search sent, its look at the queue aside.
+        const auto searched = [&fake] {
+            std::vector<std::string> sent;
+            for (const std::string& statement : fake.statements())
+                if (statement.find("zoekvorm_wachtrij") == std::string::npos)
+                    sent.push_back(statement);
+            return sent;
+        };
         kvtest::ExtendedSearchWindow w;
         w.database.setLogin({"127.0.0.1", "puzzelaar", "geheim"});
         ConnectParams params;
@@ -673,16 +684,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w.result()->text(), SearchDriver::noAnswer(params.deadline), 8000);
         const qint64 took = clock.elapsed();
         qInfo("a search of two slow statements stopped after %lld ms", took);
-        QCOMPARE(fake.statements().size(), std::size_t(2)); // the words, then their meanings
+        QCOMPARE(searched().size(), std::size_t(2)); // the words, then their meanings
 
         // The next search starts by killing the dropped one's statement; a
         // key during it drops it in turn, instead of queueing behind it.
         w.result()->clear();
         QTest::keyClick(w.pattern(), Qt::Key_Backspace);
-        QTRY_COMPARE(fake.statements().size(), std::size_t(4));
+        QTRY_COMPARE(searched().size(), std::size_t(4));
         QTest::keyClicks(w.pattern(), QStringLiteral("N"));
         QTRY_COMPARE_WITH_TIMEOUT(w.result()->text(), SearchDriver::noAnswer(params.deadline), 8000);
-        const std::vector<std::string> sent = fake.statements();
+        const std::vector<std::string> sent = searched();
         QCOMPARE(sent.at(2), std::string("KILL 1"));
         QVERIFY(sent.at(3).starts_with("SELECT"));
         QCOMPARE(sent.at(4), std::string("KILL 2"));
