@@ -66,6 +66,40 @@ Statement insertStatement(std::string_view word, std::string_view length)
     return Statement("INSERT INTO kvls VALUES (").value(word).sql(",").value(length).sql(",'null','null','null','null','null');");
 }
 
+namespace {
+
+Statement account(std::string_view user, std::string_view host)
+{
+    return Statement().value(user).sql("@").value(host);
+}
+
+} // namespace
+
+Statement countAccounts(std::string_view user, std::string_view host)
+{
+    return Statement("SELECT COUNT(*) FROM mysql.user WHERE User=").value(user).sql(" AND Host=").value(host);
+}
+
+Statement createAccount(std::string_view user, std::string_view host, std::string_view passwordHash)
+{
+    return Statement("CREATE USER ").append(account(user, host)).sql(" IDENTIFIED BY PASSWORD ").value(passwordHash);
+}
+
+Statement setAccountPassword(std::string_view user, std::string_view host, std::string_view passwordHash)
+{
+    return Statement("ALTER USER ").append(account(user, host)).sql(" IDENTIFIED BY PASSWORD ").value(passwordHash);
+}
+
+Statement grantOnWordDatabase(std::string_view rights, std::string_view user, std::string_view host)
+{
+    return Statement("GRANT " + std::string(rights) + " ON " + DatabaseName + ".* TO ").append(account(user, host));
+}
+
+Statement lastIdOfCopiedWordTable()
+{
+    return Statement("SELECT COALESCE(MAX(id), 0) FROM kv.kvls_nieuw");
+}
+
 Statement killConnection(unsigned long threadId)
 {
     return Statement("KILL CONNECTION " + std::to_string(threadId));

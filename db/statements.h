@@ -45,6 +45,16 @@ void upperAsciiInPlace(std::span<char> text);
 int characterCount(std::string_view utf8);
 
 // For the setup tool, as the server's administrator.
+// A program's account: whether it exists (rows of one count), made or given
+// a new password by its native hash (never the password itself: the general
+// and slow logs write the statement as it arrives), and its rights on "kv"
+// (such as "SELECT, INSERT").
+Statement countAccounts(std::string_view user, std::string_view host);
+Statement createAccount(std::string_view user, std::string_view host, std::string_view passwordHash);
+Statement setAccountPassword(std::string_view user, std::string_view host, std::string_view passwordHash);
+Statement grantOnWordDatabase(std::string_view rights, std::string_view user, std::string_view host);
+// Rows of one value: the highest id of the word table's copy, 0 when empty.
+Statement lastIdOfCopiedWordTable();
 // Database "kv" when missing, and working in it.
 Statement createWordDatabase();
 Statement useWordDatabase();

@@ -92,6 +92,11 @@ Statement lastQueued()
     return Statement("SELECT COALESCE(MAX(id), 0) FROM zoekvorm_wachtrij");
 }
 
+Statement queueWordsStoredAfter(std::uint64_t id)
+{
+    return Statement("INSERT INTO zoekvorm_wachtrij (woord) SELECT woord FROM kvls WHERE id > " + std::to_string(id));
+}
+
 Statement takeOffQueue(std::uint64_t lastId)
 {
     return Statement("DELETE FROM zoekvorm_wachtrij WHERE id <= " + std::to_string(lastId));

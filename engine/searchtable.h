@@ -47,6 +47,8 @@ Statement lastQueued();
 // Rows of at most one entry: whether anything waits in the queue. Reads the
 // queue alone, so a search table locked by a build does not hold it up.
 Statement anythingQueued();
+// Queues every word of kvls stored after the row with this id.
+Statement queueWordsStoredAfter(std::uint64_t id);
 // Takes the entries up to lastId off the queue.
 Statement takeOffQueue(std::uint64_t lastId);
 

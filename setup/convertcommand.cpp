@@ -6,6 +6,7 @@
 
 #include "db/schema.h"
 #include "db/statements.h"
+#include "engine/searchtable.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/commonness.h"
@@ -89,16 +90,16 @@ void convertInPlace(Connection& s, const Missing& missing, const TableKey* woord
 // between is queued for the search table.
 void convertByCopy(Connection& s, const TableKey* woord)
 {
-    std::string copied = "0";
+    std::uint64_t copied = 0;
     for (const Statement& statement : copyWordTable(woord && woord->unique ? woord->columns : std::vector<std::string>{})) {
         if (statement.text().rfind("RENAME TABLE", 0) == 0)
-            copied = scalar(s, Statement("SELECT COALESCE(MAX(id), 0) FROM kv.kvls_nieuw"));
+            copied = std::stoull(scalar(s, lastIdOfCopiedWordTable()));
         execute(s, statement);
     }
     execute(s, useWordDatabase());
     ConnectionSession session(s);
     ensureSearchQueue(session);
-    execute(s, Statement("INSERT INTO zoekvorm_wachtrij (woord) SELECT woord FROM kvls WHERE id > " + copied));
+    execute(s, queueWordsStoredAfter(copied));
 }
 
 bool onCluster(Connection& s)

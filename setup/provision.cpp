@@ -78,19 +78,13 @@ void setUpAccount(Connection& s, const std::string& user, const std::string& pas
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
-    // The account's own statements: only the setup makes accounts.
-    const Statement account = Statement().value(user).sql("@").value(accountHost);
-    const bool exists =
-        scalar(s, Statement("SELECT COUNT(*) FROM mysql.user WHERE User=").value(user).sql(" AND Host=").value(accountHost)) !=
-        "0";
-    // The hash, not the password: the general and slow logs write the
-    // statement as it arrives.
-    const Statement identified = Statement(" IDENTIFIED BY PASSWORD ").value(nativePasswordHash(password));
+    const bool exists = scalar(s, countAccounts(user, accountHost)) != "0";
+    const std::string hash = nativePasswordHash(password);
     if (!exists) {
-        execute(s, Statement("CREATE USER ").append(account).append(identified));
+        execute(s, createAccount(user, accountHost, hash));
         out << "Gebruiker " << user << "@" << accountHost << " aangemaakt.\n";
     } else if (resetPassword) {
-        execute(s, Statement("ALTER USER ").append(account).append(identified));
+        execute(s, setAccountPassword(user, accountHost, hash));
         out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
     } else {
         out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord ongewijzigd.\n";
@@ -98,7 +92,7 @@ void setUpAccount(Connection& s, const std::string& user, const std::string& pas
     const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
         : rights == Rights::AddWords             ? "SELECT, INSERT"
                                                  : "SELECT";
-    execute(s, Statement(std::string("GRANT ") + granted + " ON " + DatabaseName + ".* TO ").append(account));
+    execute(s, grantOnWordDatabase(granted, user, accountHost));
 }
 
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
