@@ -125,6 +125,7 @@ int main(int argc, char* argv[])
         commonness << QStringLiteral("--lexicon") << lexicon;
     const std::vector<QStringList> setup{
         {QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd},
+        {QStringLiteral("omschrijvingen"), QStringLiteral("--dir"), dictd},
         commonness,
     };
     std::printf("\n| setup command | s |\n|---|---:|\n");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/cluesearch.h"
 
+#include "db/cluematcher.h"
 #include "db/meanings.h"
 #include "db/meaningterms.h"
 #include "db/worddatabase.h"
@@ -14,11 +15,9 @@ namespace kv::bench {
 
 struct ClueSearch::State {
     explicit State(WordDatabase& database)
-        : meanings(database)
-        , words(database)
+        : matcher(database)
     { }
-    Meanings meanings;
-    WordSearch words;
+    ClueMatcher matcher;
 };
 
 ClueSearch::ClueSearch(WordDatabase& database)
@@ -28,31 +27,13 @@ ClueSearch::ClueSearch(WordDatabase& database)
 
 ClueSearch::~ClueSearch() = default;
 
-// As the window does it: the pattern alone on the search table, a clue on
-// the meanings, narrowed by the search table when IJ fills one box.
 ClueAnswer ClueSearch::search(const ClueQuestion& question)
 {
     ClueAnswer answer;
-    WordQuery query;
-    query.ijOneBox = question.ijOneBox;
-    query.pattern = parseSearchPattern(question.pattern, question.ijOneBox);
-    const Clue clue = parseClue(question.clue);
-    if (clue.empty()) {
-        WordSearchOutcome found = state_->words.search(query);
-        answer.ok = found.status == WordSearchOutcome::Status::Ok;
-        answer.error = found.error;
-        for (const FoundWord& w : found.words)
-            answer.words.push_back(QString::fromStdString(w.word));
-        return answer;
-    }
-    std::string filter;
-    if (query.ijOneBox)
-        filter = wordQueryTable(query) + " WHERE TRUE" +
-            wordQueryCondition(query, [this](std::string_view text) { return database_.escape(text); });
-    MeaningSearch found = state_->meanings.search(parseWordPattern(question.pattern), clue, filter);
-    answer.ok = found.status == MeaningSearch::Status::Ok;
+    const ClueSearchOutcome found = state_->matcher.search(question.pattern, question.ijOneBox, question.clue);
+    answer.ok = found.status == ClueSearchOutcome::Status::Ok;
     answer.error = found.error;
-    for (const MeaningHit& hit : found.hits)
+    for (const ClueHit& hit : found.hits)
         answer.words.push_back(QString::fromStdString(hit.word));
     return answer;
 }
@@ -74,8 +55,11 @@ std::string ClueSearch::whyMissed(const ClueQuestion& question, const QString& a
     const bool listed = holds("SELECT 1 FROM kvls WHERE woord = '" + word + "' LIMIT 1");
     const bool meaning = holds("SELECT 1 FROM betekenis WHERE woord = '" + word + "' LIMIT 1");
     const bool translated = holds("SELECT 1 FROM vertaling WHERE woord = '" + word + "' LIMIT 1");
-    if (!listed && !meaning && !translated)
+    const bool hinted = holds("SELECT 1 FROM aanwijzing WHERE woord = '" + word + "' LIMIT 1");
+    if (!listed && !meaning && !translated && !hinted)
         return "answer in no table";
+    if (hinted || meaning)
+        return "clue words not matched";
     if (!meaning)
         return listed ? "no meaning" : "no meaning, not in kvls";
     return "clue words not matched";

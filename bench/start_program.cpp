@@ -4,10 +4,10 @@
 #include <QApplication>
 
 #include "app/startup.h"
-#include "resources/version.h"
 #include "bench/exitonexpose.h"
 #include "platform/translations.h"
 #include "resources/kvresources.h"
+#include "resources/version.h"
 
 int main(int argc, char* argv[])
 {

@@ -100,6 +100,7 @@ private:
     // The meanings of the extended search read through this connection too.
     friend class Meanings;
     friend class WordSearch;
+    friend class ClueMatcher;
     // The benchmark reads the server's own timings on this very connection.
     friend Connection& benchmarkConnection(WordDatabase& database);
     // After a failure that lost the connection: the next search opens it again.

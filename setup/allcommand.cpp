@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/cluecommand.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/commonness.h"
@@ -6,6 +7,7 @@
 #include "setup/meaningscommand.h"
 #include "setup/provision.h"
 #include "setup/wordimport.h"
+#include "setup/wordnet.h"
 
 namespace kv::setup {
 
@@ -51,6 +53,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
     importDictionaries(admin, DictionaryDir, false, out);
+    importClueData(admin, {WordNetDir, DictionaryDir}, false, out);
     setUpWordSearch(admin, {}, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";

@@ -42,6 +42,7 @@ const OptionSpec Options[] = {
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
+    {"wordnet", "MAP", "Map met de Engelse WordNet (standaard /usr/share/wordnet, pakket wordnet-base)."},
     {"lexicon", "BESTAND",
      "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
     {"admin-socket", "PAD", "Beheerder via deze Unix-socket (standaard de socket van de clientbibliotheek)."},
@@ -104,12 +105,20 @@ const std::vector<CommandInfo>& commands()
          "Een tweede keer geeft hetzelfde.",
          {"lexicon"},
          true},
+        {Command::ClueData,
+         "omschrijvingen",
+         "omschrijvingen [--wordnet MAP] [--dir MAP] [BEHEERDER]",
+         "Zet de gegevens voor het zoeken op omschrijving in tabellen naast de woordentabel: de Engelse WordNet "
+         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands. Per bron in een "
+         "transactie; een bron die er al stond wordt vervangen.",
+         {"wordnet", "dir"},
+         true},
         {Command::All,
          "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
+         "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
          {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"},
          true},
         {Command::Convert,

@@ -11,7 +11,7 @@
 
 namespace kv::setup {
 
-enum class Command { Registry, Database, Import, Meanings, Commonness, All, Convert };
+enum class Command { Registry, Database, Import, Meanings, Commonness, All, Convert, ClueData };
 
 // The command a word names, or nullopt.
 std::optional<Command> commandNamed(const QString& word);

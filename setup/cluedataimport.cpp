@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "setup/cluedataimport.h"
+
+#include <stdexcept>
+
+#include "db/meaningterms.h"
+#include "db/searchforms.h"
+#include "setup/dictd.h"
+#include "setup/meaningsimport.h"
+#include "setup/wordimport.h"
+
+namespace kv::setup {
+
+namespace {
+
+constexpr std::size_t BatchRows = 1000;
+constexpr qsizetype MaxToken = 40;
+constexpr qsizetype MaxLine = 1000;
+
+// Multi-row INSERTs of BatchRows.
+class Batch {
+public:
+    Batch(SqlSession& session, std::string head)
+        : session_(session)
+        , head_(std::move(head))
+    { }
+    void add(const std::string& values)
+    {
+        sql_ += sql_.empty() ? head_ : ",";
+        sql_ += "(" + values + ")";
+        if (++rows_ % BatchRows == 0)
+            flush();
+    }
+    void flush()
+    {
+        if (!sql_.empty())
+            session_.exec(sql_);
+        sql_.clear();
+    }
+    std::size_t rows() const { return rows_; }
+
+private:
+    SqlSession& session_;
+    std::string head_;
+    std::string sql_;
+    std::size_t rows_ = 0;
+};
+
+std::size_t count(SqlSession& session, const std::string& sql)
+{
+    const auto rows = session.select(sql, 1);
+    return rows.empty() ? 0 : std::stoull(rows.front().front());
+}
+
+} // namespace
+
+bool isAnswerWord(const QString& word)
+{
+    if (!isPuzzleWord(word))
+        return false;
+    const SearchForms forms = searchFormsOf(word);
+    return forms.boxCount >= 2 && forms.boxCount <= 10 && forms.letters <= 12;
+}
+
+ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
+{
+    for (const char* schema : ClueTableSchemas)
+        session.exec(schema);
+    session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+    ClueImportCounts counts;
+    counts.name = source.name;
+    const std::string bron = "'" + session.escape(source.name) + "'";
+    const unsigned base = source.number * ClueSourceStride;
+    session.exec("START TRANSACTION");
+    try {
+        counts.replaced = count(session, "SELECT COUNT(*) FROM aanwijzing WHERE bron = " + bron) +
+            count(session, "SELECT COUNT(*) FROM uitleg WHERE bron = " + bron);
+        session.exec("DELETE FROM aanwijzing WHERE bron = " + bron);
+        session.exec("DELETE FROM uitleg WHERE bron = " + bron);
+        Batch lines(session, "INSERT INTO uitleg (id, bron, taal, tekst) VALUES ");
+        for (const ClueLine& l : source.lines) {
+            if (l.number == 0 || l.number >= ClueSourceStride)
+                throw std::runtime_error("uitlegregel " + std::to_string(l.number) + " van " + source.name +
+                                         " valt buiten zijn blok");
+            lines.add(std::to_string(base + l.number) + "," + bron + ",'" + session.escape(l.language) + "','" +
+                      session.escape(shortened(l.text, MaxLine).toStdString()) + "'");
+        }
+        lines.flush();
+        Batch hints(session,
+                    "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
+        for (const ClueHint& h : source.hints) {
+            const QString token = foldLigatures(h.token).toLower();
+            if (token.size() < 2 || token.size() > MaxToken || !isAnswerWord(h.word))
+                continue;
+            const SearchForms forms = searchFormsOf(h.word);
+            hints.add("'" + session.escape(token.toStdString()) + "'," + std::to_string(forms.letters) + ",'" +
+                      session.escape(forms.form.toStdString()) + "'," + std::to_string(forms.boxCount) + ",'" +
+                      session.escape(forms.boxes.toStdString()) + "','" + session.escape(h.word.toStdString()) + "'," +
+                      std::to_string(static_cast<int>(h.kind)) + "," + std::to_string(h.weight) + "," +
+                      std::to_string(h.line == 0 ? 0 : base + h.line) + "," + bron);
+        }
+        hints.flush();
+        counts.lines = lines.rows();
+        counts.hints = hints.rows();
+        session.exec("COMMIT");
+    } catch (...) {
+        try {
+            session.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+    return counts;
+}
+
+std::string describe(const ClueImportCounts& c)
+{
+    return c.name + ": " + grouped(c.hints) + " aanwijzingen en " + grouped(c.lines) + " uitlegregels opgeslagen (" +
+        grouped(c.replaced) + " rijen van een eerdere keer vervangen).";
+}
+
+} // namespace kv::setup
