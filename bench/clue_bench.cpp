@@ -6,9 +6,12 @@
 // types them; it prints hit@1/5/10 and the server's time per kind, the same
 // for the pattern alone (most common first) as reference, and each miss
 // with its reason.
-//   kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses]
+//   kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX]
+// --show REGEX: for the clues REGEX finds, the first ten words listed and
+// how each was found.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -95,6 +98,7 @@ int main(int argc, char* argv[])
     QString dictd = QStringLiteral("/usr/share/dictd");
     QString lexicon;
     bool allMisses = false;
+    QString show; // clues this regular expression finds: their first ten, with how each was found
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
@@ -108,8 +112,10 @@ int main(int argc, char* argv[])
             dictd = args[++i];
         else if (args[i] == QLatin1String("--lexicon") && value)
             lexicon = args[++i];
+        else if (args[i] == QLatin1String("--show") && value)
+            show = args[++i];
         else
-            qFatal("usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses]");
+            qFatal("usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX]");
     }
     const std::vector<ClueCase> cases = readClueSet(clues);
 
@@ -180,6 +186,11 @@ int main(int argc, char* argv[])
             for (std::size_t i = 0; i < found.words.size() && o.rank == 0; ++i)
                 if (isAnswer(found.words[i], k))
                     o.rank = i + 1;
+            if (!show.isEmpty() && mode.clue && mode.known == 0 && k.clue.contains(QRegularExpression(show, QRegularExpression::CaseInsensitiveOption))) {
+                std::fprintf(stderr, "%s %s (%s):\n", qPrintable(k.clue), qPrintable(question.pattern), qPrintable(k.answer));
+                for (std::size_t i = 0; i < std::min<std::size_t>(10, found.words.size()); ++i)
+                    std::fprintf(stderr, "  %zu %s %s\n", i + 1, qPrintable(found.words[i]), found.notes[i].c_str());
+            }
             if (mode.clue && (o.rank == 0 || o.rank > 10))
                 o.reason = search.whyMissed(question, k.answer, o.rank);
             outcomes.push_back(std::move(o));

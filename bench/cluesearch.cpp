@@ -33,8 +33,13 @@ ClueAnswer ClueSearch::search(const ClueQuestion& question)
     const ClueSearchOutcome found = state_->matcher.search(question.pattern, question.ijOneBox, question.clue);
     answer.ok = found.status == ClueSearchOutcome::Status::Ok;
     answer.error = found.error;
-    for (const ClueHit& hit : found.hits)
+    static const char* const kinds[] = {"meaning", "hint", "translation", "abbreviation", "pattern"};
+    for (const ClueHit& hit : found.hits) {
         answer.words.push_back(QString::fromStdString(hit.word));
+        answer.notes.push_back(std::string(kinds[static_cast<int>(hit.kind)]) + " terms " + std::to_string(hit.termsMatched) +
+                               " score " + std::to_string(hit.score) + " count " + std::to_string(hit.count) +
+                               (hit.inWordTable ? "" : " (not in kvls)"));
+    }
     return answer;
 }
 

@@ -26,6 +26,7 @@ struct ClueAnswer {
     bool ok = true;
     std::string error;
     std::vector<QString> words; // best first, as listed
+    std::vector<std::string> notes; // per word: how it was found, for --show
 };
 
 class ClueSearch {

@@ -275,15 +275,17 @@ int abbreviationFit(const QString& abbreviation, const QStringList& words)
 {
     const QString a = abbreviation.toLower();
     QString joined;
-    std::vector<bool> starts;
+    // What a letter in that place says: a word's first letter most, its last
+    // one ("nr" for nummer, "dr" for doctor) some, one inside nothing.
+    std::vector<int> worth;
     for (const QString& w : words) {
         for (qsizetype i = 0; i < w.size(); ++i)
-            starts.push_back(i == 0);
+            worth.push_back(i == 0 ? 2 : i + 1 == w.size() ? 1 : 0);
         joined += w.toLower();
     }
     if (a.size() < 2 || joined.isEmpty() || a.front() != joined.front())
         return 0;
-    // best[i][j]: most letters on word starts placing a[i..] within joined[j..].
+    // best[i][j]: the most worth placing a[i..] in order within joined[j..]; -1: impossible.
     const auto n = static_cast<std::size_t>(a.size()), m = static_cast<std::size_t>(joined.size());
     std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, -1));
     for (std::size_t j = 0; j <= m; ++j)
@@ -292,13 +294,13 @@ int abbreviationFit(const QString& abbreviation, const QStringList& words)
         for (std::size_t j = m; j-- > 0;) {
             int b = best[i][j + 1];
             if (a.at(static_cast<qsizetype>(i)) == joined.at(static_cast<qsizetype>(j)) && best[i + 1][j + 1] >= 0)
-                b = std::max(b, best[i + 1][j + 1] + (starts[j] ? 1 : 0));
+                b = std::max(b, best[i + 1][j + 1] + worth[j]);
             best[i][j] = b;
         }
-    // The first letter must be the first word's.
+    // The first letter is the first word's.
     if (best[1][1] < 0)
         return 0;
-    return 1 + best[1][1] + 1;
+    return 1 + worth[0] + best[1][1];
 }
 
 } // namespace kv

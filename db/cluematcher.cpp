@@ -206,24 +206,25 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
         const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
         for (std::size_t t = 0; t < analysis.terms.size(); ++t) {
             const ClueTerm& term = analysis.terms[t];
-            for (const ClueForm& f : term.forms) {
+            for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
+                const ClueForm& f = term.forms[fi];
                 const bool stem = f.text.endsWith(u'*');
                 const QString text = stem ? f.text.chopped(1) : f.text;
-                const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(f.weight) + ",";
+                const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
                 const std::string token =
                     stem ? " token LIKE '" + c.escape(likePrefix(text)) + "%'" : " token = " + literal(text);
-                add(head + std::to_string(HintRow) + ", woord, gewicht, uitleg FROM aanwijzing WHERE" + token + hintCondition +
+                add(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token + hintCondition +
                     limit);
-                add(head + std::to_string(MeaningRow) + ", woord, 0, nr FROM betekenis_woord WHERE token LIKE '" +
+                add(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE token LIKE '" +
                     c.escape(likePrefix(text)) + "%'" + meaningCondition + limit);
                 if (!shorterCondition.empty() && !stem && f.weight >= 2)
-                    add(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg FROM aanwijzing WHERE" + token +
+                    add(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token +
                         shorterCondition + limit);
             }
         }
         if (analysis.abbreviation)
-            add("(SELECT 0,3," + std::to_string(AbbreviationRow) +
-                ", woord, gewicht, uitleg FROM aanwijzing WHERE token = 'afkorting'" + hintCondition + " LIMIT 2000)");
+            add("(SELECT 0,0," + std::to_string(AbbreviationRow) +
+                ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'" + hintCondition + " LIMIT 2000)");
         if (!statement.empty()) {
             Result r;
             if (!c.query(statement, &r)) {
@@ -233,8 +234,13 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
             }
             while (r.next()) {
                 const int term = std::atoi(field(r, 0).c_str());
-                const int formWeight = std::atoi(field(r, 1).c_str());
+                const int formIndex = std::atoi(field(r, 1).c_str());
                 const int source = std::atoi(field(r, 2).c_str());
+                static const ClueForm abbreviationForm{QStringLiteral("afkorting"), 3};
+                const ClueForm& form = source == AbbreviationRow
+                    ? abbreviationForm
+                    : analysis.terms[static_cast<std::size_t>(term)].forms[static_cast<std::size_t>(formIndex)];
+                const int formWeight = form.weight;
                 const std::string word = field(r, 3);
                 const QString folded = foldedForm(QString::fromStdString(word));
                 const int weight = std::atoi(field(r, 4).c_str());
@@ -263,7 +269,11 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                         cand.perTerm[0] = fit * 10;
                     continue;
                 }
-                const int score = (source == MeaningRow ? MeaningWeight : weight) * formWeight;
+                // A meaning word that only starts with the clue word ("artsenij"
+                // for "arts") says less than the word itself.
+                const bool prefixOnly =
+                    source == MeaningRow && QString::fromStdString(field(r, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
+                const int score = (source == MeaningRow ? MeaningWeight / (prefixOnly ? 2 : 1) : weight) * formWeight;
                 int& s = cand.perTerm[term];
                 if (score > s) {
                     s = score;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/connection.h"
+#include "setup/abbreviations.h"
 #include "setup/cluedataimport.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
@@ -20,10 +21,11 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     namespace fs = std::filesystem;
     std::error_code ec;
     const bool haveWordNet = fs::is_regular_file(fs::path(places.wordnet) / "data.noun", ec);
-    if (!haveWordNet) {
-        const std::string why = "Geen WordNet in " + places.wordnet + " (pakket wordnet-base)";
+    const bool haveSpelling = fs::is_regular_file(places.spelling, ec);
+    if (!haveWordNet && !haveSpelling) {
+        const std::string why = "Geen WordNet in " + places.wordnet + " en geen spellingwoordenlijst " + places.spelling;
         if (required)
-            throw SetupError(why + ". Installeer het met: apt install wordnet-base dict-freedict-eng-nld");
+            throw SetupError(why + ". Installeer ze met: apt install wordnet-base dict-freedict-eng-nld hunspell-nl");
         out << why << "; gegevens voor omschrijvingen overgeslagen.\n";
         return;
     }
@@ -32,9 +34,16 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     execute(connection, "USE kv");
     ConnectionSession session(connection);
     try {
-        const EnglishDutch dictionary = readEnglishDutch(places.dictionaries);
-        const ClueSource wordnet = wordNetHints(readWordNet(places.wordnet), dictionary);
-        out << describe(importClueSource(session, wordnet)) << "\n";
+        if (haveWordNet) {
+            const EnglishDutch dictionary = readEnglishDutch(places.dictionaries);
+            out << describe(importClueSource(session, wordNetHints(readWordNet(places.wordnet), dictionary))) << "\n";
+        } else {
+            out << "Geen WordNet in " << places.wordnet << " (pakket wordnet-base); die bron overgeslagen.\n";
+        }
+        if (haveSpelling)
+            out << describe(importClueSource(session, abbreviationHints(readTextFile(places.spelling)))) << "\n";
+        else
+            out << "Geen spellingwoordenlijst " << places.spelling << " (pakket hunspell-nl); afkortingen overgeslagen.\n";
     } catch (const SetupError&) {
         throw;
     } catch (const std::exception& e) {
@@ -44,8 +53,8 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
 
 int runClueData(const CommandLine& line, std::ostream& out)
 {
-    importClueData(AdminOptions::from(line), {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir)},
-                   true, out);
+    const ClueDataPlaces places{line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList};
+    importClueData(AdminOptions::from(line), places, true, out);
     return 0;
 }
 

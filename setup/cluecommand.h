@@ -11,6 +11,7 @@ struct AdminOptions;
 struct ClueDataPlaces {
     std::string wordnet; // WordNet's data files
     std::string dictionaries; // the dictd dictionaries (English-Dutch both ways)
+    std::string spelling; // hunspell's Dutch word list, for abbreviations
 };
 
 // Imports the clue search's data from every source that is installed, each

@@ -109,7 +109,8 @@ const std::vector<CommandInfo>& commands()
          "omschrijvingen",
          "omschrijvingen [--wordnet MAP] [--dir MAP] [BEHEERDER]",
          "Zet de gegevens voor het zoeken op omschrijving in tabellen naast de woordentabel: de Engelse WordNet "
-         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands. Per bron in een "
+         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands, en de afkortingen uit de "
+         "spellingwoordenlijst (pakket hunspell-nl). Per bron in een "
          "transactie; een bron die er al stond wordt vervangen.",
          {"wordnet", "dir"},
          true},

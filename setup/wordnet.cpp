@@ -55,7 +55,9 @@ char partOfSpeech(std::string_view field)
     }
 }
 
-std::string readFile(const std::string& path)
+} // namespace
+
+std::string readTextFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -64,6 +66,8 @@ std::string readFile(const std::string& path)
     content << in.rdbuf();
     return std::move(content).str();
 }
+
+namespace {
 
 std::uint64_t synsetKey(char pos, std::uint32_t offset)
 {
@@ -215,7 +219,7 @@ EnglishDutch readEnglishDutch(const std::string& dictDir)
         if (!fs::is_regular_file(base.string() + ".index", ec) || !fs::is_regular_file(base.string() + ".dict.dz", ec))
             return;
         std::size_t bad = 0;
-        const std::string index = readFile(base.string() + ".index");
+        const std::string index = readTextFile(base.string() + ".index");
         const std::string dict = readGzipFile(base.string() + ".dict.dz");
         for (const DictdIndexLine& l : parseDictdIndex(index, bad)) {
             if (l.offset >= dict.size() || l.headword.rfind("00database", 0) == 0)
@@ -242,7 +246,7 @@ WordNetData readWordNet(const std::string& dir)
 {
     WordNetData data;
     for (const char* part : {"noun", "verb", "adj", "adv"}) {
-        const std::string text = readFile((fs::path(dir) / (std::string("data.") + part)).string());
+        const std::string text = readTextFile((fs::path(dir) / (std::string("data.") + part)).string());
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
@@ -253,7 +257,7 @@ WordNetData readWordNet(const std::string& dir)
             start = end + 1;
         }
     }
-    const std::string index = readFile((fs::path(dir) / "index.noun").string());
+    const std::string index = readTextFile((fs::path(dir) / "index.noun").string());
     std::size_t start = 0;
     while (start < index.size()) {
         std::size_t end = index.find('\n', start);

@@ -54,6 +54,10 @@ private:
     std::size_t pairs_ = 0;
 };
 
+// A whole file, for the sources read at once. Throws std::runtime_error
+// with a Dutch message naming the file.
+std::string readTextFile(const std::string& path);
+
 // English as WordNet's lemmas are looked up: lower case, blanks as "_".
 std::string wordNetKey(const QString& english);
 
