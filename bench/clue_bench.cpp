@@ -115,7 +115,8 @@ int main(int argc, char* argv[])
         else if (args[i] == QLatin1String("--show") && value)
             show = args[++i];
         else
-            qFatal("usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX]");
+            qFatal(
+                "usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX]");
     }
     const std::vector<ClueCase> cases = readClueSet(clues);
 
@@ -186,7 +187,8 @@ int main(int argc, char* argv[])
             for (std::size_t i = 0; i < found.words.size() && o.rank == 0; ++i)
                 if (isAnswer(found.words[i], k))
                     o.rank = i + 1;
-            if (!show.isEmpty() && mode.clue && mode.known == 0 && k.clue.contains(QRegularExpression(show, QRegularExpression::CaseInsensitiveOption))) {
+            if (!show.isEmpty() && mode.clue && mode.known == 0 &&
+                k.clue.contains(QRegularExpression(show, QRegularExpression::CaseInsensitiveOption))) {
                 std::fprintf(stderr, "%s %s (%s):\n", qPrintable(k.clue), qPrintable(question.pattern), qPrintable(k.answer));
                 for (std::size_t i = 0; i < std::min<std::size_t>(10, found.words.size()); ++i)
                     std::fprintf(stderr, "  %zu %s %s\n", i + 1, qPrintable(found.words[i]), found.notes[i].c_str());

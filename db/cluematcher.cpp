@@ -23,6 +23,11 @@ constexpr int RowsPerForm = 400;
 // How much a clue word found in a Dutch meaning counts, against a hint's
 // own weight (1..9).
 constexpr int MeaningWeight = 8;
+// A meaning word that only starts with the clue word.
+constexpr int PrefixWeight = 3;
+// A clue word counts as matched from this score on; below it (a guessed
+// form in a longer word) it only adds to the score.
+constexpr int MatchedScore = 10;
 // Where the hint rows come from, per row of the statement.
 enum Source { HintRow = 1, MeaningRow = 2, ShorterHintRow = 3, ShorterMeaningRow = 4, AbbreviationRow = 5 };
 
@@ -213,8 +218,8 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
                 const std::string token =
                     stem ? " token LIKE '" + c.escape(likePrefix(text)) + "%'" : " token = " + literal(text);
-                add(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token + hintCondition +
-                    limit);
+                add(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token +
+                    hintCondition + limit);
                 add(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE token LIKE '" +
                     c.escape(likePrefix(text)) + "%'" + meaningCondition + limit);
                 if (!shorterCondition.empty() && !stem && f.weight >= 2)
@@ -273,7 +278,7 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 // for "arts") says less than the word itself.
                 const bool prefixOnly =
                     source == MeaningRow && QString::fromStdString(field(r, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
-                const int score = (source == MeaningRow ? MeaningWeight / (prefixOnly ? 2 : 1) : weight) * formWeight;
+                const int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * formWeight;
                 int& s = cand.perTerm[term];
                 if (score > s) {
                     s = score;
@@ -311,11 +316,10 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
             hit.kind = cand.abbreviation ? ClueHit::Kind::Abbreviation
                 : cand.fromMeaning       ? ClueHit::Kind::Meaning
                                          : ClueHit::Kind::Hint;
-            for (const auto& [term, score] : cand.perTerm)
-                if (score > 0) {
-                    ++hit.termsMatched;
-                    hit.score += score;
-                }
+            for (const auto& [term, score] : cand.perTerm) {
+                hit.termsMatched += score >= MatchedScore ? 1 : 0;
+                hit.score += score;
+            }
             const auto it = counts.find(folded.toStdString());
             hit.count = it == counts.end() ? 0 : it->second;
             hit.inWordTable = anyWord || it != counts.end();

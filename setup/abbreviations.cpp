@@ -69,7 +69,8 @@ ClueSource abbreviationHints(std::string_view dic)
     }
     unsigned line = 0;
     for (const auto& [letters, forms] : written) {
-        source.lines.push_back({++line, QStringLiteral("afkorting, geschreven als %1").arg(forms.join(QStringLiteral(", "))), "nld"});
+        source.lines.push_back(
+            {++line, QStringLiteral("afkorting, geschreven als %1").arg(forms.join(QStringLiteral(", "))), "nld"});
         const QString word = allUpper(QString(forms.front()).remove(u'.')) ? letters.toUpper() : letters;
         source.hints.push_back({QStringLiteral("afkorting"), word, ClueHintKind::Abbreviation, 5, line});
     }

@@ -10,6 +10,7 @@
 #include "setup/commands.h"
 #include "setup/meaningscommand.h"
 #include "setup/meaningsimport.h"
+#include "setup/places.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordnet.h"
@@ -34,11 +35,17 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     execute(connection, "USE kv");
     ConnectionSession session(connection);
     try {
+        // WordNet and the places' regions read English through it.
+        const EnglishDutch dictionary = readEnglishDutch(places.dictionaries);
         if (haveWordNet) {
-            const EnglishDutch dictionary = readEnglishDutch(places.dictionaries);
             out << describe(importClueSource(session, wordNetHints(readWordNet(places.wordnet), dictionary))) << "\n";
         } else {
             out << "Geen WordNet in " << places.wordnet << " (pakket wordnet-base); die bron overgeslagen.\n";
+        }
+        if (const std::vector<City> cities = installedCities(); !cities.empty()) {
+            out << describe(importClueSource(session, placeHints(cities, installedPlaceNames(), dictionary))) << "\n";
+        } else {
+            out << "Geen plaatsen (pakketten libgeonames0 en iso-codes); die bron overgeslagen.\n";
         }
         if (haveSpelling)
             out << describe(importClueSource(session, abbreviationHints(readTextFile(places.spelling)))) << "\n";

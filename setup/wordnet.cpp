@@ -94,13 +94,8 @@ std::vector<std::string> glossWords(const std::string& gloss)
     std::string first = gloss.substr(0, gloss.find(';'));
     std::vector<std::string> words;
     std::string word;
-    int depth = 0;
     for (char c : first + ' ') {
-        if (c == '(')
-            ++depth;
-        else if (c == ')')
-            depth = std::max(0, depth - 1);
-        else if (depth == 0 && (std::isalpha(static_cast<unsigned char>(c)) || c == '-'))
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '-')
             word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         else if (!word.empty()) {
             if (!small.count(word) && word.size() > 2)
@@ -186,8 +181,11 @@ std::optional<std::pair<std::string, std::vector<std::uint32_t>>> parseWordNetIn
 
 std::string wordNetKey(const QString& english)
 {
-    std::string key = english.simplified().toLower().toStdString();
-    std::replace(key.begin(), key.end(), ' ', '_');
+    // The dictionaries write "French Guiana", "FrenchGuiana" and "French-Guiana".
+    std::string key;
+    for (const char c : english.toLower().toStdString())
+        if (c != ' ' && c != '_' && c != '-')
+            key += c;
     return key;
 }
 
@@ -344,12 +342,35 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
             }
             for (const QString& dutch : dictionary.dutchOf(key))
                 put(dutch, sure);
+            // A noun the dictionaries give in the plural: "tools".
+            if (s.pos == 'n')
+                for (const QString& dutch : dictionary.dutchOf(key + "s"))
+                    put(dutch, std::max(1, sure - 1));
             if (instance)
                 if (const QString name = asName(lemma); !name.isEmpty())
                     put(name, 3);
         }
         return memberCache.emplace(key, std::move(out)).first->second;
     };
+
+    // "Spaans" for "Spanje": adjectives that pertain to a noun (WordNet's
+    // backslash pointer), so that a clue may name the place by its adjective.
+    std::unordered_map<QString, QStringList> adjectives; // Dutch noun, lower case -> its adjectives
+    for (const WordNetSynset& s : wordnet.synsets) {
+        if (s.pos != 'a')
+            continue;
+        for (const auto& p : s.pointers) {
+            if (p.symbol != "\\" || p.pos != 'n')
+                continue;
+            if (const WordNetSynset* noun = find(p.pos, p.offset))
+                for (const Member& n : members(*noun))
+                    for (const Member& adj : members(s)) {
+                        QStringList& list = adjectives[n.word.toLower()];
+                        if (!list.contains(adj.word.toLower()))
+                            list << adj.word.toLower();
+                    }
+        }
+    }
 
     ClueSource source;
     source.name = "wordnet";
@@ -360,6 +381,11 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
         if (token.compare(word, Qt::CaseInsensitive) == 0)
             return;
         hints.push_back({token.toLower(), word, kind, std::clamp(weight, 1, 9), line});
+        if (kind == ClueHintKind::Synonym)
+            return;
+        if (const auto it = adjectives.find(token.toLower()); it != adjectives.end())
+            for (const QString& adjective : it->second)
+                hints.push_back({adjective, word, kind, std::clamp(weight - 1, 1, 9), line});
     };
 
     unsigned lineNumber = 0;
@@ -375,7 +401,7 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
         const unsigned line = lineNumber;
         for (const Member* a : answers) {
             for (const Member& t : own)
-                hint(t.word, a->word, ClueHintKind::Synonym, a->sure + t.sure, line);
+                hint(t.word, a->word, ClueHintKind::Synonym, a->sure + t.sure + 3, line);
         }
         if (s.pos != 'n')
             continue;
@@ -403,14 +429,9 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
                         continue;
                     for (const Member* a : answers) {
                         if (whole)
-                            hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure + 1, line);
+                            hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure - 1, line);
                         else
-                            hint(t.word, a->word, ClueHintKind::Category,
-                                 a->sure + t.sure +
-                                     (depth == 0       ? 2
-                                          : depth <= 2 ? 1
-                                                       : 0),
-                                 line);
+                            hint(t.word, a->word, ClueHintKind::Category, a->sure + t.sure + (depth == 0 ? 1 : 0), line);
                     }
                 }
                 if (up && depth + 1 < MaxLevels)
@@ -426,7 +447,7 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
                     continue;
                 for (const QString& t : dutch)
                     for (const Member* a : answers)
-                        hint(t, a->word, ClueHintKind::Gloss, a->sure, line);
+                        hint(t, a->word, ClueHintKind::Gloss, a->sure + 2, line);
             }
         }
     }
