@@ -85,7 +85,7 @@ const QSet<QString>& kindHeads()
     return heads;
 }
 
-void addForm(std::vector<ClueForm>& forms, const QString& text, int weight)
+void addForm(std::vector<ClueForm>& forms, const QString& text, int weight, bool lemma = false)
 {
     if (text.size() < 2)
         return;
@@ -94,8 +94,11 @@ void addForm(std::vector<ClueForm>& forms, const QString& text, int weight)
             f.weight = std::max(f.weight, weight);
             return;
         }
-    forms.push_back({text, weight});
+    forms.push_back({text, weight, lemma});
 }
+
+// Guessed lemmas looked up per clue word: the likeliest few.
+constexpr qsizetype LemmaForms = 3;
 
 } // namespace
 
@@ -139,8 +142,8 @@ QStringList lemmaGuesses(const QString& input)
         }
     }
     // Plurals and infinitives in -en, "knieën" with its diaeresis.
-    if (w.endsWith(QLatin1String("ën")) && n >= 4)
-        add({w.chopped(2) + u'e'});
+    if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
+        add({w.chopped(2)});
     if (w.endsWith(QLatin1String("en")) && n >= 5)
         add(stemForms(w.chopped(2)));
     // Plurals in -s ("vogels", "dokters"), an adjective's -s ("duits" is the
@@ -165,12 +168,29 @@ QStringList lemmaGuesses(const QString& input)
     return out;
 }
 
+Ending endingOf(const QString& word)
+{
+    const QString w = word.toLower();
+    if (w.size() < 4)
+        return Ending::None;
+    for (const char* e : {"tjes", "pjes", "jes", "tje", "pje", "je"})
+        if (w.endsWith(QLatin1String(e)))
+            return Ending::Diminutive;
+    if (w.endsWith(QLatin1String("en")) || (w.endsWith(u's') && !w.endsWith(QLatin1String("ss"))))
+        return Ending::Plural;
+    if (w.endsWith(QLatin1String("er")))
+        return Ending::Comparative;
+    if (w.endsWith(u'e'))
+        return Ending::FinalE;
+    return Ending::None;
+}
+
 QString placeStem(const QString& adjective)
 {
     QString w = adjective.toLower();
     if (w.endsWith(u'e'))
         w.chop(1);
-    if (!w.endsWith(u's'))
+    if (!w.endsWith(u's') && !w.endsWith(QLatin1String("isch")))
         return {};
     for (const QString& ending : {QStringLiteral("isch"), QStringLiteral("aans"), QStringLiteral("ees"), QStringLiteral("s")}) {
         if (w.endsWith(ending)) {
@@ -251,8 +271,8 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);
         const QStringList lemmas = lemmaGuesses(word);
-        for (const QString& l : lemmas)
-            addForm(term.forms, l, 2);
+        for (const QString& l : lemmas.mid(0, LemmaForms))
+            addForm(term.forms, l, 2, true);
         for (const QString& whole : QStringList{word} + lemmas.mid(0, 2)) {
             const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
             if (splits.empty())

@@ -14,6 +14,9 @@ namespace kv {
 struct ClueForm {
     QString text;
     int weight = 3;
+    // A guessed lemma of an inflected clue word: the answer is likely
+    // inflected the same way ("dagbladen" wants KRANTEN).
+    bool lemma = false;
     bool operator==(const ClueForm&) const = default;
 };
 
@@ -58,6 +61,13 @@ struct CompoundSplit {
     QString head;
 };
 std::vector<CompoundSplit> compoundSplits(const QString& word, const std::function<bool(const QString&)>& isWord);
+
+// What kind of ending a word form has, for an answer inflected like the
+// clue: plural ("-en", "-s"), a final "-e" (a past tense "-de", "-te" or an
+// inflected adjective: the two cannot be told apart by their form),
+// diminutive ("-je"), comparative ("-er"), or none.
+enum class Ending { None, Plural, FinalE, Diminutive, Comparative };
+Ending endingOf(const QString& word);
 
 // The candidate parts of a compound for isWord to judge: every modifier and
 // head of at least three letters, for one look-up of them all.

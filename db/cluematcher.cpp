@@ -220,9 +220,12 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                     stem ? " token LIKE '" + c.escape(likePrefix(text)) + "%'" : " token = " + literal(text);
                 add(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token +
                     hintCondition + limit);
-                add(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE token LIKE '" +
-                    c.escape(likePrefix(text)) + "%'" + meaningCondition + limit);
-                if (!shorterCondition.empty() && !stem && f.weight >= 2)
+                // A guessed form is looked up as a whole word: its prefixes say little.
+                const std::string meaningToken =
+                    f.weight >= 3 || stem ? " token LIKE '" + c.escape(likePrefix(text)) + "%'" : " token = " + literal(text);
+                add(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE" + meaningToken +
+                    meaningCondition + limit);
+                if (!shorterCondition.empty() && f.lemma)
                     add(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token +
                         shorterCondition + limit);
             }
@@ -293,6 +296,13 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
             for (const QString& form : inflectedForms(lemma)) {
                 if (!counts.count(form.toStdString()) || !fits(form))
                     continue;
+                // Inflected as the clue is: a plural for a plural, a past for a past.
+                const Ending ending = endingOf(form);
+                bool alike = false;
+                for (const auto& [term, score] : perTerm)
+                    alike = alike || endingOf(analysis.terms[static_cast<std::size_t>(term)].word) == ending;
+                if (!alike)
+                    continue;
                 Candidate& cand = candidates[form];
                 if (cand.word.empty()) {
                     cand.folded = form;
@@ -303,6 +313,8 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                         }
                 }
                 for (const auto& [term, score] : perTerm) {
+                    if (endingOf(analysis.terms[static_cast<std::size_t>(term)].word) != ending)
+                        continue;
                     int& s = cand.perTerm[term];
                     s = std::max(s, score - 1);
                 }

@@ -81,6 +81,23 @@ std::map<QString, QString> readMoCatalog(std::string_view bytes)
     return catalog;
 }
 
+QStringList placeAdjectives(const QString& place)
+{
+    const QString p = place.toLower();
+    if (p.size() < 4 || p.contains(u' ') || p.contains(u'-'))
+        return {};
+    QStringList out{p + u's'};
+    auto stemmed = [&](const QString& stem) { out << (stem.endsWith(u's') ? stem : stem + u's'); };
+    if (p.endsWith(QLatin1String("land")) && p.size() > 6)
+        stemmed(p.chopped(4));
+    if (p.endsWith(QLatin1String("en")) && p.size() > 5)
+        stemmed(p.chopped(2));
+    if (p.endsWith(u'e') || p.endsWith(u'ë'))
+        stemmed(p.chopped(1));
+    out.removeDuplicates();
+    return out;
+}
+
 QString dutchRegion(const QString& region, const std::vector<QString>& known, const EnglishDutch& dictionary)
 {
     const QString plain = withoutAdministrativeWords(region);
@@ -124,13 +141,15 @@ ClueSource placeHints(const std::vector<City>& cities, const PlaceNames& names, 
         if (!countryName.isEmpty())
             text += (region.isEmpty() || region == c.name ? QStringLiteral(" in ") : QStringLiteral(", ")) + countryName;
         source.lines.push_back({++line, text, "nld"});
-        source.hints.push_back({QStringLiteral("plaats"), c.name, ClueHintKind::Place, 5, line});
-        source.hints.push_back({QStringLiteral("stad"), c.name, ClueHintKind::Place, 5, line});
+        source.hints.push_back({QStringLiteral("plaats"), c.name, ClueHintKind::Place, 6, line});
+        source.hints.push_back({QStringLiteral("stad"), c.name, ClueHintKind::Place, 6, line});
         // A region or country of several words ("Noord-Brabant") is found by each.
         for (const QString& whole : {region, countryName}) {
             if (whole.isEmpty() || whole == c.name)
                 continue;
-            source.hints.push_back({whole.toLower(), c.name, ClueHintKind::Place, 7, line});
+            source.hints.push_back({whole.toLower(), c.name, ClueHintKind::Place, 9, line});
+            for (const QString& adjective : placeAdjectives(whole))
+                source.hints.push_back({adjective, c.name, ClueHintKind::Place, 8, line});
             const QStringList parts = whole.toLower().split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts);
             if (parts.size() > 1)
                 for (const QString& part : parts)

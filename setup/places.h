@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "setup/cluehints.h"
 
@@ -39,6 +40,12 @@ struct PlaceNames {
 // ("North Brabant" -> "Noord-Brabant"); else the name as given, without
 // "Province of" and the like.
 QString dutchRegion(const QString& region, const std::vector<QString>& known, const EnglishDutch& dictionary);
+
+// The adjectives Dutch forms from a place name, by its regular patterns:
+// "Gelderland" -> "gelderlands", "gelders"; "Friesland" -> "fries";
+// "Drenthe" -> "drents"; "Groningen" -> "gronings"; "Limburg" -> "limburgs".
+// Guesses: a wrong one is a word no clue uses. Lower case.
+QStringList placeAdjectives(const QString& place);
 
 // The clue hints of places: "plaats" and "stad", the region and the country
 // point at each place's name; the meaning line is "plaats in Gelderland,

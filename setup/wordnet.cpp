@@ -346,9 +346,10 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
             if (s.pos == 'n')
                 for (const QString& dutch : dictionary.dutchOf(key + "s"))
                     put(dutch, std::max(1, sure - 1));
+            // A name is itself, but one of many: below a word's first sense.
             if (instance)
                 if (const QString name = asName(lemma); !name.isEmpty())
-                    put(name, 3);
+                    put(name, 2);
         }
         return memberCache.emplace(key, std::move(out)).first->second;
     };
@@ -401,7 +402,7 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
         const unsigned line = lineNumber;
         for (const Member* a : answers) {
             for (const Member& t : own)
-                hint(t.word, a->word, ClueHintKind::Synonym, a->sure + t.sure + 3, line);
+                hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 3, line);
         }
         if (s.pos != 'n')
             continue;
