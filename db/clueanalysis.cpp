@@ -131,6 +131,11 @@ QStringList lemmaGuesses(const QString& input)
     }
     if (w.startsWith(QLatin1String("ge")) && n >= 7 && w.endsWith(QLatin1String("en")))
         add({w.mid(2)});
+    // Plurals and infinitives in -en, "knieën" with its diaeresis.
+    if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
+        add({w.chopped(2)});
+    if (w.endsWith(QLatin1String("en")) && n >= 5)
+        add(stemForms(w.chopped(2)));
     // Past tenses: "snelde", "wachtte", "huilden".
     for (const QString& ending : {QStringLiteral("den"), QStringLiteral("ten"), QStringLiteral("de"), QStringLiteral("te")}) {
         if (w.endsWith(ending) && n - ending.size() >= 3) {
@@ -141,11 +146,6 @@ QStringList lemmaGuesses(const QString& input)
             break;
         }
     }
-    // Plurals and infinitives in -en, "knieën" with its diaeresis.
-    if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
-        add({w.chopped(2)});
-    if (w.endsWith(QLatin1String("en")) && n >= 5)
-        add(stemForms(w.chopped(2)));
     // Plurals in -s ("vogels", "dokters"), an adjective's -s ("duits" is the
     // word itself).
     if (w.endsWith(u's') && !w.endsWith(QLatin1String("ss")) && n >= 4 && !isVowel(w.at(n - 2)) == false)

@@ -191,7 +191,7 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
 
         // Every form of every term: its hints and its meaning words, each a
         // range read of a key; the pattern is checked inside the hint key.
-        std::string hintCondition, meaningCondition, shorterCondition;
+        std::string hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition;
         const char* lengthColumn = ijOneBox ? "vakjes" : "lengte";
         const char* formColumn = ijOneBox ? "vakvorm" : "vorm";
         if (!anyWord) {
@@ -204,6 +204,9 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 meaningCondition = " AND woord LIKE " + literal(p.like);
             if (p.exactLength && p.length >= 4)
                 shorterCondition = std::string(" AND ") + lengthColumn + " BETWEEN " + std::to_string(std::max(2, p.length - 4)) +
+                    " AND " + std::to_string(p.length - 1);
+            if (p.exactLength && p.length >= 4)
+                shorterMeaningCondition = " AND CHAR_LENGTH(woord) BETWEEN " + std::to_string(std::max(2, p.length - 4)) +
                     " AND " + std::to_string(p.length - 1);
         }
         std::string statement;
@@ -225,9 +228,12 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                     f.weight >= 3 || stem ? " token LIKE '" + c.escape(likePrefix(text)) + "%'" : " token = " + literal(text);
                 add(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE" + meaningToken +
                     meaningCondition + limit);
-                if (!shorterCondition.empty() && f.lemma)
+                if (!shorterCondition.empty() && f.lemma) {
                     add(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE" + token +
                         shorterCondition + limit);
+                    add(head + std::to_string(ShorterMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
+                        ", nr, token FROM betekenis_woord WHERE token = " + literal(text) + shorterMeaningCondition + limit);
+                }
             }
         }
         if (analysis.abbreviation)
@@ -252,7 +258,7 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 const std::string word = field(r, 3);
                 const QString folded = foldedForm(QString::fromStdString(word));
                 const int weight = std::atoi(field(r, 4).c_str());
-                if (source == ShorterHintRow) {
+                if (source == ShorterHintRow || source == ShorterMeaningRow) {
                     int& s = shorter[folded][term];
                     s = std::max(s, weight * formWeight);
                     continue;
