@@ -127,21 +127,28 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
     const SearchPattern& p = query.pattern;
     const bool anyWord = p.empty || p.like == QLatin1String("%");
 
-    // The pattern's words with their counts: how common a hit is, whether
-    // kvls holds it, and the list after the clue's hits.
-    std::vector<FoundWord> patternWords;
-    std::unordered_map<std::string, std::uint32_t> counts; // folded form -> count
-    if (!anyWord) {
-        WordSearchOutcome found = words_.search(query);
-        if (found.status == WordSearchOutcome::Status::Failed)
-            return fail(ClueSearchOutcome::Status::Failed);
-        if (found.status == WordSearchOutcome::Status::TableMissing)
-            return fail(ClueSearchOutcome::Status::TablesMissing);
-        patternWords = std::move(found.words);
-        counts.reserve(patternWords.size());
-        for (const FoundWord& w : patternWords)
-            counts.emplace(sortForm(w.word), w.count);
-    }
+    // Which words kvls holds (the search table has a row for each), how
+    // common they are, and their spelling there; asked for the words found.
+    std::unordered_map<std::string, FoundWord> inTable; // folded form -> word, count
+    auto lookUp = [&](const QStringList& words) {
+        std::string list;
+        for (const QString& w : words)
+            list += (list.empty() ? "" : ",") + literal(w);
+        if (list.empty())
+            return true;
+        Result r;
+        if (!c.query("SELECT woord, aantal FROM zoekvorm FORCE INDEX (woord) WHERE woord IN (" + list + ")", &r))
+            return false;
+        while (r.next()) {
+            FoundWord w{field(r, 0), static_cast<std::uint32_t>(std::strtoul(field(r, 1).c_str(), nullptr, 10))};
+            inTable.emplace(sortForm(w.word), std::move(w));
+        }
+        return true;
+    };
+    auto failed = [&] {
+        return fail(c.errorNumber() == ER_NO_SUCH_TABLE ? ClueSearchOutcome::Status::TablesMissing
+                                                        : ClueSearchOutcome::Status::Failed);
+    };
     auto formOf = [&](const QString& folded) { return ijOneBox ? boxForm(folded) : folded; };
     auto fits = [&](const QString& folded) { return anyWord || likeMatches(p.like, formOf(folded)); };
 
@@ -296,11 +303,39 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 }
             }
         }
+        // The words found, best first, and the inflected forms of shorter
+        // ones, looked up in the word table in one statement.
+        std::vector<Candidate*> ranked;
+        for (auto& [folded, cand] : candidates)
+            ranked.push_back(&cand);
+        auto strength = [](const Candidate* x) {
+            int matched = 0, score = 0;
+            for (const auto& [term, s] : x->perTerm) {
+                matched += s >= MatchedScore ? 1 : 0;
+                score += s;
+            }
+            return std::make_pair(matched, score);
+        };
+        std::sort(ranked.begin(), ranked.end(),
+                  [&](const Candidate* x, const Candidate* y) { return strength(x) > strength(y); });
+        if (ranked.size() > static_cast<std::size_t>(MaxHits) * 2)
+            ranked.resize(static_cast<std::size_t>(MaxHits) * 2);
+        QStringList asked;
+        for (const Candidate* x : ranked)
+            asked << QString::fromStdString(x->word);
+        for (const auto& [lemma, perTerm] : shorter)
+            for (const QString& form : inflectedForms(lemma))
+                if (fits(form))
+                    asked << form;
+        if (!anyWord && !lookUp(asked))
+            return failed();
+
         // An answer in an inflected form takes its lemma's matches: the
         // clue "dagbladen" finds KRANT, the pattern wants KRANTEN.
         for (const auto& [lemma, perTerm] : shorter) {
             for (const QString& form : inflectedForms(lemma)) {
-                if (!counts.count(form.toStdString()) || !fits(form))
+                const auto stored = inTable.find(form.toStdString());
+                if (stored == inTable.end() || !fits(form))
                     continue;
                 // Inflected as the clue is: a plural for a plural, a past for a past.
                 const Ending ending = endingOf(form);
@@ -312,11 +347,7 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 Candidate& cand = candidates[form];
                 if (cand.word.empty()) {
                     cand.folded = form;
-                    for (const FoundWord& w : patternWords)
-                        if (sortForm(w.word) == form.toStdString()) {
-                            cand.word = w.word;
-                            break;
-                        }
+                    cand.word = stored->second.word;
                 }
                 for (const auto& [term, score] : perTerm) {
                     if (endingOf(analysis.terms[static_cast<std::size_t>(term)].word) != ending)
@@ -338,9 +369,9 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
                 hit.termsMatched += score >= MatchedScore ? 1 : 0;
                 hit.score += score;
             }
-            const auto it = counts.find(folded.toStdString());
-            hit.count = it == counts.end() ? 0 : it->second;
-            hit.inWordTable = anyWord || it != counts.end();
+            const auto it = inTable.find(folded.toStdString());
+            hit.count = it == inTable.end() ? 0 : it->second.count;
+            hit.inWordTable = anyWord || it != inTable.end();
             outcome.hits.push_back(std::move(hit));
         }
         std::sort(outcome.hits.begin(), outcome.hits.end(), [](const ClueHit& a, const ClueHit& b) {
@@ -355,27 +386,39 @@ ClueSearchOutcome ClueMatcher::search(const QString& patternText, bool ijOneBox,
     }
     if (outcome.hits.size() > static_cast<std::size_t>(MaxHits))
         outcome.hits.resize(MaxHits);
-    if (translation)
+    if (translation) {
+        QStringList asked;
+        for (const ClueHit& h : outcome.hits)
+            asked << QString::fromStdString(h.word);
+        if (!anyWord && !lookUp(asked))
+            return failed();
         for (ClueHit& h : outcome.hits) {
-            const auto it = counts.find(sortForm(h.word));
-            h.count = it == counts.end() ? 0 : it->second;
-            h.inWordTable = anyWord || it != counts.end();
+            const auto it = inTable.find(sortForm(h.word));
+            h.count = it == inTable.end() ? 0 : it->second.count;
+            h.inWordTable = anyWord || it != inTable.end();
         }
+    }
     outcome.matched = outcome.hits.size();
 
     // Never an empty list while the pattern has words: the rest, most common first.
     std::unordered_set<std::string> listed;
     for (const ClueHit& h : outcome.hits)
         listed.insert(sortForm(h.word));
-    for (FoundWord& w : patternWords) {
-        if (outcome.hits.size() >= static_cast<std::size_t>(MaxHits) * 2)
-            break;
-        if (listed.count(sortForm(w.word)))
-            continue;
-        ClueHit hit;
-        hit.word = std::move(w.word);
-        hit.count = w.count;
-        outcome.hits.push_back(std::move(hit));
+    if (!anyWord) {
+        Result r;
+        if (!c.query("SELECT z.woord, z.aantal FROM " + wordQueryTable(query) + " WHERE TRUE" +
+                         wordQueryCondition(query, [&](std::string_view text) { return c.escape(text); }) +
+                         " ORDER BY z.aantal DESC, z.vorm LIMIT " + std::to_string(MaxHits),
+                     &r))
+            return failed();
+        while (r.next()) {
+            ClueHit hit;
+            hit.word = field(r, 0);
+            if (listed.count(sortForm(hit.word)))
+                continue;
+            hit.count = static_cast<std::uint32_t>(std::strtoul(field(r, 1).c_str(), nullptr, 10));
+            outcome.hits.push_back(std::move(hit));
+        }
     }
     return outcome;
 }
