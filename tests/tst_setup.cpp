@@ -746,12 +746,13 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database", "import", "betekenissen", "gangbaarheid", "all", "omzetten"};
+        const QStringList commands{"registry", "database",  "import",        "betekenissen",
+                                   "gangbaarheid", "all", "omzetten", "omschrijvingen"};
         const QStringList options{
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
             "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
-            "dir",        "lexicon"};
+            "dir",        "lexicon",    "wordnet"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));
