@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/cluedataimport.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "db/meaningterms.h"
 #include "db/searchforms.h"
@@ -13,7 +16,7 @@ namespace kv::setup {
 
 namespace {
 
-constexpr std::size_t BatchRows = 1000;
+constexpr std::size_t BatchRows = 5000;
 constexpr qsizetype MaxToken = 40;
 constexpr qsizetype MaxLine = 1000;
 
@@ -88,14 +91,41 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
         lines.flush();
         Batch hints(session,
                     "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
+        // Rows in the order of the key: InnoDB then fills its pages one
+        // after the other instead of splitting them all over (several times
+        // quicker for a million rows).
+        struct Row {
+            std::string token;
+            const SearchForms* forms;
+            const ClueHint* hint;
+        };
+        std::unordered_map<QString, SearchForms> formsOf;
+        std::vector<Row> rows;
+        rows.reserve(source.hints.size());
         for (const ClueHint& h : source.hints) {
             const QString token = foldLigatures(h.token).toLower();
-            if (token.size() < 2 || token.size() > MaxToken || !isAnswerWord(h.word))
+            if (token.size() < 2 || token.size() > MaxToken)
                 continue;
-            const SearchForms forms = searchFormsOf(h.word);
-            hints.add("'" + session.escape(token.toStdString()) + "'," + std::to_string(forms.letters) + ",'" +
-                      session.escape(forms.form.toStdString()) + "'," + std::to_string(forms.boxCount) + ",'" +
-                      session.escape(forms.boxes.toStdString()) + "','" + session.escape(h.word.toStdString()) + "'," +
+            auto it = formsOf.find(h.word);
+            if (it == formsOf.end()) {
+                if (!isAnswerWord(h.word))
+                    continue;
+                it = formsOf.emplace(h.word, searchFormsOf(h.word)).first;
+            }
+            rows.push_back({token.toStdString(), &it->second, &h});
+        }
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (a.token != b.token)
+                return a.token < b.token;
+            if (a.forms->letters != b.forms->letters)
+                return a.forms->letters < b.forms->letters;
+            return a.forms->form < b.forms->form;
+        });
+        for (const Row& r : rows) {
+            const ClueHint& h = *r.hint;
+            hints.add("'" + session.escape(r.token) + "'," + std::to_string(r.forms->letters) + ",'" +
+                      session.escape(r.forms->form.toStdString()) + "'," + std::to_string(r.forms->boxCount) + ",'" +
+                      session.escape(r.forms->boxes.toStdString()) + "','" + session.escape(h.word.toStdString()) + "'," +
                       std::to_string(static_cast<int>(h.kind)) + "," + std::to_string(h.weight) + "," +
                       std::to_string(h.line == 0 ? 0 : base + h.line) + "," + bron);
         }

@@ -378,8 +378,10 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
     source.number = 1;
     std::unordered_set<std::string> seen; // token, word, kind: the strongest only
     std::vector<ClueHint> hints;
+    // Below this a relation rests on two unlikely senses: more noise than help.
+    constexpr int LeastWeight = 4;
     auto hint = [&](const QString& token, const QString& word, ClueHintKind kind, int weight, unsigned line) {
-        if (token.compare(word, Qt::CaseInsensitive) == 0)
+        if (token.compare(word, Qt::CaseInsensitive) == 0 || weight < LeastWeight)
             return;
         hints.push_back({token.toLower(), word, kind, std::clamp(weight, 1, 9), line});
         if (kind == ClueHintKind::Synonym)
@@ -402,7 +404,8 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
         const unsigned line = lineNumber;
         for (const Member* a : answers) {
             for (const Member& t : own)
-                hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 3, line);
+                if (std::min(a->sure, t.sure) >= 2)
+                    hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 3, line);
         }
         if (s.pos != 'n')
             continue;
