@@ -20,35 +20,6 @@ constexpr std::size_t BatchRows = 5000;
 constexpr qsizetype MaxToken = 40;
 constexpr qsizetype MaxLine = 1000;
 
-// Multi-row INSERTs of BatchRows.
-class Batch {
-public:
-    Batch(SqlSession& session, std::string head)
-        : session_(session)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& values)
-    {
-        sql_ += sql_.empty() ? head_ : ",";
-        sql_ += "(" + values + ")";
-        if (++rows_ % BatchRows == 0)
-            flush();
-    }
-    void flush()
-    {
-        if (!sql_.empty())
-            session_.exec(sql_);
-        sql_.clear();
-    }
-    std::size_t rows() const { return rows_; }
-
-private:
-    SqlSession& session_;
-    std::string head_;
-    std::string sql_;
-    std::size_t rows_ = 0;
-};
-
 std::size_t count(SqlSession& session, const std::string& sql)
 {
     const auto rows = session.select(sql, 1);
@@ -74,13 +45,12 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
     counts.name = source.name;
     const std::string bron = "'" + session.escape(source.name) + "'";
     const unsigned base = source.number * ClueSourceStride;
-    session.exec("START TRANSACTION");
-    try {
+    inTransaction(session, [&] {
         counts.replaced = count(session, "SELECT COUNT(*) FROM aanwijzing WHERE bron = " + bron) +
             count(session, "SELECT COUNT(*) FROM uitleg WHERE bron = " + bron);
         session.exec("DELETE FROM aanwijzing WHERE bron = " + bron);
         session.exec("DELETE FROM uitleg WHERE bron = " + bron);
-        Batch lines(session, "INSERT INTO uitleg (id, bron, taal, tekst) VALUES ");
+        InsertBatch lines(session, BatchRows, "INSERT INTO uitleg (id, bron, taal, tekst) VALUES ");
         for (const ClueLine& l : source.lines) {
             if (l.number == 0 || l.number >= ClueSourceStride)
                 throw std::runtime_error("uitlegregel " + std::to_string(l.number) + " van " + source.name +
@@ -89,8 +59,9 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
                       session.escape(shortened(l.text, MaxLine).toStdString()) + "'");
         }
         lines.flush();
-        Batch hints(session,
-                    "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
+        InsertBatch hints(
+            session, BatchRows,
+            "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
         // Rows in the order of the key: InnoDB then fills its pages one
         // after the other instead of splitting them all over (several times
         // quicker for a million rows).
@@ -132,14 +103,7 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
         hints.flush();
         counts.lines = lines.rows();
         counts.hints = hints.rows();
-        session.exec("COMMIT");
-    } catch (...) {
-        try {
-            session.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    });
     return counts;
 }
 

@@ -45,36 +45,6 @@ std::string lower(const QString& word)
     return word.toLower().toStdString();
 }
 
-// Rows for one table, sent as multi-row INSERTs of BatchRows.
-class Inserter {
-public:
-    Inserter(SqlSession& session, std::string head)
-        : session_(session)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& values)
-    {
-        sql_ += sql_.empty() ? head_ : ",";
-        sql_ += "(" + values + ")";
-        if (++rows_ == BatchRows)
-            flush();
-    }
-    void flush()
-    {
-        if (rows_ == 0)
-            return;
-        session_.exec(sql_);
-        sql_.clear();
-        rows_ = 0;
-    }
-
-private:
-    SqlSession& session_;
-    std::string head_;
-    std::string sql_;
-    std::size_t rows_ = 0;
-};
-
 // What is in the tables already, so a second run adds nothing.
 struct Present {
     std::unordered_set<std::string> meanings; // woord \x1f tekst
@@ -118,9 +88,9 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
                             [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
                 index.end());
 
-    Inserter meanings(s, "INSERT INTO betekenis (woord, nr, tekst) VALUES ");
-    Inserter tokens(s, "INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
-    Inserter translations(s, "INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
+    InsertBatch meanings(s, BatchRows, "INSERT INTO betekenis (woord, nr, tekst) VALUES ");
+    InsertBatch tokens(s, BatchRows, "INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
+    InsertBatch translations(s, BatchRows, "INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
     const std::string language = s.escape(source.language);
 
     for (std::size_t i = 0; i < index.size(); ++i) {
@@ -197,6 +167,39 @@ std::string grouped(std::size_t n)
 
 } // namespace
 
+void InsertBatch::add(const std::string& values)
+{
+    sql_ += sql_.empty() ? head_ : ",";
+    sql_ += "(" + values + ")";
+    ++rows_;
+    if (++pending_ == perStatement_)
+        flush();
+}
+
+void InsertBatch::flush()
+{
+    if (pending_ == 0)
+        return;
+    session_.exec(sql_);
+    sql_.clear();
+    pending_ = 0;
+}
+
+void inTransaction(SqlSession& session, const std::function<void()>& work)
+{
+    session.exec("START TRANSACTION");
+    try {
+        work();
+        session.exec("COMMIT");
+    } catch (...) {
+        try {
+            session.exec("ROLLBACK");
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 void ConnectionSession::exec(const std::string& sql)
 {
     if (!connection_.query(sql))
@@ -250,17 +253,7 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
     Present present = readPresent(session);
     std::vector<SourceCounts> all;
     for (const DictionarySource& source : sources) {
-        session.exec("START TRANSACTION");
-        try {
-            all.push_back(importSource(session, source, present, progress));
-            session.exec("COMMIT");
-        } catch (...) {
-            try {
-                session.exec("ROLLBACK");
-            } catch (...) {
-            }
-            throw;
-        }
+        inTransaction(session, [&] { all.push_back(importSource(session, source, present, progress)); });
     }
     return all;
 }

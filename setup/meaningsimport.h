@@ -24,6 +24,32 @@ public:
     virtual std::string escape(const std::string& text) = 0;
 };
 
+// Rows for one table, sent as multi-row INSERTs of perStatement rows; the
+// last ones go with flush().
+class InsertBatch {
+public:
+    InsertBatch(SqlSession& session, std::size_t perStatement, std::string head)
+        : session_(session)
+        , perStatement_(perStatement)
+        , head_(std::move(head))
+    { }
+    void add(const std::string& values); // "'a',1"
+    void flush();
+    std::size_t rows() const { return rows_; } // added in all
+
+private:
+    SqlSession& session_;
+    std::size_t perStatement_;
+    std::string head_;
+    std::string sql_;
+    std::size_t pending_ = 0;
+    std::size_t rows_ = 0;
+};
+
+// Runs work between START TRANSACTION and COMMIT; when it throws, rolls
+// back and throws on.
+void inTransaction(SqlSession& session, const std::function<void()>& work);
+
 // SqlSession over an open kv::Connection whose database is "kv".
 class ConnectionSession : public SqlSession {
 public:

@@ -146,16 +146,6 @@ class TestClueData : public QObject {
     PrivateServer server;
     QTemporaryDir home;
 
-    std::unique_ptr<Connection> admin()
-    {
-        auto c = std::make_unique<Connection>();
-        ConnectParams params = server.rootParams();
-        params.database = "kv";
-        if (!c->connect(params))
-            throw std::runtime_error("root cannot connect: " + c->errorText());
-        return c;
-    }
-
     QStringList column(const QString& sql)
     {
         QStringList out;
@@ -173,7 +163,7 @@ class TestClueData : public QObject {
                             "zwart", "hamer", "tafel", "enzym"});
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
-        const auto c = admin();
+        const auto c = server.rootConnection();
         ConnectionSession session(*c);
         buildSearchForms(session);
         for (const char* schema : MeaningTableSchemas)
@@ -385,7 +375,7 @@ private slots:
     {
         server.createWordTable();
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.aanwijzing, kv.uitleg"));
-        const auto c = admin();
+        const auto c = server.rootConnection();
         ConnectionSession session(*c);
         ClueSource a{"een", 1, {{1, "eerste", "nld"}, {2, "tweede", "eng"}}, {}};
         a.hints = {{"vogel", "Wijn", ClueHintKind::Category, 6, 1},

@@ -129,20 +129,9 @@ class TestMeanings : public QObject {
 
     std::vector<setup::DictionarySource> sources() const { return setup::installedDictionaries(dictionaries.toStdString()); }
 
-    // Root's own connection to the private server, as the setup tool has.
-    std::unique_ptr<Connection> adminConnection()
-    {
-        auto c = std::make_unique<Connection>();
-        ConnectParams params = server.rootParams();
-        params.database = "kv";
-        if (!c->connect(params))
-            throw std::runtime_error("root cannot connect: " + c->errorText());
-        return c;
-    }
-
     std::vector<setup::SourceCounts> import(WordDatabase&)
     {
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         return setup::importMeanings(session, sources());
     }
@@ -171,7 +160,7 @@ private slots:
         server.insertWords(TableWords);
         // The window's pattern search reads the search table, without counts here.
         {
-            const auto c = adminConnection();
+            const auto c = server.rootConnection();
             setup::ConnectionSession session(*c);
             setup::buildSearchForms(session);
         }
@@ -238,7 +227,7 @@ private slots:
 
         WordDatabase db;
         open(db);
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         try {
             setup::importMeanings(session, setup::installedDictionaries(broken.path().toStdString()));
@@ -439,7 +428,7 @@ private slots:
         open(db);
 
         // Meanings held back until the window has repainted a few times.
-        const auto admin = adminConnection();
+        const auto admin = server.rootConnection();
         QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
         QTimer::singleShot(500, [&admin] { admin->query("UNLOCK TABLES"); });
         {

@@ -77,23 +77,13 @@ class TestWordSearch : public QObject {
     QString hive;
     QString lexicon;
 
-    std::unique_ptr<Connection> adminConnection()
-    {
-        auto c = std::make_unique<Connection>();
-        ConnectParams params = server.rootParams();
-        params.database = "kv";
-        if (!c->connect(params))
-            throw std::runtime_error("root cannot connect: " + c->errorText());
-        return c;
-    }
-
     // Fresh word table, counts and search table.
     void setUpTables()
     {
         server.createWordTable();
         server.insertWords(TableWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid"));
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         setup::importCommonness(session, "test.lex", lexicon.toStdString());
         setup::buildSearchForms(session);
@@ -337,7 +327,7 @@ private slots:
 
     void importStoresCountsOnceAndBuildsTheTable()
     {
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         const setup::CommonnessCounts first = setup::importCommonness(session, "test.lex", lexicon.toStdString());
         QCOMPARE(first.lines, std::size_t(12));
