@@ -54,7 +54,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out);
     reportImport(out, words, importWords(admin, words, batch));
     importDictionaries(admin, DictionaryDir, false, out);
-    importClueData(admin, {WordNetDir, DictionaryDir, SpellingList}, false, out);
+    importClueData(admin, {line.get("wordnet").value_or(WordNetDir), DictionaryDir, SpellingList}, false, out);
     setUpWordSearch(admin, {}, false, out);
     const bool changed = writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";

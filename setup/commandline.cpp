@@ -117,10 +117,10 @@ const std::vector<CommandInfo>& commands()
         {Command::All,
          "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
-         "[--reset-password] [BEHEERDER]",
+         "[--reset-password] [--wordnet MAP] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
-         {"words", "hive", "owner", "user", "name", "batch-size", "reset-password"},
+         {"words", "hive", "owner", "user", "name", "batch-size", "reset-password", "wordnet"},
          true},
         {Command::Convert,
          "omzetten",

@@ -433,8 +433,14 @@ private slots:
         server.exec(QStringLiteral("DROP USER IF EXISTS kwisvinder@localhost"));
         writeFile(path(QStringLiteral("fixture.txt")), Fixture);
         const QString hive = path(QStringLiteral("alles/registry.reg"));
-        const QStringList all = QStringList{QStringLiteral("all"), QStringLiteral("--words"), path(QStringLiteral("fixture.txt")),
-                                            QStringLiteral("--hive"), hive} +
+        // Without WordNet, whose import takes minutes: the command skips what is not there.
+        const QStringList all = QStringList{QStringLiteral("all"),
+                                            QStringLiteral("--words"),
+                                            path(QStringLiteral("fixture.txt")),
+                                            QStringLiteral("--hive"),
+                                            hive,
+                                            QStringLiteral("--wordnet"),
+                                            path(QStringLiteral("geen"))} +
             admin();
 
         const Run first = runTool(all);
@@ -746,8 +752,8 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry", "database",  "import",        "betekenissen",
-                                   "gangbaarheid", "all", "omzetten", "omschrijvingen"};
+        const QStringList commands{"registry",     "database", "import",   "betekenissen",
+                                   "gangbaarheid", "all",      "omzetten", "omschrijvingen"};
         const QStringList options{
             "host",       "user",       "password",       "password-file",       "reset-password", "name",
             "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
