@@ -181,12 +181,13 @@ std::optional<std::pair<std::string, std::vector<std::uint32_t>>> parseWordNetIn
 
 std::string wordNetKey(const QString& english)
 {
-    // The dictionaries write "French Guiana", "FrenchGuiana" and "French-Guiana".
-    std::string key;
-    for (const char c : english.toLower().toStdString())
-        if (c != ' ' && c != '_' && c != '-')
+    // The dictionaries write "French Guiana", "FrenchGuiana", "French-Guiana"
+    // and "lime‐tree" (with a Unicode hyphen).
+    QString key;
+    for (const QChar c : english.toLower())
+        if (!c.isSpace() && c != u'_' && c.category() != QChar::Punctuation_Dash)
             key += c;
-    return key;
+    return key.toStdString();
 }
 
 void EnglishDutch::add(const QString& english, const QString& dutch)
@@ -262,7 +263,7 @@ WordNetData readWordNet(const std::string& dir)
         if (end == std::string::npos)
             end = index.size();
         if (auto senses = parseWordNetIndexLine(std::string_view(index).substr(start, end - start)))
-            data.nounSenses.emplace(std::move(senses->first), std::move(senses->second));
+            data.nounSenses.emplace(wordNetKey(QString::fromStdString(senses->first)), std::move(senses->second));
         start = end + 1;
     }
     if (data.synsets.empty())

@@ -38,11 +38,12 @@ struct WordNetSynset {
 std::optional<WordNetSynset> parseWordNetDataLine(std::string_view line);
 
 // A line of index.noun, ...: the lemma (lower case, "_" for blanks) and its
-// synsets, most frequent sense first.
+// synsets, most frequent sense first. readWordNet keeps them under
+// wordNetKey of the lemma.
 std::optional<std::pair<std::string, std::vector<std::uint32_t>>> parseWordNetIndexLine(std::string_view line);
 
-// Dutch words for English ones, from the dictionaries both ways. English is
-// looked up in lower case with "_" for blanks, as WordNet writes lemmas.
+// Dutch words for English ones, from the dictionaries both ways, looked up
+// by wordNetKey.
 class EnglishDutch {
 public:
     void add(const QString& english, const QString& dutch);
@@ -58,7 +59,8 @@ private:
 // with a Dutch message naming the file.
 std::string readTextFile(const std::string& path);
 
-// English as WordNet's lemmas are looked up: lower case, blanks as "_".
+// English as WordNet's lemmas are looked up: lower case, without blanks,
+// "_" and hyphens.
 std::string wordNetKey(const QString& english);
 
 // The pairs of the Dutch-English (nld-eng: Dutch headword) and English-Dutch

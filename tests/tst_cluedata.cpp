@@ -232,6 +232,35 @@ private slots:
         QVERIFY(!parseWordNetIndexLine("pike n 5 5 @ ~ #m #p %p 5 1 03306610"));
     }
 
+    // The files as wordnet-base installs them; index.noun's lemmas are kept
+    // under the key the dictionaries' words are looked up by.
+    void readsAFolder()
+    {
+        QTemporaryDir dir;
+        auto write = [&](const char* name, const std::string& text) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.data(), static_cast<qint64>(text.size()));
+        };
+        // Four levels above the class: the top of a tree names no class.
+        write("data.noun",
+              "  1 licence text\n" + line(500, 'n', {"entity"}, {}) + "\n" + line(400, 'n', {"object"}, {{"@", 500, 'n'}}) +
+                  "\n" + line(300, 'n', {"artifact"}, {{"@", 400, 'n'}}) + "\n" + line(250, 'n', {"device"}, {{"@", 300, 'n'}}) +
+                  "\n" + line(200, 'n', {"musical_instrument"}, {{"@", 250, 'n'}}) + "\n" +
+                  line(100, 'n', {"harp"}, {{"@", 200, 'n'}}) + "\n");
+        for (const char* part : {"data.verb", "data.adj", "data.adv"})
+            write(part, "");
+        write("index.noun", "  1 licence text\nmusical_instrument n 1 1 @ 1 0 00000200  \nharp n 1 1 @ 1 0 00000100  \n");
+        const WordNetData wn = readWordNet(dir.path().toStdString());
+        QCOMPARE(wn.synsets.size(), std::size_t(6));
+        QVERIFY(wn.nounSenses.count(wordNetKey(QStringLiteral("musical instrument"))));
+        EnglishDutch d;
+        d.add(QStringLiteral("musicalinstrument"), QStringLiteral("muziekinstrument"));
+        d.add(QStringLiteral("harp"), QStringLiteral("harp"));
+        QVERIFY(hasHint(setup::wordNetHints(wn, d), "muziekinstrument", "harp", ClueHintKind::Category));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readWordNet(dir.filePath(QStringLiteral("geen")).toStdString()));
+    }
+
     void englishKeys()
     {
         EnglishDutch d;
@@ -239,17 +268,21 @@ private slots:
         d.add(QStringLiteral("FrenchGuiana"), QStringLiteral("Guyane"));
         d.add(QStringLiteral("french_guiana"), QStringLiteral("guyane"));
         QCOMPARE(d.dutchOf(wordNetKey(QStringLiteral("French_Guiana"))), QStringList{"Guyane"});
-        QCOMPARE(d.pairs(), std::size_t(1));
+        d.add(QString::fromUtf8("lime\u2010tree"), QStringLiteral("linde"));
+        QCOMPARE(d.dutchOf(wordNetKey(QStringLiteral("lime_tree"))), QStringList{"linde"});
+        QCOMPARE(d.pairs(), std::size_t(2));
     }
 
     void wordNetHints()
     {
         WordNetData wn = smallWordNet();
-        // Each noun is its lemmas' first sense.
+        // Each noun is its lemmas' first sense, as readWordNet keeps index.noun.
         for (const WordNetSynset& s : wn.synsets)
             if (s.pos == 'n')
                 for (const std::string& lemma : s.lemmas)
                     wn.nounSenses[wordNetKey(QString::fromStdString(lemma))] = {s.offset};
+        // "national_capital" is a second sense: its Dutch word still names the class.
+        wn.nounSenses[wordNetKey(QStringLiteral("national_capital"))] = {999, 700};
         const ClueSource s = setup::wordNetHints(wn, smallDictionary());
         QCOMPARE(s.name, std::string("wordnet"));
         // A class a few levels up points at its members, the top of the tree does not.
