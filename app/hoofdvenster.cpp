@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,15 +18,19 @@
 #include <QToolTip>
 #include <QValidator>
 
+#include <unordered_map>
+
 #include "app/tabcontrol.h"
 #include "app/updown.h"
 #include "db/statements.h"
+#include "engine/meaningterms.h"
 #include "platform/controls.h"
 #include "platform/help.h"
 #include "platform/messagebox.h"
 #include "platform/numbers.h"
 #include "platform/waitcursor.h"
 #include "platform/windowplacement.h"
+#include "ui_hoofdvenster.h"
 
 namespace kv {
 
@@ -58,12 +63,16 @@ public:
     {
         beginResetModel();
         words_ = std::move(words);
+        meanings_.clear();
         endResetModel();
     }
     void clear() { setWords(WordList()); }
 
-    // The meaning of a word, for its tool tip; empty when none is known.
-    std::function<QString(std::string_view)> meaningOf;
+    std::string_view wordAt(int row) const { return words_.at(static_cast<std::size_t>(row)); }
+    bool hasMeaning(int row) const { return meanings_.count(row) > 0; }
+    // The meaning of the word of row, for its tool tip; the window reads it
+    // when a tool tip is asked for. Empty: the word has none.
+    void setMeaning(int row, const QString& meaning) { meanings_[row] = meaning; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
@@ -83,9 +92,9 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const std::string_view word = words_.at(static_cast<std::size_t>(index.row()));
-        if (role == Qt::ToolTipRole && meaningOf) {
-            const QString meaning = meaningOf(word);
-            return meaning.isEmpty() ? QVariant() : QVariant(meaning);
+        if (role == Qt::ToolTipRole) {
+            const auto meaning = meanings_.find(index.row());
+            return meaning == meanings_.end() || meaning->second.isEmpty() ? QVariant() : QVariant(meaning->second);
         }
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
@@ -99,6 +108,7 @@ public:
 
 private:
     WordList words_;
+    std::unordered_map<int, QString> meanings_; // by row, as read
 };
 
 bool isMaintenanceSwitch(const QStringList& arguments)
@@ -107,46 +117,70 @@ bool isMaintenanceSwitch(const QStringList& arguments)
 }
 
 THoofdVenster::THoofdVenster(const QStringList& arguments)
-    : arguments_(arguments)
+    : ui_(std::make_unique<Ui::HoofdVenster>())
+    , arguments_(arguments)
 {
     // Before the controls exist, so each inherits the font as it is made
     // instead of every one being measured again afterwards.
     setFont(windowFont());
-    setupUi(this);
+    ui_->setupUi(this);
     fitLabelsToText(this);
-    resize(client->minimumWidth(), client->minimumHeight() + menuBar()->sizeHint().height());
+    resize(ui_->client->minimumWidth(), ui_->client->minimumHeight() + menuBar()->sizeHint().height());
     // Centred on the screen it starts on, frame included.
     new WindowPlacement(this, WindowPlacement::screenOf(this));
     // While a search or an add waits for the server the windows still repaint;
     // clicks and keys wait until it is done.
     database_.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 
-    connectGuarded(HoofdTab, &TabControl::changed, this, [this] { HoofdTabChange(); });
+    connectGuarded(ui_->HoofdTab, &TabControl::changed, this, [this] { HoofdTabChange(); });
     wireInputPage();
 
     gevondenModel_ = new FoundWordsModel(this);
-    Gevonden->setModel(gevondenModel_);
+    ui_->Gevonden->setModel(gevondenModel_);
 
     // Hovering a word shows its meaning; so does selecting it with the keys.
-    gevondenModel_->meaningOf = [this](std::string_view word) {
-        return database_.isConnected() ? shortened(QString::fromStdString(meanings_.meaningOf(word)), 300) : QString();
-    };
-    connect(Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    ui_->Gevonden->viewport()->installEventFilter(this);
+    connect(ui_->Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        lookUpMeaning(current);
         const QString meaning = current.data(Qt::ToolTipRole).toString();
         if (meaning.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(Gevonden->viewport()->mapToGlobal(Gevonden->visualRect(current).bottomLeft()), meaning, Gevonden);
+            QToolTip::showText(ui_->Gevonden->viewport()->mapToGlobal(ui_->Gevonden->visualRect(current).bottomLeft()), meaning,
+                               ui_->Gevonden);
     });
 
     wireMenus();
 }
 
+THoofdVenster::~THoofdVenster() = default;
+
+bool THoofdVenster::eventFilter(QObject* watched, QEvent* event)
+{
+    // The list shows the tool tip; the meaning is read first, when it is asked for.
+    if (watched == ui_->Gevonden->viewport() && event->type() == QEvent::ToolTip)
+        lookUpMeaning(ui_->Gevonden->indexAt(static_cast<QHelpEvent*>(event)->pos()));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void THoofdVenster::lookUpMeaning(const QModelIndex& index)
+{
+    if (!index.isValid() || !database_.isConnected() || gevondenModel_->hasMeaning(index.row()))
+        return;
+    const std::string_view word = gevondenModel_->wordAt(index.row());
+    // A look-up that could not be made (another statement waits) is made
+    // again at the next tool tip, not taken for "no meaning".
+    meanings_.prefetch({word});
+    if (const auto meaning = meanings_.known(word))
+        gevondenModel_->setMeaning(index.row(), shortened(QString::fromStdString(*meaning), 300));
+}
+
 void THoofdVenster::wireInputPage()
 {
-    Tel = {Tel1, Tel2, Tel3, Tel4, Tel5, Tel6, Tel7, Tel8, Tel9, Tel10};
-    Letter = {Letter1, Letter2, Letter3, Letter4, Letter5, Letter6, Letter7, Letter8, Letter9, Letter10};
-    UpDown1->setAssociate(AantalLetters);
+    Tel = {ui_->Tel1, ui_->Tel2, ui_->Tel3, ui_->Tel4, ui_->Tel5, ui_->Tel6, ui_->Tel7, ui_->Tel8, ui_->Tel9, ui_->Tel10};
+    Letter = {ui_->Letter1, ui_->Letter2, ui_->Letter3, ui_->Letter4, ui_->Letter5,
+              ui_->Letter6, ui_->Letter7, ui_->Letter8, ui_->Letter9, ui_->Letter10};
+    ui_->UpDown1->setAssociate(ui_->AantalLetters);
 
     auto* validator = new UpperCaseValidator(this);
     for (int i = 0; i < MaxLetters; ++i) {
@@ -154,22 +188,22 @@ void THoofdVenster::wireInputPage()
         Letter[i]->setValidator(validator);
         connectGuarded(Letter[i], &QLineEdit::textChanged, this, [this, box] { LetterChange(box); });
     }
-    setTabOrder(HoofdTab->tabBar(), AantalLetters);
+    setTabOrder(ui_->HoofdTab->tabBar(), ui_->AantalLetters);
 
-    connectGuarded(AantalLetters, &QLineEdit::textChanged, this, [this] { AantalLettersChange(); });
-    connectGuarded(UpDown1, &UpDown::clicked, this, [this] { UpDown1Click(); });
-    connectGuarded(ZoekKnop, &QPushButton::clicked, this, [this] { ZoekKnopClick(); });
+    connectGuarded(ui_->AantalLetters, &QLineEdit::textChanged, this, [this] { AantalLettersChange(); });
+    connectGuarded(ui_->UpDown1, &UpDown::clicked, this, [this] { UpDown1Click(); });
+    connectGuarded(ui_->ZoekKnop, &QPushButton::clicked, this, [this] { ZoekKnopClick(); });
 }
 
 void THoofdVenster::wireMenus()
 {
-    connectGuarded(Afsluiten1, &QAction::triggered, this, [this] { Afsluiten1Click(); });
-    connectGuarded(Extra1, &QMenu::aboutToShow, this, [this] { Extra1Click(); });
-    connectGuarded(Toevoegenindatabase1, &QAction::triggered, this, [this] { Toevoegenindatabase1Click(); });
-    connectGuarded(Opties1, &QAction::triggered, this, [this] { Opties1Click(); });
-    connectGuarded(UitgebreidZoeken1, &QAction::triggered, this, [this] { UitgebreidZoeken1Click(); });
-    connectGuarded(HelpOnderwerpen1, &QAction::triggered, this, [this] { HelpOnderwerpen1Click(); });
-    connectGuarded(Info1, &QAction::triggered, this, [this] { Info1Click(); });
+    connectGuarded(ui_->Afsluiten1, &QAction::triggered, this, [this] { Afsluiten1Click(); });
+    connectGuarded(ui_->Extra1, &QMenu::aboutToShow, this, [this] { Extra1Click(); });
+    connectGuarded(ui_->Toevoegenindatabase1, &QAction::triggered, this, [this] { Toevoegenindatabase1Click(); });
+    connectGuarded(ui_->Opties1, &QAction::triggered, this, [this] { Opties1Click(); });
+    connectGuarded(ui_->UitgebreidZoeken1, &QAction::triggered, this, [this] { UitgebreidZoeken1Click(); });
+    connectGuarded(ui_->HelpOnderwerpen1, &QAction::triggered, this, [this] { HelpOnderwerpen1Click(); });
+    connectGuarded(ui_->Info1, &QAction::triggered, this, [this] { Info1Click(); });
 }
 
 void THoofdVenster::setWindows(QWidget* optiesForm, QWidget* add2db, QDialog* aboutBox)
@@ -200,7 +234,7 @@ void THoofdVenster::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (!shownBefore_) {
         shownBefore_ = true;
-        HoofdTab->tabBar()->setFocus(Qt::OtherFocusReason);
+        ui_->HoofdTab->tabBar()->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -219,13 +253,13 @@ void THoofdVenster::closeEvent(QCloseEvent* event)
 
 void THoofdVenster::showPage(bool input)
 {
-    GroupBox1->setVisible(input);
-    GroupBox2->setVisible(!input);
+    ui_->GroupBox1->setVisible(input);
+    ui_->GroupBox2->setVisible(!input);
 }
 
 void THoofdVenster::HoofdTabChange()
 {
-    showPage(!GroupBox1->isVisibleTo(HoofdTab));
+    showPage(!ui_->GroupBox1->isVisibleTo(ui_->HoofdTab));
 }
 
 void THoofdVenster::Afsluiten1Click()
@@ -236,7 +270,7 @@ void THoofdVenster::Afsluiten1Click()
 void THoofdVenster::Extra1Click()
 {
     if (isMaintenanceSwitch(arguments_))
-        Toevoegenindatabase1->setVisible(true);
+        ui_->Toevoegenindatabase1->setVisible(true);
 }
 
 void THoofdVenster::Opties1Click()
@@ -282,7 +316,7 @@ bool THoofdVenster::OpenDatabase()
 void THoofdVenster::ZoekKnopClick()
 {
     gevondenModel_->clear();
-    HoofdTab->setTabIndex(1);
+    ui_->HoofdTab->setTabIndex(1);
     showPage(false);
 
     if (!database_.isConnected() && !OpenDatabase())
@@ -291,24 +325,24 @@ void THoofdVenster::ZoekKnopClick()
     std::array<std::string, MaxLetters> letters;
     for (int i = 0; i < MaxLetters; ++i)
         letters[i] = Letter[i]->text().toStdString();
-    letterCount_ = strictToInt(AantalLetters->text().toStdString());
+    letterCount_ = strictToInt(ui_->AantalLetters->text().toStdString());
     const std::string pattern = searchPattern(letters, letterCount_);
 
     WordList words;
-    StatementOutcome outcome;
+    Outcome outcome;
     {
         const WaitCursor waiting;
         outcome = database_.search(pattern, words);
     }
     // One model reset for the whole list: no per-line relayout.
     gevondenModel_->setWords(std::move(words));
-    if (!outcome.ok)
+    if (!outcome.ok())
         MessageBox::information(QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(outcome.errorText)));
 }
 
 void THoofdVenster::SyncLetterBoxes()
 {
-    letterCount_ = lenientToInt(AantalLetters->text().toStdString());
+    letterCount_ = lenientToInt(ui_->AantalLetters->text().toStdString());
     for (int box = 2; box <= MaxLetters; ++box) {
         if (letterCount_ >= box) {
             Letter[box - 1]->show();
@@ -317,7 +351,7 @@ void THoofdVenster::SyncLetterBoxes()
     }
     if (letterCount_ > MaxLetters) {
         letterCount_ = MaxLetters;
-        AantalLetters->setText(QStringLiteral("10"));
+        ui_->AantalLetters->setText(QStringLiteral("10"));
     }
     for (int box = MaxLetters; box >= 3; --box) {
         if (letterCount_ < box) {
@@ -327,7 +361,7 @@ void THoofdVenster::SyncLetterBoxes()
     }
     if (letterCount_ < 2) {
         letterCount_ = 2;
-        AantalLetters->setText(QStringLiteral("2"));
+        ui_->AantalLetters->setText(QStringLiteral("2"));
     }
 }
 
@@ -349,7 +383,7 @@ void THoofdVenster::LetterChange(int box)
     else if (box < MaxLetters && letterCount_ > box)
         next = Letter[box];
     else if (box == MaxLetters)
-        next = ZoekKnop;
+        next = ui_->ZoekKnop;
     // Entering a box this way selects its letter, so the next one typed replaces it.
     if (next)
         next->setFocus(Qt::TabFocusReason);

@@ -3,17 +3,23 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QMainWindow>
 #include <QStringList>
 
-#include "db/meanings.h"
 #include "db/worddatabase.h"
-#include "platform/controls.h"
-#include "ui_hoofdvenster.h"
+#include "engine/meanings.h"
 
 class QDialog;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+
+namespace Ui {
+class HoofdVenster;
+}
 
 namespace kv {
 
@@ -22,13 +28,14 @@ class FoundWordsModel;
 // The main window: the count and the letter boxes on "&Invoer", the words
 // found on "&Uitvoer", and the menus that open the other windows. Its
 // controls come from its layout (hoofdvenster.ui).
-class THoofdVenster : public QMainWindow, private Ui::HoofdVenster {
+class THoofdVenster : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int MaxLetters = 10;
 
     // arguments: the command line, whose first argument may be the maintenance switch.
     explicit THoofdVenster(const QStringList& arguments);
+    ~THoofdVenster() override;
 
     // The secondary windows the menus open; set once at start-up.
     void setWindows(QWidget* optiesForm, QWidget* add2db, QDialog* aboutBox);
@@ -62,6 +69,7 @@ public:
     void LetterChange(int box);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -69,7 +77,10 @@ private:
     void wireInputPage();
     void wireMenus();
     void showPage(bool input);
+    // Reads the meaning of the word at index and gives it to the list, for its tool tip.
+    void lookUpMeaning(const QModelIndex& index);
 
+    std::unique_ptr<Ui::HoofdVenster> ui_;
     QStringList arguments_;
     WordDatabase database_;
     Meanings meanings_{database_}; // the tool tips of the words found

@@ -13,21 +13,26 @@ class TAboutBox;
 class ToptiesForm;
 class Tadd2db;
 class TUitgebreidZoeken;
+class SearchEngine;
 
 // The program's five windows, created once in a fixed order and kept until
 // the end: the main window first (closing it ends the program), then the
-// splash window, the about box, the options dialog and the add-word dialog.
+// splash window, the about box, the options dialog and the add-word dialog;
+// and what each of them is given. The tests' windows are made here too.
 class Kwisvinder {
 public:
-    explicit Kwisvinder(const QStringList& arguments);
+    enum class Splash { Shown, LeftOut };
+
+    explicit Kwisvinder(const QStringList& arguments, Splash splash = Splash::Shown);
     ~Kwisvinder();
 
     std::unique_ptr<THoofdVenster> HoofdVenster;
-    std::unique_ptr<TStartFoto> StartFoto;
+    std::unique_ptr<TStartFoto> StartFoto; // none when left out
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<ToptiesForm> optiesForm;
     std::unique_ptr<Tadd2db> add2db;
-    // Made when first opened from the Extra menu.
+    // Made, with the window's engine, when first opened from the Extra menu.
+    std::unique_ptr<SearchEngine> engine;
     std::unique_ptr<TUitgebreidZoeken> UitgebreidZoeken;
 };
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/connection.h"
+#include "db/worddatabase.h"
 #include "tests/support/privateserver.h"
 
 namespace kv::bench {
@@ -48,12 +49,19 @@ inline double runTool(const QStringList& arguments)
     return ms;
 }
 
-// The server's own time for the last statement of this connection.
-inline double serverMs(Connection& c)
+// Has the server time every statement of the program's connection from now on.
+inline void startProfiling(WordDatabase& database)
+{
+    database.run(Statement("SET profiling = 1"));
+}
+
+// The server's own time for the last statement of the program's connection.
+inline double serverMs(WordDatabase& database)
 {
     double last = 0;
-    if (const auto rows = c.queryRows("SHOW PROFILES"))
-        for (const Row& row : *rows)
+    Rows rows;
+    if (database.run(Statement("SHOW PROFILES"), rows).ok())
+        for (const Row& row : rows)
             last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
     return last;
 }
@@ -63,15 +71,16 @@ inline double serverMs(Connection& c)
 // "SET profiling = 1, profiling_history_size = 100".
 class ServerClock {
 public:
-    void start(Connection& c) { sum(c); }
-    double stop(Connection& c) { return sum(c); }
+    void start(WordDatabase& database) { sum(database); }
+    double stop(WordDatabase& database) { return sum(database); }
 
 private:
-    double sum(Connection& c)
+    double sum(WordDatabase& database)
     {
         double ms = 0;
-        if (const auto rows = c.queryRows("SHOW PROFILES"))
-            for (const Row& row : *rows) {
+        Rows rows;
+        if (database.run(Statement("SHOW PROFILES"), rows).ok())
+            for (const Row& row : rows) {
                 if (row.size() < 2 || !row[0] || !row[1])
                     continue;
                 const long long id = std::atoll(row[0]->c_str());

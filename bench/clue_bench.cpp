@@ -28,16 +28,9 @@
 using namespace kv;
 using namespace kv::bench;
 
-namespace kv {
-Connection& benchmarkConnection(WordDatabase& database)
-{
-    return database.connection_;
-}
-} // namespace kv
-
 namespace {
 
-struct Outcome {
+struct Asked {
     const ClueCase* clue = nullptr;
     QString pattern;
     std::size_t rank = 0; // 1-based; 0: not listed
@@ -49,7 +42,7 @@ struct Outcome {
 struct Tally {
     std::size_t n = 0, at1 = 0, at5 = 0, at10 = 0;
     std::vector<double> server, roundTrip;
-    void add(const Outcome& o)
+    void add(const Asked& o)
     {
         ++n;
         at1 += o.rank == 1;
@@ -65,11 +58,11 @@ double percent(std::size_t part, std::size_t whole)
     return whole == 0 ? 0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
 }
 
-void printTable(const char* title, const std::vector<Outcome>& outcomes, bool timed)
+void printTable(const char* title, const std::vector<Asked>& outcomes, bool timed)
 {
     std::map<QString, Tally> kinds;
     Tally all;
-    for (const Outcome& o : outcomes) {
+    for (const Asked& o : outcomes) {
         kinds[o.clue->kind].add(o);
         all.add(o);
     }
@@ -144,8 +137,7 @@ int main(int argc, char* argv[])
     WordDatabase db;
     if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
         qFatal("cannot connect");
-    Connection& c = benchmarkConnection(db);
-    c.query("SET profiling = 1, profiling_history_size = 100");
+    db.run(Statement("SET profiling = 1, profiling_history_size = 100"));
     ClueSearch search(db);
 
     struct Mode {
@@ -168,20 +160,20 @@ int main(int argc, char* argv[])
     QThread::sleep(5);
 
     std::printf("\n%zu clues from %s\n", cases.size(), qPrintable(QFileInfo(clues).fileName()));
-    std::vector<std::vector<Outcome>> results;
+    std::vector<std::vector<Asked>> results;
     for (const Mode& mode : modes) {
-        std::vector<Outcome> outcomes;
+        std::vector<Asked> outcomes;
         for (const ClueCase& k : cases) {
             const ClueQuestion question = ask(k, mode);
             ServerClock clock;
-            clock.start(c);
+            clock.start(db);
             const auto start = Clock::now();
             const ClueAnswer found = search.search(question);
-            Outcome o;
+            Asked o;
             o.clue = &k;
             o.pattern = question.pattern;
             o.roundTripMs = msSince(start);
-            o.serverMs = clock.stop(c);
+            o.serverMs = clock.stop(db);
             if (!found.ok)
                 qFatal("%s / %s: %s", qPrintable(k.clue), qPrintable(question.pattern), found.error.c_str());
             for (std::size_t i = 0; i < found.words.size() && o.rank == 0; ++i)
@@ -207,7 +199,7 @@ int main(int argc, char* argv[])
         std::printf("\n### not in the top 10: %s\n\n| kind | clue | pattern | answer | why |\n|---|---|---|---|---|\n",
                     modes[m].title);
         std::map<std::string, std::size_t> reasons;
-        for (const Outcome& o : results[m]) {
+        for (const Asked& o : results[m]) {
             if (o.reason.empty())
                 continue;
             const std::string why = o.reason.rfind("listed at", 0) == 0 ? "listed below 10" : o.reason;

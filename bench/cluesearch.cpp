@@ -1,23 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/cluesearch.h"
 
-#include "db/cluematcher.h"
-#include "db/meanings.h"
-#include "db/meaningterms.h"
 #include "db/worddatabase.h"
-#include "db/wordsearch.h"
-
-namespace kv {
-Connection& benchmarkConnection(WordDatabase& database);
-}
+#include "engine/meaningterms.h"
+#include "engine/search.h"
 
 namespace kv::bench {
 
 struct ClueSearch::State {
     explicit State(WordDatabase& database)
-        : matcher(database)
+        : engine(database)
     { }
-    ClueMatcher matcher;
+    SearchEngine engine;
 };
 
 ClueSearch::ClueSearch(WordDatabase& database)
@@ -30,15 +24,18 @@ ClueSearch::~ClueSearch() = default;
 ClueAnswer ClueSearch::search(const ClueQuestion& question)
 {
     ClueAnswer answer;
-    const ClueSearchOutcome found = state_->matcher.search(question.pattern, question.ijOneBox, question.clue);
-    answer.ok = found.status == ClueSearchOutcome::Status::Ok;
-    answer.error = found.error;
-    static const char* const kinds[] = {"meaning", "hint", "translation", "abbreviation", "pattern"};
-    for (const ClueHit& hit : found.hits) {
+    Query query;
+    query.pattern = question.pattern;
+    query.ijOneBox = question.ijOneBox;
+    query.clue = question.clue;
+    const SearchResult found = state_->engine.search(query);
+    answer.ok = found.status == SearchResult::Status::Found;
+    answer.error = found.error + qPrintable(found.stopped);
+    static const char* const kinds[] = {"pattern", "meaning", "shared translation", "translation", "hint", "abbreviation"};
+    for (const Hit& hit : found.hits) {
         answer.words.push_back(QString::fromStdString(hit.word));
         answer.notes.push_back(std::string(kinds[static_cast<int>(hit.kind)]) + " terms " + std::to_string(hit.termsMatched) +
-                               " score " + std::to_string(hit.score) + " count " + std::to_string(hit.count) +
-                               (hit.inWordTable ? "" : " (not in kvls)"));
+                               " count " + std::to_string(hit.count) + (hit.inWordTable ? "" : " (not in kvls)"));
     }
     return answer;
 }
@@ -47,20 +44,20 @@ std::string ClueSearch::whyMissed(const ClueQuestion& question, const QString& a
 {
     if (rank > 0)
         return "listed at " + std::to_string(rank);
-    Connection& c = benchmarkConnection(database_);
-    const std::string word = c.escape(answer.toLower().toStdString());
-    auto holds = [&](const std::string& statement) {
-        const auto rows = c.queryRows(statement);
-        return rows && !rows->empty();
+    const std::string word = answer.toLower().toStdString();
+    auto holds = [&](const std::string& table, const std::string& column) {
+        Rows rows;
+        return database_.run(Statement("SELECT 1 FROM " + table + " WHERE " + column + " = ").value(word).sql(" LIMIT 1"), rows)
+                   .ok() &&
+            !rows.empty();
     };
     const Clue clue = parseClue(question.clue);
     if (!clue.language.isEmpty())
-        return holds("SELECT 1 FROM vertaling WHERE vertaling = '" + word + "' LIMIT 1") ? "not a translation of the clue's word"
-                                                                                         : "answer in no table";
-    const bool listed = holds("SELECT 1 FROM kvls WHERE woord = '" + word + "' LIMIT 1");
-    const bool meaning = holds("SELECT 1 FROM betekenis WHERE woord = '" + word + "' LIMIT 1");
-    const bool translated = holds("SELECT 1 FROM vertaling WHERE woord = '" + word + "' LIMIT 1");
-    const bool hinted = holds("SELECT 1 FROM aanwijzing WHERE woord = '" + word + "' LIMIT 1");
+        return holds("vertaling", "vertaling") ? "not a translation of the clue's word" : "answer in no table";
+    const bool listed = holds("kvls", "woord");
+    const bool meaning = holds("betekenis", "woord");
+    const bool translated = holds("vertaling", "woord");
+    const bool hinted = holds("aanwijzing", "woord");
     if (!listed && !meaning && !translated && !hinted)
         return "answer in no table";
     if (hinted || meaning)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "db/searchforms.h"
+#include "engine/searchforms.h"
 
 namespace kv::bench {
 

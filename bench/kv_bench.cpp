@@ -104,7 +104,7 @@ const std::vector<Pattern>& patterns()
 // The statement exactly as the program sends it.
 std::string statementFor(const kv::Connection& connection, const std::string& like)
 {
-    return kv::searchStatement(connection.escape(kv::likeLiteral(like)));
+    return kv::searchStatement(like).text([&](std::string_view text) { return connection.escape(text); });
 }
 
 // ---- a plain client connection ------------------------------------------------
@@ -702,7 +702,7 @@ void Bench::loadScaleTable(const std::vector<std::string>& training)
     const std::string keyDefinition = create.substr(key + 2, create.find(')', key) + 1 - key - 2);
     create.erase(key, create.find(')', key) + 1 - key);
     admin.run(create);
-    admin.run("LOAD DATA INFILE " + admin.get().quote(QFile::encodeName(rowsFile).toStdString()) +
+    admin.run("LOAD DATA INFILE '" + admin.get().escape(QFile::encodeName(rowsFile).toStdString()) + "'" +
               " INTO TABLE scale_loaded CHARACTER SET utf8mb4 FIELDS TERMINATED BY '\\t' LINES TERMINATED BY '\\n'");
     admin.run("ALTER TABLE scale_loaded ADD " + keyDefinition);
     admin.run("ANALYZE TABLE scale_loaded");

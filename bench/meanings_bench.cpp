@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "bench/benchtools.h"
-#include "db/meanings.h"
 #include "db/worddatabase.h"
+#include "engine/meanings.h"
+#include "engine/search.h"
 #include "forms/uitgebreidzoeken.h"
 #include "tests/support/privateserver.h"
 
@@ -33,13 +34,6 @@ using bench::runTool;
 using bench::serverMs;
 
 } // namespace
-
-namespace kv {
-Connection& benchmarkConnection(WordDatabase& database)
-{
-    return database.connection_;
-}
-} // namespace kv
 
 int main(int argc, char* argv[])
 {
@@ -71,7 +65,7 @@ int main(int argc, char* argv[])
     WordDatabase db;
     if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
         qFatal("cannot connect");
-    benchmarkConnection(db).query("SET profiling = 1");
+    bench::startProfiling(db);
 
     struct Case {
         const char* name;
@@ -92,19 +86,21 @@ int main(int argc, char* argv[])
         std::vector<double> times, server;
         std::size_t rows = 0;
         for (int r = 0; r < runs; ++r) {
-            Meanings meanings(db); // no cache carried over
+            SearchEngine engine(db); // no cache carried over
             const WordPattern pattern = parseWordPattern(c.pattern);
-            const Clue clue = parseClue(c.clue);
             const auto start = Clock::now();
-            if (clue.empty()) {
+            if (c.clue.isEmpty()) {
                 WordList list;
                 db.search(pattern.like, list);
                 rows = list.size();
             } else {
-                rows = meanings.search(pattern, clue).hits.size();
+                Query query;
+                query.pattern = c.pattern;
+                query.clue = c.clue;
+                rows = engine.search(query).hits.size();
             }
             times.push_back(msSince(start));
-            server.push_back(serverMs(benchmarkConnection(db)));
+            server.push_back(serverMs(db));
         }
         std::printf("| %s | %zu | %.2f | %.2f |\n", c.name, rows, median(times), median(server));
     }
@@ -121,12 +117,13 @@ int main(int argc, char* argv[])
             meanings.prefetch(batch);
             times.push_back(msSince(start));
         }
-        std::printf("| meanings of 100 listed words | 100 | %.2f | %.2f |\n", median(times), serverMs(benchmarkConnection(db)));
+        std::printf("| meanings of 100 listed words | 100 | %.2f | %.2f |\n", median(times), serverMs(db));
     }
 
     // The window: a key typed while a search is pending, and the whole table
     // listed, laid out and painted.
-    TUitgebreidZoeken window(db);
+    SearchEngine engine(db);
+    TUitgebreidZoeken window(engine);
     window.show();
     auto* pattern = window.findChild<QLineEdit*>(QStringLiteral("Patroon"));
     std::vector<double> keys, whole;

@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "bench/benchtools.h"
-#include "db/meaningterms.h"
+#include "db/statements.h"
 #include "db/worddatabase.h"
-#include "db/wordsearch.h"
+#include "engine/meaningterms.h"
+#include "engine/search.h"
+#include "engine/wordquery.h"
 #include "tests/support/privateserver.h"
 
 using namespace kv;
@@ -50,13 +52,6 @@ double grepMs(const QString& regex, const QString& words, int runs, std::size_t&
 }
 
 } // namespace
-
-namespace kv {
-Connection& benchmarkConnection(WordDatabase& database)
-{
-    return database.connection_;
-}
-} // namespace kv
 
 int main(int argc, char* argv[])
 {
@@ -95,9 +90,15 @@ int main(int argc, char* argv[])
     WordDatabase db;
     if (db.OpenDatabase() != WordDatabase::OpenResult::Connected)
         qFatal("cannot connect");
-    Connection& c = benchmarkConnection(db);
-    c.query("SET profiling = 1");
-    WordSearch search(db);
+    bench::startProfiling(db);
+    // The search table's step of the window's search: its statement and
+    // the rows sorted by count in the program.
+    auto searchWords = [&db](const WordQuery& query) {
+        Result rows;
+        if (!db.run(wordSearchStatement(query), &rows).ok())
+            qFatal("the search table cannot be read");
+        return readFoundWords(rows);
+    };
 
     struct Case {
         const char* name;
@@ -135,7 +136,7 @@ int main(int argc, char* argv[])
     // The server is still busy after the setup (the old table's pages
     // purged, statistics): one untimed pass and a pause first.
     for (const Case& k : cases)
-        search.search(queryOf(k));
+        searchWords(queryOf(k));
     QThread::sleep(10);
     std::printf("| search | rows | ours: server ms | ours: round trip ms | main statement: server ms | main / ours | grep ms "
                 "(rows) |\n|---|---:|---:|---:|---:|---:|---:|\n");
@@ -146,20 +147,20 @@ int main(int argc, char* argv[])
         std::string top;
         for (int r = 0; r < runs; ++r) {
             const auto start = Clock::now();
-            const WordSearchOutcome found = search.search(query);
+            const std::vector<Hit> found = searchWords(query);
             oursRound.push_back(msSince(start));
-            ours.push_back(serverMs(c));
-            rows = found.words.size();
+            ours.push_back(serverMs(db));
+            rows = found.size();
             if (r == 0)
                 for (std::size_t i = 0; i < std::min<std::size_t>(10, rows); ++i)
-                    top += (i ? " " : "") + found.words[i].word;
+                    top += (i ? " " : "") + found[i].word;
         }
         const bool comparable = !k.pattern.isEmpty() && k.letters.isEmpty() && !k.ij && !k.common;
         if (comparable) {
             for (int r = 0; r < runs; ++r) {
                 WordList list;
                 db.search(parseWordPattern(k.pattern).like, list);
-                main.push_back(serverMs(c));
+                main.push_back(serverMs(db));
             }
         }
         std::size_t grepRows = 0;
@@ -225,9 +226,9 @@ int main(int argc, char* argv[])
             std::size_t found = 0;
             for (int r = 0; r < runs; ++r) {
                 const auto t = Clock::now();
-                found = search.search(query).words.size();
+                found = searchWords(query).size();
                 round.push_back(msSince(t));
-                ours.push_back(serverMs(c));
+                ours.push_back(serverMs(db));
             }
             std::printf("| %s | %zu | %.2f | %.2f |\n", k.name, found, median(ours), median(round));
         }

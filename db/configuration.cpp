@@ -7,18 +7,6 @@
 
 namespace kv {
 
-namespace {
-
-std::string subkey(const std::string& n)
-{
-    std::string path(ConfigurationKey);
-    path += '\\';
-    path += n;
-    return path;
-}
-
-} // namespace
-
 // Each function below opens its own accessor and lets it close the key on
 // every path, also when a read or write raises.
 
@@ -26,24 +14,24 @@ void ReadConfiguration(const std::string& n, std::string& host, std::string& use
 {
     std::unique_ptr<Registry> registry = openRegistry();
     // Without the key every read gives an empty text, which is what we want.
-    registry->openKey(subkey(n));
-    host = registry->readString("Host");
-    user = registry->readString("User");
-    password = registry->readString("Password");
+    registry->openKey(configurationSubkey(n));
+    host = registry->readString(HostValue);
+    user = registry->readString(UserValue);
+    password = registry->readString(PasswordValue);
 }
 
 std::string readActiveConfiguration()
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    return registry->readString("Configuratie");
+    return registry->readString(ActiveConfigurationValue);
 }
 
 std::string readConfigurationName(int n)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    return registry->readString("Naam" + std::to_string(n));
+    return registry->readString(configurationNameValue(std::to_string(n)));
 }
 
 void writeActiveConfiguration(const std::string& n, const std::string& name)
@@ -51,31 +39,31 @@ void writeActiveConfiguration(const std::string& n, const std::string& name)
     std::unique_ptr<Registry> registry = openRegistry();
     // A missing key shows up as the failing write of "Configuratie".
     registry->openKey(ConfigurationKey);
-    registry->writeString("Configuratie", n);
-    registry->writeString("Naam" + n, name);
+    registry->writeString(ActiveConfigurationValue, n);
+    registry->writeString(configurationNameValue(n), name);
 }
 
 void writeConfiguration(const std::string& n, const std::string& host, const std::string& user, const std::string& password)
 {
     std::unique_ptr<Registry> registry = openRegistry();
-    registry->openKey(subkey(n));
-    registry->writeString("Host", host);
-    registry->writeString("User", user);
-    registry->writeString("Password", password);
+    registry->openKey(configurationSubkey(n));
+    registry->writeString(HostValue, host);
+    registry->writeString(UserValue, user);
+    registry->writeString(PasswordValue, password);
 }
 
 bool readIjOneBox()
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    return registry->readString("IJEenVakje") == "1";
+    return registry->readString(IjOneBoxValue) == "1";
 }
 
 void writeIjOneBox(bool on)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    registry->writeString("IJEenVakje", on ? "1" : "0");
+    registry->writeString(IjOneBoxValue, on ? "1" : "0");
 }
 
 } // namespace kv

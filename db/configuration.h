@@ -4,16 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "db/login.h"
+#include "platform/configurationplace.h"
+
 namespace kv {
 
-// Where the stored connection configurations live, under HKEY_LOCAL_MACHINE.
-inline constexpr std::string_view ConfigurationKey = "Software\\Morvek\\Kwisvinder\\Parameters\\mySQL";
-inline constexpr int ConfigurationCount = 5;
-
-struct ConnectionSettings {
-    std::string host;
-    std::string user;
-    std::string password;
+// The main window's connection settings: a login and the database selected.
+struct ConnectionSettings : Login {
     std::string databaseName;
 };
 

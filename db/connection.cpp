@@ -53,6 +53,11 @@ void Result::Free::operator()(st_mysql_res* result) const
     mysql_free_result(result);
 }
 
+Result::Result(st_mysql_res* stored)
+    : result_(stored)
+    , columns_(stored ? mysql_num_fields(stored) : 0)
+{ }
+
 Result::~Result() = default;
 
 unsigned long long Result::rowCount() const
@@ -330,8 +335,7 @@ bool Connection::query(std::string_view statement, Result* result)
     if (!run([&] { return mysql_store_result_start(&stored, mysql); },
              [&](int ready) { return mysql_store_result_cont(&stored, mysql, ready); }))
         return false;
-    Result owned;
-    owned.result_.reset(stored);
+    Result owned(stored);
     if (!stored) {
         // No result set: a statement without rows, or one that failed while its rows came.
         if (mysql_errno(mysql) != 0) {
@@ -340,17 +344,15 @@ bool Connection::query(std::string_view statement, Result* result)
         }
         return true;
     }
-    owned.columns_ = mysql_num_fields(stored);
     if (result)
         *result = std::move(owned);
     return true;
 }
 
-std::optional<Rows> Connection::queryRows(std::string_view statement)
+namespace {
+
+Rows allRows(Result& result)
 {
-    Result result;
-    if (!query(statement, &result))
-        return std::nullopt;
     Rows rows;
     while (result.next()) {
         Row row;
@@ -364,17 +366,42 @@ std::optional<Rows> Connection::queryRows(std::string_view statement)
     return rows;
 }
 
+} // namespace
+
+std::optional<Rows> Connection::queryRows(std::string_view statement)
+{
+    Result result;
+    if (!query(statement, &result))
+        return std::nullopt;
+    return allRows(result);
+}
+
+Outcome Connection::run(const Statement& statement, Result* result)
+{
+    if (query(statement.text([this](std::string_view text) { return escape(text); }), result))
+        return {};
+    Outcome outcome = outcomeOf(errorNumber_, errorText_);
+    if (outcome.lost())
+        close();
+    return outcome;
+}
+
+Outcome Connection::run(const Statement& statement, Rows& rows)
+{
+    rows.clear();
+    Result result;
+    Outcome outcome = run(statement, &result);
+    if (outcome.ok())
+        rows = allRows(result);
+    return outcome;
+}
+
 std::string Connection::escape(std::string_view text) const
 {
     std::string escaped(text.size() * 2 + 1, '\0');
     const unsigned long length = mysql_real_escape_string(handle(), escaped.data(), text.data(), text.size());
     escaped.resize(length);
     return escaped;
-}
-
-std::string Connection::quote(std::string_view text) const
-{
-    return "'" + escape(text) + "'";
 }
 
 std::string Connection::defaultSocket()

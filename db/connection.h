@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "db/login.h"
+#include "db/outcome.h"
+#include "db/statement.h"
+
 // The client library's records, known here only by name: nothing above db/
 // needs <mysql.h>.
 struct st_mysql;
@@ -20,10 +24,7 @@ namespace kv {
 // Where and how to connect. The defaults are the program's: a short wait for
 // a host that does not answer, and a small packet limit, since no row of the
 // word table comes near it.
-struct ConnectParams {
-    std::string host; // empty: the client library's default (localhost, its socket)
-    std::string user;
-    std::string password;
+struct ConnectParams : Login {
     std::string database; // empty: none selected while connecting
     unsigned port = 0; // 0: the client library's default (MYSQL_TCP_PORT)
     std::string socket; // empty: the client library's default (MYSQL_UNIX_PORT)
@@ -44,6 +45,8 @@ using Rows = std::vector<Row>;
 class Result {
 public:
     Result() = default;
+    // Takes over a result set of the client library (null: none).
+    explicit Result(st_mysql_res* stored);
     Result(Result&&) noexcept = default;
     Result& operator=(Result&&) noexcept = default;
     ~Result();
@@ -57,7 +60,6 @@ public:
     std::optional<std::string_view> column(unsigned i) const;
 
 private:
-    friend class Connection;
     struct Free {
         void operator()(st_mysql_res* result) const;
     };
@@ -74,11 +76,11 @@ private:
 // the program longer than that.
 class Connection {
 public:
-    // Error numbers of our own, beside the client library's and the server's.
-    static constexpr unsigned DeadlineExceeded = 9100;
-    // A call made while another still waits on this connection (from the
-    // wait hook, say, when a timer fires): refused, never interleaved.
-    static constexpr unsigned Busy = 9102;
+    // See outcome.h. A call made while another still waits on this
+    // connection (from the wait hook, say, when a timer fires) is refused as
+    // Busy, never interleaved.
+    static constexpr unsigned DeadlineExceeded = kv::DeadlineExceeded;
+    static constexpr unsigned Busy = ConnectionBusy;
 
     Connection();
     ~Connection();
@@ -102,10 +104,14 @@ public:
     // query, all rows as strings: for small results. nullopt on failure.
     std::optional<Rows> queryRows(std::string_view statement);
 
+    // Sends a statement, its values escaped for this connection, and says
+    // what it came to; a lost connection is closed. The result set, if any,
+    // goes to result (when given), or as strings to rows.
+    Outcome run(const Statement& statement, Result* result = nullptr);
+    Outcome run(const Statement& statement, Rows& rows);
+
     // Escapes text for a quoted SQL string literal, in the connection's character set.
     std::string escape(std::string_view text) const;
-    // "'" + escape(text) + "'"
-    std::string quote(std::string_view text) const;
 
     // The socket an empty ConnectParams::socket stands for: MYSQL_UNIX_PORT
     // when set, else the client library's compiled-in path. For messages.

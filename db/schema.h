@@ -3,6 +3,9 @@
 
 namespace kv {
 
+// The database the word table lives in.
+inline constexpr const char* DatabaseName = "kv";
+
 // The word table as the program expects it; the test servers and the setup
 // tool create it from this one text. "woord" compares without regard to case
 // and accents, so a pattern "IDEEEN" also finds "ideeën"; "lengte" and
@@ -23,5 +26,12 @@ inline constexpr const char* WordTableSchema = "CREATE TABLE kvls ("
                                                "veld7 VARCHAR(50) NULL, "
                                                "KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"
                                                ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
+
+// The width of "woord": no word, and so no pattern, is longer.
+inline constexpr int LongestWord = 10;
+
+// The columns of the key "woord" above, in order. Setups before it made
+// KEY woord (woord).
+inline constexpr const char* WordKeyColumns[] = {"woord", "lengte", "veld3", "veld4", "veld5", "veld6", "veld7"};
 
 } // namespace kv

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/statements.h"
 
+#include "db/schema.h"
+
 namespace kv {
 
 namespace {
@@ -54,22 +56,30 @@ std::string likeLiteral(std::string_view pattern)
     return literal;
 }
 
-std::string searchStatement(std::string_view escapedPattern)
+Statement searchStatement(std::string_view pattern)
 {
-    std::string statement = "SELECT * FROM kvls WHERE woord LIKE '";
-    statement += escapedPattern;
-    statement += "' ORDER BY woord;";
-    return statement;
+    return Statement("SELECT * FROM kvls WHERE woord LIKE ").value(likeLiteral(pattern)).sql(" ORDER BY woord;");
 }
 
-std::string insertStatement(std::string_view escapedWord, std::string_view escapedLength)
+Statement insertStatement(std::string_view word, std::string_view length)
 {
-    std::string statement = "INSERT INTO kvls VALUES ('";
-    statement += escapedWord;
-    statement += "','";
-    statement += escapedLength;
-    statement += "','null','null','null','null','null');";
-    return statement;
+    return Statement("INSERT INTO kvls VALUES (").value(word).sql(",").value(length).sql(",'null','null','null','null','null');");
+}
+
+Statement killConnection(unsigned long threadId)
+{
+    return Statement("KILL CONNECTION " + std::to_string(threadId));
+}
+
+Statement connectionStillThere(unsigned long threadId)
+{
+    return Statement("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + std::to_string(threadId));
+}
+
+Statement countStoredWord(std::string_view word)
+{
+    // The collation finds "Kaas" for "kaas"; BINARY keeps only the word as typed.
+    return Statement("SELECT COUNT(*) FROM kvls WHERE woord = ").value(word).sql(" AND BINARY woord = ").value(word);
 }
 
 void upperAsciiInPlace(std::span<char> text)
@@ -77,6 +87,102 @@ void upperAsciiInPlace(std::span<char> text)
     for (char& c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
+}
+
+Statement createWordDatabase()
+{
+    return Statement(std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
+                     " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
+}
+
+Statement useWordDatabase()
+{
+    return Statement(std::string("USE ") + DatabaseName);
+}
+
+Statement createWordTable()
+{
+    return Statement(WordTableSchema);
+}
+
+Statement wordTableExists()
+{
+    return Statement("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' AND TABLE_NAME='kvls'");
+}
+
+Statement wordTableColumns()
+{
+    return Statement("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='kv' AND "
+                     "TABLE_NAME='kvls' ORDER BY ORDINAL_POSITION");
+}
+
+Statement wordKeyColumns()
+{
+    return Statement("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='kv' AND "
+                     "TABLE_NAME='kvls' AND INDEX_NAME='woord' ORDER BY SEQ_IN_INDEX");
+}
+
+Statement rebuildWordKey(bool replace)
+{
+    // One statement: the server builds the new key beside the rows, which
+    // stay as they are, and either all of it takes effect or none.
+    std::string sql = "ALTER TABLE kv.kvls ";
+    if (replace)
+        sql += "DROP KEY woord, ";
+    sql += "ADD KEY woord (";
+    bool first = true;
+    for (const char* column : WordKeyColumns) {
+        sql += first ? "" : ", ";
+        sql += column;
+        first = false;
+    }
+    return Statement(sql + ")");
+}
+
+Statement countWords()
+{
+    return Statement("SELECT COUNT(*) FROM kv.kvls");
+}
+
+Statement lockedWords()
+{
+    return Statement("SELECT woord FROM kv.kvls LOCK IN SHARE MODE");
+}
+
+Statement insertWordsHead()
+{
+    return Statement("INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ");
+}
+
+Statement wordRow(std::string_view word, int length)
+{
+    return Statement("(").value(word).sql(",'" + std::to_string(length) + "','null','null','null','null','null')");
+}
+
+Statement strictSession()
+{
+    return Statement("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+}
+
+Statement lockWaitsAtMost(int seconds)
+{
+    const std::string s = std::to_string(seconds);
+    return Statement("SET SESSION innodb_lock_wait_timeout=" + s + ", lock_wait_timeout=" + s);
+}
+
+Statement startTransaction()
+{
+    return Statement("START TRANSACTION");
+}
+
+Statement commit()
+{
+    return Statement("COMMIT");
+}
+
+Statement rollback()
+{
+    return Statement("ROLLBACK");
 }
 
 } // namespace kv

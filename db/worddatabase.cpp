@@ -8,45 +8,11 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
-#include "db/wordsearch.h"
-#include "platform/hive.h"
+#include "platform/textencoding.h"
 
 namespace kv {
 
 namespace {
-
-// Errors after which the connection is of no further use: the next statement
-// must start with a fresh connection instead of failing the same way again.
-bool connectionLost(unsigned errorNumber)
-{
-    switch (errorNumber) {
-    case CR_CONNECTION_ERROR:
-    case CR_CONN_HOST_ERROR:
-    case CR_SERVER_GONE_ERROR:
-    case CR_SERVER_LOST:
-    case CR_SERVER_LOST_EXTENDED:
-    case CR_NET_PACKET_TOO_LARGE:
-    case ER_SERVER_SHUTDOWN:
-    case ER_CONNECTION_KILLED:
-    case Connection::DeadlineExceeded: return true;
-    default: return false;
-    }
-}
-
-// Errors that leave open whether a statement already sent was carried out.
-// (CR_SERVER_GONE_ERROR is not one: the library reports it when the
-// statement could not be written, so the server never had all of it.)
-bool outcomeUnknown(unsigned errorNumber)
-{
-    switch (errorNumber) {
-    case CR_SERVER_LOST:
-    case CR_SERVER_LOST_EXTENDED:
-    case ER_SERVER_SHUTDOWN:
-    case ER_CONNECTION_KILLED:
-    case Connection::DeadlineExceeded: return true;
-    default: return false;
-    }
-}
 
 // Why a connection attempt failed, where the user can do something about it;
 // empty for the ordinary causes (no server, wrong password).
@@ -114,11 +80,9 @@ void WordDatabase::LoadActiveConfiguration()
     connected_ = false;
 }
 
-void WordDatabase::setSettings(const std::string& host, const std::string& user, const std::string& password)
+void WordDatabase::setLogin(const Login& login)
 {
-    settings_.host = host;
-    settings_.user = user;
-    settings_.password = password;
+    static_cast<Login&>(settings_) = login;
 }
 
 std::string WordDatabase::openFailureMessage(OpenResult result) const
@@ -154,46 +118,55 @@ void WordList::append(std::string_view word)
     ends_.push_back(static_cast<std::uint32_t>(text_.size()));
 }
 
-StatementOutcome WordDatabase::failure()
+Outcome WordDatabase::run(const Statement& statement, Result* result)
 {
-    StatementOutcome outcome;
-    outcome.ok = false;
-    outcome.errorNumber = connection_.errorNumber();
-    outcome.errorText = connection_.errorText();
-    if (connectionLost(outcome.errorNumber)) {
+    Outcome outcome = connection_.run(statement, result);
+    if (outcome.lost())
         connected_ = false;
-        connection_.close();
-    }
     return outcome;
 }
 
-StatementOutcome WordDatabase::search(std::string_view pattern, WordList& words)
+Outcome WordDatabase::run(const Statement& statement, Rows& rows)
+{
+    Outcome outcome = connection_.run(statement, rows);
+    if (outcome.lost())
+        connected_ = false;
+    return outcome;
+}
+
+Outcome readWordList(Result& rows, WordList& words)
 {
     words = WordList();
-    const std::string statement = searchStatement(connection_.escape(likeLiteral(pattern)));
-    StatementOutcome outcome;
+    const auto count = static_cast<std::size_t>(rows.rowCount());
+    // Most words are plain letters, one byte each, at most ten of them.
+    words.reserve(count, count * 10);
+    while (rows.next()) {
+        // A NULL word is listed as an empty line, as the table allows it.
+        const std::string_view word = rows.column(0).value_or(std::string_view());
+        if (word.size() > WordDatabase::MaxWordBytes) {
+            words = WordList();
+            return outcomeOf(WordTooLong,
+                             "De server stuurde een woord van meer dan " + std::to_string(WordDatabase::MaxWordBytes) +
+                                 " bytes; zo lang is geen woord.");
+        }
+        words.append(word);
+    }
+    return {};
+}
+
+Outcome WordDatabase::search(std::string_view pattern, WordList& words)
+{
+    words = WordList();
+    Outcome outcome;
     unsigned long long rows = 0;
     {
         Result result;
         // A rejected statement must not pass for one that found nothing.
-        if (!connection_.query(statement, &result))
-            return failure();
+        outcome = run(searchStatement(pattern), &result);
+        if (!outcome.ok())
+            return outcome;
         rows = result.rowCount();
-        // Most words are plain letters, one byte each, at most ten of them.
-        words.reserve(static_cast<std::size_t>(rows), static_cast<std::size_t>(rows) * 10);
-        while (result.next()) {
-            // A NULL word is listed as an empty line, as the table allows it.
-            const std::string_view word = result.column(0).value_or(std::string_view());
-            if (word.size() > MaxWordBytes) {
-                words = WordList();
-                outcome.ok = false;
-                outcome.errorNumber = WordTooLong;
-                outcome.errorText =
-                    "De server stuurde een woord van meer dan " + std::to_string(MaxWordBytes) + " bytes; zo lang is geen woord.";
-                break;
-            }
-            words.append(word);
-        }
+        outcome = readWordList(result, words);
     }
     // The client library's copy of a large result is gone now, and the list
     // shown before it was freed by the caller: hand the freed pages back, or
@@ -203,50 +176,30 @@ StatementOutcome WordDatabase::search(std::string_view pattern, WordList& words)
     return outcome;
 }
 
-StatementOutcome WordDatabase::addWord(std::string_view word, std::string_view length)
+Outcome WordDatabase::addWord(std::string_view word, std::string_view length)
 {
-    const std::string statement = insertStatement(connection_.escape(word), connection_.escape(length));
     const unsigned long thread = connection_.threadId();
     // The INSERT and, should its answer be lost, finding out what became of
     // it: one deadline for the whole add.
     const Connection::Operation operation(connection_, params_.deadline);
-    if (connection_.query(statement)) {
-        addSearchForms(word);
-        return {};
+    Outcome outcome = run(insertStatement(word, length));
+    if (outcome.ok()) {
+        // The word is in kvls whatever becomes of this: a failure leaves it
+        // out of the other table only, and is not the add's to report.
+        if (alsoOnAdd_)
+            run(alsoOnAdd_(word));
+        return outcome;
     }
-    StatementOutcome outcome = failure();
-    if (!outcomeUnknown(outcome.errorNumber))
+    if (!outcome.uncertain)
         return outcome;
 
     // The INSERT went out and the answer did not come back: it may be stored.
     switch (settleInsert(word, thread)) {
     case Found::Yes: return {};
-    case Found::No: break;
-    case Found::Unknown: outcome.uncertain = true; break;
+    case Found::No: outcome.uncertain = false; break;
+    case Found::Unknown: break;
     }
     return outcome;
-}
-
-void WordDatabase::dropLostConnectionIfLost(unsigned errorNumber)
-{
-    if (connectionLost(errorNumber))
-        dropLostConnection();
-}
-
-// The extended search's row for a word just stored. The word is in kvls
-// whatever becomes of this: a missing table (no setup for the extended
-// search yet) or a failure leaves it out of that search only, until the
-// setup tool builds the table again, and is not the add's to report.
-void WordDatabase::addSearchForms(std::string_view word)
-{
-    auto escape = [this](std::string_view text) { return connection_.escape(text); };
-    const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-    const std::string count =
-        "COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = '" + escape(countForm(text).toStdString()) + "'), 0)";
-    const std::string statement =
-        std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES " + searchFormRow(text, count, escape);
-    if (!connection_.query(statement) && connectionLost(connection_.errorNumber()))
-        dropLostConnection();
 }
 
 // Ends the lost connection on the server, so its INSERT cannot still come
@@ -257,17 +210,13 @@ WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned l
         return Found::Unknown;
 
     if (lostThread != 0) {
-        const std::string id = std::to_string(lostThread);
         // Fails with "Unknown thread id" when the server has already ended it.
-        connection_.query("KILL CONNECTION " + id);
+        run(killConnection(lostThread));
         for (int looks = 1;; ++looks) {
-            const std::optional<Rows> rows =
-                connection_.queryRows("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
-            if (!rows || rows->empty() || rows->front().empty()) {
-                failure();
+            Rows rows;
+            if (!run(connectionStillThere(lostThread), rows).ok() || rows.empty() || rows.front().empty())
                 return Found::Unknown;
-            }
-            if (rows->front().front().value_or("") == "0")
+            if (rows.front().front().value_or("") == "0")
                 break;
             // Each look ends by the add's deadline, and so does this wait; a
             // bound of its own for a connection without one.
@@ -277,14 +226,10 @@ WordDatabase::Found WordDatabase::settleInsert(std::string_view word, unsigned l
         }
     }
 
-    const std::string literal = connection_.quote(word);
-    const std::optional<Rows> rows =
-        connection_.queryRows("SELECT COUNT(*) FROM kvls WHERE woord = " + literal + " AND BINARY woord = " + literal);
-    if (!rows || rows->empty() || rows->front().empty()) {
-        failure();
+    Rows rows;
+    if (!run(countStoredWord(word), rows).ok() || rows.empty() || rows.front().empty())
         return Found::Unknown;
-    }
-    return rows->front().front().value_or("0") != "0" ? Found::Yes : Found::No;
+    return rows.front().front().value_or("0") != "0" ? Found::Yes : Found::No;
 }
 
 } // namespace kv

@@ -10,18 +10,10 @@
 
 #include "db/configuration.h"
 #include "db/connection.h"
+#include "db/outcome.h"
+#include "db/statement.h"
 
 namespace kv {
-
-// What a statement came to, for the caller to report.
-struct StatementOutcome {
-    bool ok = true;
-    // The connection failed after the statement went out and it could not be
-    // found out afterwards whether the server carried it out.
-    bool uncertain = false;
-    unsigned errorNumber = 0;
-    std::string errorText; // the server's, the client library's or our own message
-};
 
 // The words of one search, in the server's order, upper-cased a..z, kept
 // end to end in one block of text: a whole table takes a few megabytes and
@@ -45,6 +37,11 @@ private:
     std::vector<std::uint32_t> ends_;
 };
 
+// The words of a search's rows (the first column; NULL as an empty word)
+// into words, which is emptied first and left empty when a row holds more
+// than WordDatabase::MaxWordBytes.
+Outcome readWordList(Result& rows, WordList& words);
+
 // The word table "kvls" in database "kv" on the configured server: the
 // connection settings, the one connection (opened on first need, then kept)
 // and the statements of the search and of the add-word dialog.
@@ -56,7 +53,7 @@ public:
     // receives one fails rather than list it.
     static constexpr std::size_t MaxWordBytes = 160;
     // The error number of such a search.
-    static constexpr unsigned WordTooLong = 9101;
+    static constexpr unsigned WordTooLong = kv::WordTooLong;
 
     // Loads the active configuration when no host is set, connects and
     // selects "kv". Call only while not connected.
@@ -70,7 +67,7 @@ public:
     const ConnectionSettings& settings() const { return settings_; }
     // Host, user and password for the next connection attempt (the options
     // dialog's OK); an open connection stays as it is.
-    void setSettings(const std::string& host, const std::string& user, const std::string& password);
+    void setLogin(const Login& login);
 
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
@@ -80,15 +77,22 @@ public:
     // searchPattern; it is escaped here) and puts the words found into words,
     // in the server's order, upper-cased a..z. words is emptied first and
     // left empty when the search fails.
-    StatementOutcome search(std::string_view pattern, WordList& words);
+    Outcome search(std::string_view pattern, WordList& words);
 
-    // Inserts word with its length text (both escaped here). When the
-    // connection fails after the INSERT went out, connects again and looks
-    // whether the word is there, so the caller never offers to store it twice.
-    StatementOutcome addWord(std::string_view word, std::string_view length);
+    // Inserts word with its length text. When the connection fails after the
+    // INSERT went out, connects again and looks whether the word is there, so
+    // the caller never offers to store it twice.
+    Outcome addWord(std::string_view word, std::string_view length);
+    // A statement that goes with every word added, such as another table's
+    // row for it. Its failure is not the add's: the word is stored.
+    void setAlsoOnAdd(std::function<Statement(std::string_view word)> statementFor) { alsoOnAdd_ = std::move(statementFor); }
 
-    // Text escaped for a quoted literal in this connection's character set.
-    std::string escape(std::string_view text) const { return connection_.escape(text); }
+    // The one path of every statement on this connection: sends it and says
+    // what it came to. A lost connection (deadline included) leaves the
+    // database not connected, so the next caller opens it again. The rows go
+    // to result (when given) or, as strings, to rows.
+    Outcome run(const Statement& statement, Result* result = nullptr);
+    Outcome run(const Statement& statement, Rows& rows);
 
     // Port, socket, time-outs and limits of every connection attempt; host,
     // user, password and database always come from the settings.
@@ -97,24 +101,7 @@ public:
     void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
-    // The meanings of the extended search read through this connection too.
-    friend class Meanings;
-    friend class WordSearch;
-    friend class ClueMatcher;
-    // The benchmark reads the server's own timings on this very connection.
-    friend Connection& benchmarkConnection(WordDatabase& database);
-    // After a failure that lost the connection: the next search opens it again.
-    void dropLostConnection()
-    {
-        connected_ = false;
-        connection_.close();
-    }
-
-    void dropLostConnectionIfLost(unsigned errorNumber);
-    void addSearchForms(std::string_view word);
-
     enum class Found { Yes, No, Unknown };
-    StatementOutcome failure();
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
     ConnectionSettings settings_; // host, user, password, databaseName
@@ -123,6 +110,7 @@ private:
     Connection connection_;
     // Why the last OpenDatabase failed, in words for the user; empty when plain.
     std::string openFailure_;
+    std::function<Statement(std::string_view)> alsoOnAdd_;
 };
 
 } // namespace kv

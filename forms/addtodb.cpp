@@ -15,16 +15,19 @@
 #include "platform/messagebox.h"
 #include "platform/waitcursor.h"
 #include "platform/windowplacement.h"
+#include "ui_addtodb.h"
 
 namespace kv {
 
-Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow)
+Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow, std::function<bool()> openDatabase)
     : QDialog(nullptr,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    , ui_(std::make_unique<Ui::Tadd2db>())
     , database_(database)
     , HoofdVenster(mainWindow)
+    , openDatabase_(std::move(openDatabase))
 {
-    setupUi(this);
+    ui_->setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(false);
     setFont(windowFont());
@@ -32,10 +35,12 @@ Tadd2db::Tadd2db(WordDatabase& database, QWidget& mainWindow)
     // Centred on the main window the first time, at its outer size.
     new WindowPlacement(this, WindowPlacement::frameOf(&HoofdVenster), QSize(OuterWidth, OuterHeight));
 
-    connectGuarded(addWoordEb, &QLineEdit::textChanged, this, [this] { addWoordEbChange(); });
-    connectGuarded(VoegToeBt, &QPushButton::clicked, this, [this] { VoegToeBtClick(); });
-    connectGuarded(AfsluitenBt, &QPushButton::clicked, this, [this] { AfsluitenBtClick(); });
+    connectGuarded(ui_->addWoordEb, &QLineEdit::textChanged, this, [this] { addWoordEbChange(); });
+    connectGuarded(ui_->VoegToeBt, &QPushButton::clicked, this, [this] { VoegToeBtClick(); });
+    connectGuarded(ui_->AfsluitenBt, &QPushButton::clicked, this, [this] { AfsluitenBtClick(); });
 }
+
+Tadd2db::~Tadd2db() = default;
 
 void Tadd2db::showEvent(QShowEvent* event)
 {
@@ -58,42 +63,33 @@ void Tadd2db::reject()
 
 void Tadd2db::addWoordEbChange()
 {
-    addLengteEb->setText(QString::number(characterCount(addWoordEb->text().toStdString())));
+    ui_->addLengteEb->setText(QString::number(characterCount(ui_->addWoordEb->text().toStdString())));
 }
 
 void Tadd2db::VoegToeBtClick()
 {
     // Without a connection nothing is sent and the word stays, to be tried again.
-    if (!database_.isConnected()) {
-        WordDatabase::OpenResult opened;
-        {
-            const WaitCursor waiting;
-            opened = database_.OpenDatabase();
-        }
-        if (opened != WordDatabase::OpenResult::Connected) {
-            MessageBox::information(QString::fromStdString(database_.openFailureMessage(opened)));
-            return;
-        }
-    }
-    StatementOutcome outcome;
+    if (!database_.isConnected() && !openDatabase_())
+        return;
+    Outcome outcome;
     {
         const WaitCursor waiting;
-        outcome = database_.addWord(addWoordEb->text().toStdString(), addLengteEb->text().toStdString());
+        outcome = database_.addWord(ui_->addWoordEb->text().toStdString(), ui_->addLengteEb->text().toStdString());
     }
-    if (!outcome.ok) {
+    if (!outcome.ok()) {
         // The word stays in its box either way; after an uncertain outcome
         // the user must look before pressing again, or it may be stored twice.
         const QString text = outcome.uncertain ? QStringLiteral("Het is niet bekend of het woord is toegevoegd!\n%1\n"
                                                                 "Zoek het woord op voor u het nog eens toevoegt.")
                                                : QStringLiteral("Het woord is niet toegevoegd!\n%1");
         MessageBox::information(text.arg(QString::fromStdString(outcome.errorText)));
-        addWoordEb->setFocus(Qt::OtherFocusReason);
+        ui_->addWoordEb->setFocus(Qt::OtherFocusReason);
         return;
     }
 
-    addWoordEb->setText(QString());
-    addLengteEb->setText(QString());
-    addWoordEb->setFocus(Qt::OtherFocusReason);
+    ui_->addWoordEb->setText(QString());
+    ui_->addLengteEb->setText(QString());
+    ui_->addWoordEb->setFocus(Qt::OtherFocusReason);
 }
 
 void Tadd2db::AfsluitenBtClick()

@@ -8,12 +8,14 @@
 #include <QTimer>
 
 #include "resources/kvresources.h"
+#include "ui_foto.h"
 
 namespace kv {
 
 TStartFoto::TStartFoto()
+    : ui_(std::make_unique<Ui::TStartFoto>())
 {
-    setupUi(this);
+    ui_->setupUi(this);
     // No frame, no title bar; shown without taking the focus from the main
     // window, which is usable from the start.
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -26,18 +28,18 @@ TStartFoto::TStartFoto()
     setPalette(white);
     // The picture is decoded when the window is first drawn, after the main
     // window's first frame instead of before it.
-    Image1->installEventFilter(this);
+    ui_->Image1->installEventFilter(this);
 
     // A pixel height: the layout file knows only point sizes.
     QFont font;
     font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")});
     font.setPixelSize(27);
     font.setBold(true);
-    Label1->setFont(font);
-    QPalette colours = Label1->palette();
+    ui_->Label1->setFont(font);
+    QPalette colours = ui_->Label1->palette();
     colours.setColor(QPalette::Window, Qt::black);
     colours.setColor(QPalette::WindowText, QColor(128, 255, 255));
-    Label1->setPalette(colours);
+    ui_->Label1->setPalette(colours);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = geometry();
@@ -52,11 +54,13 @@ TStartFoto::TStartFoto()
     Timer1->start();
 }
 
+TStartFoto::~TStartFoto() = default;
+
 bool TStartFoto::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Image1 && event->type() == QEvent::Paint && Image1->pixmap().isNull()) {
-        Image1->removeEventFilter(this);
-        Image1->setPixmap(splashPicture());
+    if (watched == ui_->Image1 && event->type() == QEvent::Paint && ui_->Image1->pixmap().isNull()) {
+        ui_->Image1->removeEventFilter(this);
+        ui_->Image1->setPixmap(splashPicture());
     }
     return QWidget::eventFilter(watched, event);
 }

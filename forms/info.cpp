@@ -3,29 +3,33 @@
 
 #include <QPushButton>
 
-#include "resources/version.h"
 #include "platform/controls.h"
 #include "platform/windowplacement.h"
 #include "resources/kvresources.h"
+#include "resources/version.h"
+#include "ui_info.h"
 
 namespace kv {
 
 TAboutBox::TAboutBox()
+    : ui_(std::make_unique<Ui::TAboutBox>())
 {
-    setupUi(this);
+    ui_->setupUi(this);
     // A dialog border: a close box only, and no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(windowFont());
     setFixedSize(size());
-    ProgramIcon->setPixmap(programIconPixmap());
-    Version->setText(versionText());
+    ui_->ProgramIcon->setPixmap(programIconPixmap());
+    ui_->Version->setText(versionText());
     fitLabelsToText(this);
     // Centred on the screen the first time; after that it opens where it was left.
     new WindowPlacement(this, WindowPlacement::screenOf(this));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
+
+TAboutBox::~TAboutBox() = default;
 
 QString TAboutBox::versionText()
 {

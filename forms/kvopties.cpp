@@ -20,6 +20,7 @@
 #include "platform/messagebox.h"
 #include "platform/numbers.h"
 #include "platform/windowplacement.h"
+#include "ui_kvopties.h"
 
 namespace kv {
 
@@ -79,41 +80,44 @@ std::string text(const QLineEdit* e)
 
 ToptiesForm::ToptiesForm(WordDatabase& database, QWidget& mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , ui_(std::make_unique<Ui::ToptiesForm>())
     , database_(database)
     , HoofdVenster(mainWindow)
 {
-    setupUi(this);
+    ui_->setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(windowFont());
     fitLabelsToText(this);
     // Centred on the main window the first time, at its outer size.
     new WindowPlacement(this, WindowPlacement::frameOf(&HoofdVenster), QSize(OuterWidth, OuterHeight));
 
-    auto* nameEdit = new NameEdit(configComboBox);
-    configComboBox->setLineEdit(nameEdit);
+    auto* nameEdit = new NameEdit(ui_->configComboBox);
+    ui_->configComboBox->setLineEdit(nameEdit);
     // A typed name is only ever a new name: never completed, never added by Enter.
-    configComboBox->setCompleter(nullptr);
-    configComboBox->setInsertPolicy(QComboBox::NoInsert);
+    ui_->configComboBox->setCompleter(nullptr);
+    ui_->configComboBox->setInsertPolicy(QComboBox::NoInsert);
     // Every character of the password is drawn as "*".
-    passwordEditBox->setStyle(new PasswordStyle(this));
+    ui_->passwordEditBox->setStyle(new PasswordStyle(this));
 
-    configComboBox->installEventFilter(this);
-    hostLabel->installEventFilter(this);
-    okButton->installEventFilter(this);
+    ui_->configComboBox->installEventFilter(this);
+    ui_->hostLabel->installEventFilter(this);
+    ui_->okButton->installEventFilter(this);
 
     // activated comes only from the user's pick; textEdited only from typing.
-    connect(configComboBox, &QComboBox::activated, this, [this, nameEdit](int p) {
+    connect(ui_->configComboBox, &QComboBox::activated, this, [this, nameEdit](int p) {
         if (!nameEdit->leaving())
             guarded([this, p] { configComboBoxSelect(p); });
     });
     connectGuarded(nameEdit, &QLineEdit::textEdited, this, [this] { configComboBoxChange(); });
-    connectGuarded(okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
-    connectGuarded(annulerenButton, &QPushButton::clicked, this, [this] { annulerenButtonClick(); });
+    connectGuarded(ui_->okButton, &QPushButton::clicked, this, [this] { okButtonClick(); });
+    connectGuarded(ui_->annulerenButton, &QPushButton::clicked, this, [this] { annulerenButtonClick(); });
 }
+
+ToptiesForm::~ToptiesForm() = default;
 
 bool ToptiesForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == configComboBox) {
+    if (watched == ui_->configComboBox) {
         if (event->type() == QEvent::FocusOut) {
             // The combo's own list opening, or another window becoming
             // active, is not the user leaving the field.
@@ -121,11 +125,11 @@ bool ToptiesForm::eventFilter(QObject* watched, QEvent* event)
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
                 guarded([this] { configComboBoxExit(); });
         }
-    } else if ((watched == hostLabel || watched == okButton) && event->type() == QEvent::Shortcut) {
+    } else if ((watched == ui_->hostLabel || watched == ui_->okButton) && event->type() == QEvent::Shortcut) {
         // "H&ost" and "&OK" share their letter; Alt+O always means OK
         // rather than taking turns between the two.
         if (static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-            okButton->animateClick();
+            ui_->okButton->animateClick();
             return true;
         }
     }
@@ -153,24 +157,24 @@ void ToptiesForm::reject()
 
 void ToptiesForm::FormShow()
 {
-    configComboBox->clear();
-    configComboBox->clearEditText();
+    ui_->configComboBox->clear();
+    ui_->configComboBox->clearEditText();
     for (int n = 1; n <= ConfigurationCount; ++n)
-        configComboBox->addItem(QString::fromStdString(readConfigurationName(n)));
+        ui_->configComboBox->addItem(QString::fromStdString(readConfigurationName(n)));
     // The first item added to an empty combo gets selected; the stored
     // choice below decides instead.
-    configComboBox->setCurrentIndex(-1);
+    ui_->configComboBox->setCurrentIndex(-1);
 
     const std::string c = readActiveConfiguration();
     const int active = strictToInt(c);
-    configComboBox->setCurrentIndex(active >= 1 && active <= configComboBox->count() ? active - 1 : -1);
-    selectedIndex = configComboBox->currentIndex();
+    ui_->configComboBox->setCurrentIndex(active >= 1 && active <= ui_->configComboBox->count() ? active - 1 : -1);
+    selectedIndex = ui_->configComboBox->currentIndex();
 
     std::string host, user, password;
     ReadConfiguration(c, host, user, password);
-    hostEditBox->setText(QString::fromStdString(host));
-    userEditBox->setText(QString::fromStdString(user));
-    passwordEditBox->setText(QString::fromStdString(password));
+    ui_->hostEditBox->setText(QString::fromStdString(host));
+    ui_->userEditBox->setText(QString::fromStdString(user));
+    ui_->passwordEditBox->setText(QString::fromStdString(password));
 }
 
 void ToptiesForm::configComboBoxSelect(int p)
@@ -178,9 +182,9 @@ void ToptiesForm::configComboBoxSelect(int p)
     selectedIndex = p;
     std::string host, user, password;
     ReadConfiguration(std::to_string(p + 1), host, user, password);
-    hostEditBox->setText(QString::fromStdString(host));
-    userEditBox->setText(QString::fromStdString(user));
-    passwordEditBox->setText(QString::fromStdString(password));
+    ui_->hostEditBox->setText(QString::fromStdString(host));
+    ui_->userEditBox->setText(QString::fromStdString(user));
+    ui_->passwordEditBox->setText(QString::fromStdString(password));
 }
 
 void ToptiesForm::configComboBoxChange()
@@ -193,24 +197,24 @@ void ToptiesForm::configComboBoxExit()
     if (!nameEdited)
         return;
     // Removing the current item makes the combo show another one's text.
-    const QString name = configComboBox->currentText();
-    if (selectedIndex >= 0 && selectedIndex < configComboBox->count())
-        configComboBox->removeItem(selectedIndex);
+    const QString name = ui_->configComboBox->currentText();
+    if (selectedIndex >= 0 && selectedIndex < ui_->configComboBox->count())
+        ui_->configComboBox->removeItem(selectedIndex);
     // insertItem puts a negative position first; we want those last.
-    const int count = configComboBox->count();
+    const int count = ui_->configComboBox->count();
     const int at = selectedIndex >= 0 ? std::min(selectedIndex, count) : count;
-    configComboBox->insertItem(at, name);
-    configComboBox->setCurrentIndex(at == selectedIndex ? at : -1);
-    configComboBox->setEditText(name);
+    ui_->configComboBox->insertItem(at, name);
+    ui_->configComboBox->setCurrentIndex(at == selectedIndex ? at : -1);
+    ui_->configComboBox->setEditText(name);
 }
 
 void ToptiesForm::okButtonClick()
 {
-    database_.setSettings(text(hostEditBox), text(userEditBox), text(passwordEditBox));
+    database_.setLogin({text(ui_->hostEditBox), text(ui_->userEditBox), text(ui_->passwordEditBox)});
 
     const std::string n = std::to_string(selectedIndex + 1);
-    writeActiveConfiguration(n, configComboBox->itemText(selectedIndex).toStdString());
-    writeConfiguration(n, text(hostEditBox), text(userEditBox), text(passwordEditBox));
+    writeActiveConfiguration(n, ui_->configComboBox->itemText(selectedIndex).toStdString());
+    writeConfiguration(n, text(ui_->hostEditBox), text(ui_->userEditBox), text(ui_->passwordEditBox));
 
     HoofdVenster.setEnabled(true);
     hide();

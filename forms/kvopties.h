@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
-#include "ui_kvopties.h"
+namespace Ui {
+class ToptiesForm;
+}
 
 namespace kv {
 
@@ -13,12 +17,13 @@ class WordDatabase;
 // It is a window of its own, not a child of the main window: the main window
 // is disabled while the dialog is open, and that would disable the dialog too.
 // Its controls come from its layout (kvopties.ui).
-class ToptiesForm : public QDialog, private Ui::ToptiesForm {
+class ToptiesForm : public QDialog {
     Q_OBJECT
 public:
     // database: whose settings OK replaces; mainWindow: disabled while the
     // dialog is open, and the window it opens over and takes its font from.
     ToptiesForm(WordDatabase& database, QWidget& mainWindow);
+    ~ToptiesForm() override;
 
     // The configuration the dialog works on (0-based, -1 for none) and
     // whether the user has typed in the name; both are kept between showings.
@@ -41,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::ToptiesForm> ui_;
     WordDatabase& database_;
     QWidget& HoofdVenster;
 };

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
+#include <QTreeView>
 
 #include "db/configuration.h"
-#include "db/worddatabase.h"
+#include "engine/search.h"
 #include "platform/controls.h"
 #include "platform/registry.h"
 #include "platform/windowplacement.h"
@@ -18,54 +20,48 @@
 
 namespace kv {
 
-// The words found, each with its first meaning line. Meanings of a pattern
-// search are read when a row is first shown, a screenful at a time, so even
-// the whole table lists at once.
+// The words found, each with its meaning line and how common it is. It holds
+// what it is given and reads nothing itself: the window gives it the
+// meanings of rows as they come into view.
 class ResultsModel : public QAbstractTableModel {
 public:
-    // How many rows one look-up of meanings covers.
-    static constexpr int MeaningBatch = 100;
     static constexpr int ShownMeaningLength = 120;
 
-    explicit ResultsModel(Meanings& meanings, QObject* parent)
-        : QAbstractTableModel(parent)
-        , meanings_(meanings)
-    { }
+    using QAbstractTableModel::QAbstractTableModel;
 
     // The columns: the word, its meaning, how common it is (a bar).
     enum Column { WordColumn, MeaningColumn, CommonColumn };
 
-    void setHits(std::vector<MeaningHit>&& hits, bool meaningsKnown, std::vector<int> classes = {})
+    // setApart: the pattern's words after a clue's hits are shown in grey.
+    void setHits(std::vector<Hit>&& hits, bool setApart)
     {
         beginResetModel();
         rows_ = std::move(hits);
-        known_.assign(rows_.size(), meaningsKnown);
-        classes_ = std::move(classes);
-        classes_.resize(rows_.size(), -1);
+        setApart_ = setApart;
         endResetModel();
     }
 
-    void setWords(const WordList& words)
+    // The rows from first up to end whose meaning has not been read.
+    std::vector<int> withoutMeaning(int first, int end) const
     {
-        std::vector<MeaningHit> hits(words.size());
-        for (std::size_t i = 0; i < words.size(); ++i)
-            hits[i].word = std::string(words.at(i));
-        setHits(std::move(hits), false);
+        std::vector<int> rows;
+        for (int row = std::max(first, 0); row < std::min(end, rowCount()); ++row)
+            if (!rows_[static_cast<std::size_t>(row)].meaningKnown)
+                rows.push_back(row);
+        return rows;
     }
-
-    void setFound(std::vector<FoundWord>&& found)
+    const std::string& wordAt(int row) const { return rows_.at(static_cast<std::size_t>(row)).word; }
+    void setMeaning(int row, std::string meaning)
     {
-        std::vector<MeaningHit> hits(found.size());
-        std::vector<int> classes(found.size());
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            hits[i].word = std::move(found[i].word);
-            classes[i] = commonness(found[i].count);
-        }
-        setHits(std::move(hits), false, std::move(classes));
+        Hit& hit = rows_.at(static_cast<std::size_t>(row));
+        hit.meaning = std::move(meaning);
+        hit.meaningKnown = true;
+        const QModelIndex cell = index(row, MeaningColumn);
+        emit dataChanged(cell, cell);
     }
 
     // How common the word of row is, 0..5; -1 when not known.
-    int commonnessAt(int row) const { return classes_.at(static_cast<std::size_t>(row)); }
+    int commonnessAt(int row) const { return rows_.at(static_cast<std::size_t>(row)).commonness; }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : static_cast<int>(rows_.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
@@ -83,21 +79,34 @@ public:
     {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
-        const auto row = static_cast<std::size_t>(index.row());
-        if (role == Qt::DisplayRole && index.column() == WordColumn)
-            return QString::fromStdString(rows_[row].word).toUpper();
+        const Hit& hit = rows_[static_cast<std::size_t>(index.row())];
+        const bool patternOnly = setApart_ && hit.group == Hit::Group::Pattern;
+        if (role == Qt::ForegroundRole && patternOnly)
+            return QColor(Qt::gray);
+        if (index.column() == WordColumn) {
+            if (role == Qt::DisplayRole)
+                return QString::fromStdString(hit.word).toUpper();
+            if (role == Qt::ToolTipRole && patternOnly)
+                return QStringLiteral("Past bij het patroon, niet bij de omschrijving");
+            if (role == Qt::ToolTipRole && !hit.inWordTable)
+                return QStringLiteral("Niet in de woordenlijst: een naam of afkorting");
+            if (role == Qt::FontRole && !hit.inWordTable) {
+                QFont italic;
+                italic.setItalic(true);
+                return italic;
+            }
+        }
         if (index.column() == CommonColumn) {
-            const int level = classes_[row];
-            if (level < 0)
+            if (hit.commonness < 0)
                 return {};
             if (role == Qt::DecorationRole)
-                return bar(level);
+                return bar(hit.commonness);
             if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-                return levelName(level);
+                return levelName(hit.commonness);
             return {};
         }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
-            const QString meaning = QString::fromStdString(meaningAt(row));
+            const QString meaning = QString::fromStdString(hit.meaning);
             return role == Qt::ToolTipRole ? meaning : shortened(meaning, ShownMeaningLength);
         }
         return {};
@@ -130,35 +139,17 @@ private:
         return p;
     }
 
-    const std::string& meaningAt(std::size_t row) const
-    {
-        if (!known_[row]) {
-            const std::size_t end = std::min(rows_.size(), row + MeaningBatch);
-            std::vector<std::string_view> words;
-            for (std::size_t i = row; i < end; ++i)
-                if (!known_[i])
-                    words.push_back(rows_[i].word);
-            meanings_.prefetch(words);
-            // A row whose look-up did not happen stays unknown, to be asked
-            // again when next drawn: the look-up is refused while another
-            // statement is under way, and the window repaints meanwhile.
-            for (std::size_t i = row; i < end; ++i) {
-                if (!known_[i] && meanings_.knows(rows_[i].word)) {
-                    rows_[i].meaning = meanings_.meaningOf(rows_[i].word);
-                    known_[i] = true;
-                }
-            }
-        }
-        return rows_[row].meaning;
-    }
-
-    Meanings& meanings_;
-    mutable std::vector<MeaningHit> rows_;
-    mutable std::vector<bool> known_;
-    std::vector<int> classes_;
+    std::vector<Hit> rows_;
+    bool setApart_ = false;
 };
 
 namespace {
+
+QString wordsText(std::size_t n)
+{
+    return n == 1 ? QStringLiteral("1 woord")
+                  : QStringLiteral("%1 woorden").arg(QLocale(QLocale::Dutch).toString(static_cast<qulonglong>(n)));
+}
 
 QString countText(std::size_t n)
 {
@@ -171,28 +162,54 @@ QString countText(std::size_t n)
 
 const QString MissingTables =
     QStringLiteral("De betekenissen staan niet in de database (voer 'kwisvinder-setup betekenissen' uit).");
+const QString MissingClueData =
+    QStringLiteral("De gegevens voor omschrijvingen ontbreken (voer 'kwisvinder-setup omschrijvingen' uit).");
 const QString MissingSearchTable =
     QStringLiteral("De zoektabel ontbreekt in de database (voer 'kwisvinder-setup gangbaarheid' uit).");
 
-QString failed(const std::string& why)
-{
-    return QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(why));
-}
-
 } // namespace
 
-TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, std::function<QRect()> anchor, QWidget* parent)
+QString TUitgebreidZoeken::resultLine(const SearchResult& result)
+{
+    QStringList parts;
+    switch (result.status) {
+    case SearchResult::Status::Stopped: return result.stopped;
+    case SearchResult::Status::Failed:
+        parts << QStringLiteral("Het zoeken is mislukt!\n%1").arg(QString::fromStdString(result.error));
+        break;
+    case SearchResult::Status::Missing: break;
+    case SearchResult::Status::Found:
+        if (result.cut)
+            parts << QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(MaxClueHits);
+        else if (result.clue && result.clueHits == 0 && !result.hits.empty())
+            parts << QStringLiteral("Geen woorden bij de omschrijving; wel %1 bij het patroon (grijs), de gangbaarste eerst.")
+                         .arg(wordsText(result.hits.size()));
+        else if (result.clue && result.clueHits < result.hits.size())
+            parts << QStringLiteral("%1 bij de omschrijving, daarna %2 bij het patroon (grijs).")
+                         .arg(wordsText(result.clueHits), wordsText(result.hits.size() - result.clueHits));
+        else
+            parts << countText(result.hits.size());
+        break;
+    }
+    if (result.meaningsMissing)
+        parts << MissingTables;
+    if (result.searchTableMissing)
+        parts << MissingSearchTable;
+    if (result.clueDataMissing)
+        parts << MissingClueData;
+    return parts.join(QLatin1Char(' '));
+}
+
+TUitgebreidZoeken::TUitgebreidZoeken(SearchEngine& engine, std::function<QRect()> anchor, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , database_(database)
-    , meanings_(database)
-    , words_(database)
+    , engine_(engine)
     , ui_(std::make_unique<Ui::TUitgebreidZoeken>())
 {
     ui_->setupUi(this);
     setFont(windowFont());
     if (anchor)
         new WindowPlacement(this, std::move(anchor));
-    model_ = new ResultsModel(meanings_, this);
+    model_ = new ResultsModel(this);
     ui_->Resultaten->setModel(model_);
     ui_->Resultaten->header()->setStretchLastSection(false);
     ui_->Resultaten->header()->setSectionResizeMode(ResultsModel::MeaningColumn, QHeaderView::Stretch);
@@ -229,6 +246,14 @@ TUitgebreidZoeken::TUitgebreidZoeken(WordDatabase& database, std::function<QRect
         });
         field->installEventFilter(this);
     }
+
+    // Meanings of rows that come into view are read once the view has settled.
+    meaningsDue_ = new QTimer(this);
+    meaningsDue_->setSingleShot(true);
+    connect(meaningsDue_, &QTimer::timeout, this, &TUitgebreidZoeken::lookUpShownMeanings);
+    QScrollBar* scroll = ui_->Resultaten->verticalScrollBar();
+    connect(scroll, &QScrollBar::valueChanged, meaningsDue_, [this] { meaningsDue_->start(0); });
+    connect(scroll, &QScrollBar::rangeChanged, meaningsDue_, [this] { meaningsDue_->start(0); });
 }
 
 TUitgebreidZoeken::~TUitgebreidZoeken() = default;
@@ -252,124 +277,51 @@ void TUitgebreidZoeken::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
-void TUitgebreidZoeken::showResult(const QString& text)
-{
-    ui_->Uitkomst->setText(text);
-}
-
 void TUitgebreidZoeken::search()
 {
     // The main window's search may be waiting on the same connection (its
     // wait lets timers run): try again after the next pause.
-    if (database_.isBusy()) {
+    if (engine_.busy()) {
         typingPause_->start();
         return;
     }
-    WordQuery query;
+    Query query;
+    query.pattern = ui_->Patroon->text();
+    query.clue = ui_->Omschrijving->text();
+    query.letters = ui_->Letters->text();
     query.ijOneBox = ui_->IJEenVakje->isChecked();
     query.commonOnly = ui_->AlleenGangbaar->isChecked();
-    query.pattern = parseSearchPattern(ui_->Patroon->text(), query.ijOneBox);
-    query.letters = parseLetters(ui_->Letters->text());
-    const WordPattern pattern = parseWordPattern(ui_->Patroon->text());
-    const Clue clue = parseClue(ui_->Omschrijving->text());
-    if (!query.pattern.ok || !query.letters.ok) {
-        model_->setHits({}, true);
-        showResult(!query.pattern.ok ? query.pattern.error : query.letters.error);
-        return;
-    }
-    if (!query.any() && clue.empty()) {
-        model_->setHits({}, true);
-        showResult(ui_->Omschrijving->text().trimmed().isEmpty()
-                       ? QStringLiteral("Typ een patroon, een omschrijving, letters of een combinatie.")
-                       : QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
-        return;
-    }
-    if (!database_.isConnected()) {
-        const WordDatabase::OpenResult result = database_.OpenDatabase();
-        if (result != WordDatabase::OpenResult::Connected) {
-            model_->setHits({}, true);
-            showResult(QString::fromStdString(database_.openFailureMessage(result)));
-            return;
-        }
-        meanings_.forget();
-    }
-
-    if (clue.empty()) {
-        WordSearchOutcome found = words_.search(query);
-        switch (found.status) {
-        case WordSearchOutcome::Status::TableMissing:
-            // The plain pattern needs no table of ours.
-            if (query.letters.empty && !query.ijOneBox && !query.commonOnly) {
-                searchAsMainWindow(pattern);
-                showResult(ui_->Uitkomst->text() + QLatin1Char(' ') + MissingSearchTable);
-            } else {
-                model_->setHits({}, true);
-                showResult(MissingSearchTable);
-            }
-            return;
-        case WordSearchOutcome::Status::Failed:
-            model_->setHits({}, true);
-            showResult(failed(found.error));
-            return;
-        case WordSearchOutcome::Status::Ok: break;
-        }
-        const std::size_t n = found.words.size();
-        model_->setFound(std::move(found.words));
-        QString text = countText(n);
-        if (n > 0) {
-            model_->data(model_->index(0, ResultsModel::MeaningColumn), Qt::DisplayRole); // learns whether the tables are there
-            if (meanings_.tablesMissing())
-                text += QLatin1Char(' ') + MissingTables;
-        }
-        showResult(text);
-        return;
-    }
-
-    // The clue with the other parts: the plain pattern as before, anything
-    // more through the search table's conditions.
-    std::string filter;
-    if (!query.letters.empty || query.ijOneBox || query.commonOnly)
-        filter = wordQueryTable(query) + " WHERE TRUE" +
-            wordQueryCondition(query, [this](std::string_view text) { return database_.escape(text); });
-    MeaningSearch found = meanings_.search(pattern, clue, filter);
-    switch (found.status) {
-    case MeaningSearch::Status::TablesMissing:
-        model_->setHits({}, true);
-        showResult(filter.empty() ? MissingTables : MissingTables + QLatin1Char(' ') + MissingSearchTable);
-        return;
-    case MeaningSearch::Status::Failed:
-        model_->setHits({}, true);
-        showResult(failed(found.error));
-        return;
-    case MeaningSearch::Status::Ok: break;
-    }
-    QString text = countText(found.hits.size());
-    if (found.hits.size() >= static_cast<std::size_t>(Meanings::MaxHits))
-        text = QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(Meanings::MaxHits);
-    std::vector<std::string> words;
-    words.reserve(found.hits.size());
-    for (const MeaningHit& hit : found.hits)
-        words.push_back(hit.word);
-    model_->setHits(std::move(found.hits), true, words_.commonnessOf(words));
-    showResult(text);
+    SearchResult result = engine_.search(query);
+    ui_->Uitkomst->setText(resultLine(result));
+    model_->setHits(std::move(result.hits), result.clue);
+    meaningsDue_->start(0);
 }
 
-void TUitgebreidZoeken::searchAsMainWindow(const WordPattern& pattern)
+void TUitgebreidZoeken::lookUpShownMeanings()
 {
-    WordList words;
-    const StatementOutcome outcome = database_.search(pattern.like, words);
-    model_->setWords(words);
-    if (!outcome.ok) {
-        showResult(failed(outcome.errorText));
+    QTreeView* view = ui_->Resultaten;
+    if (model_->rowCount() == 0)
+        return;
+    const QModelIndex top = view->indexAt(QPoint(0, 0));
+    const QModelIndex bottom = view->indexAt(QPoint(0, view->viewport()->height() - 1));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : model_->rowCount() - 1;
+    const std::vector<int> rows = model_->withoutMeaning(first, std::max(last + 1, first + static_cast<int>(MeaningBatch)));
+    if (rows.empty())
+        return;
+    std::vector<std::string_view> words;
+    for (int row : rows)
+        words.push_back(model_->wordAt(row));
+    Meanings& meanings = engine_.meanings();
+    // Refused while another statement waits on the connection: asked again
+    // after a pause, the rows meanwhile without a meaning, not marked as having none.
+    if (meanings.prefetch(words).status == Outcome::Status::Busy) {
+        meaningsDue_->start(TypingPauseMs);
         return;
     }
-    QString text = countText(words.size());
-    if (!words.empty()) {
-        model_->data(model_->index(0, ResultsModel::MeaningColumn), Qt::DisplayRole);
-        if (meanings_.tablesMissing())
-            text += QLatin1Char(' ') + MissingTables;
-    }
-    showResult(text);
+    for (int row : rows)
+        if (auto meaning = meanings.known(model_->wordAt(row)))
+            model_->setMeaning(row, std::move(*meaning));
 }
 
 } // namespace kv

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hive.h"
+#include "platform/hivesyntax.h"
+#include "platform/textencoding.h"
 
 namespace {
 

@@ -40,7 +40,7 @@ public:
     virtual void closeKey() = 0;
 };
 
-// The registry of this platform: on Linux a hive file (see hive.h) at
+// The registry of this platform: on Linux a hive file (see hiveregistry.h) at
 // hivePath().
 std::unique_ptr<Registry> openRegistry();
 

@@ -28,9 +28,9 @@ bool allUpper(const QString& word)
 
 } // namespace
 
-ClueSource abbreviationHints(std::string_view dic)
+ClueDataSource abbreviationHints(std::string_view dic)
 {
-    ClueSource source;
+    ClueDataSource source;
     source.name = "afkortingen";
     source.number = 2;
     std::map<QString, QStringList> written; // letters, lower case -> as written

@@ -15,6 +15,6 @@ inline constexpr const char* SpellingList = "/usr/share/hunspell/nl.dic";
 // ("km", "pk", "btw") and capitals of two or three letters ("EU", "VS").
 // Each becomes an answer of its letters ("enz", "dwz") that the word
 // "afkorting" points at, its meaning line naming how it is written.
-ClueSource abbreviationHints(std::string_view dic);
+ClueDataSource abbreviationHints(std::string_view dic);
 
 } // namespace kv::setup

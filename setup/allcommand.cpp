@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "db/statements.h"
 #include "setup/abbreviations.h"
 #include "setup/cluecommand.h"
 #include "setup/commandline.h"
@@ -30,7 +31,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
     // A list that is not there stops everything before the server is touched.
-    checkWordListReadable(words);
+    checkWordListReadable(words, owner);
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -41,7 +42,8 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {line.get("name").value_or("Lokale server"), AccountHost, line.get("user").value_or(DefaultUser), generatePassword()};
+        c = {{AccountHost, line.get("user").value_or(DefaultUser), generatePassword()},
+             line.get("name").value_or(DefaultConfigurationName)};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
@@ -52,7 +54,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     }
 
     setUpDatabase(admin, c.user, c.password, reset, out);
-    reportImport(out, words, importWords(admin, words, batch));
+    reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, DictionaryDir, false, out);
     importClueData(admin, {line.get("wordnet").value_or(WordNetDir), DictionaryDir, SpellingList}, false, out);
     setUpWordSearch(admin, {}, false, out);
@@ -63,7 +65,7 @@ int runAll(const CommandLine& line, std::ostream& out)
         // Log in the way the program will, so a mismatch shows up now.
         Connection check;
         logInAs(check, admin, c.user, c.password);
-        const std::string count = scalar(check, "SELECT COUNT(*) FROM kv.kvls");
+        const std::string count = scalar(check, countWords());
         out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt " << grouped(std::stoull(count))
             << " woorden.\n";
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "db/connection.h"
+#include "db/statements.h"
 #include "setup/abbreviations.h"
 #include "setup/cluedataimport.h"
 #include "setup/commandline.h"
@@ -32,7 +33,7 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     }
     Connection connection;
     logInAsAdmin(connection, admin);
-    execute(connection, "USE kv");
+    execute(connection, useWordDatabase());
     ConnectionSession session(connection);
     try {
         // WordNet and the places' regions read English through it.

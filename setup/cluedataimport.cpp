@@ -6,8 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "db/meaningterms.h"
-#include "db/searchforms.h"
+#include "db/statements.h"
+#include "engine/meaningterms.h"
+#include "engine/schema.h"
+#include "engine/searchforms.h"
+#include "engine/tablefill.h"
 #include "setup/dictd.h"
 #include "setup/meaningsimport.h"
 #include "setup/wordimport.h"
@@ -16,13 +19,12 @@ namespace kv::setup {
 
 namespace {
 
-constexpr std::size_t BatchRows = 5000;
 constexpr qsizetype MaxToken = 40;
 constexpr qsizetype MaxLine = 1000;
 
-std::size_t count(SqlSession& session, const std::string& sql)
+std::size_t count(SqlSession& session, const Statement& statement)
 {
-    const auto rows = session.select(sql, 1);
+    const auto rows = session.select(statement, 1);
     return rows.empty() ? 0 : std::stoull(rows.front().front());
 }
 
@@ -36,32 +38,28 @@ bool isAnswerWord(const QString& word)
     return forms.boxCount >= 2 && forms.boxCount <= 10 && forms.letters <= 12;
 }
 
-ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
+ClueImportCounts importClueSource(SqlSession& session, const ClueDataSource& source)
 {
-    for (const char* schema : ClueTableSchemas)
-        session.exec(schema);
-    session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+    for (const Statement& create : createClueTables())
+        session.exec(create);
+    session.exec(strictSession());
     ClueImportCounts counts;
     counts.name = source.name;
-    const std::string bron = "'" + session.escape(source.name) + "'";
     const unsigned base = source.number * ClueSourceStride;
     inTransaction(session, [&] {
-        counts.replaced = count(session, "SELECT COUNT(*) FROM aanwijzing WHERE bron = " + bron) +
-            count(session, "SELECT COUNT(*) FROM uitleg WHERE bron = " + bron);
-        session.exec("DELETE FROM aanwijzing WHERE bron = " + bron);
-        session.exec("DELETE FROM uitleg WHERE bron = " + bron);
-        InsertBatch lines(session, BatchRows, "INSERT INTO uitleg (id, bron, taal, tekst) VALUES ");
+        counts.replaced = count(session, countClueHints(source.name)) + count(session, countClueLines(source.name));
+        session.exec(deleteClueHints(source.name));
+        session.exec(deleteClueLines(source.name));
+        SessionInserter lines(session, insertClueLinesHead());
         for (const ClueLine& l : source.lines) {
             if (l.number == 0 || l.number >= ClueSourceStride)
                 throw std::runtime_error("uitlegregel " + std::to_string(l.number) + " van " + source.name +
                                          " valt buiten zijn blok");
-            lines.add(std::to_string(base + l.number) + "," + bron + ",'" + session.escape(l.language) + "','" +
-                      session.escape(shortened(l.text, MaxLine).toStdString()) + "'");
+            lines.add(clueLineRow(base + l.number, source.name, l.language, shortened(l.text, MaxLine).toStdString()));
         }
         lines.flush();
-        InsertBatch hints(
-            session, BatchRows,
-            "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
+        counts.lines = source.lines.size();
+        SessionInserter hints(session, insertClueHintsHead());
         // Rows in the order of the key: InnoDB then fills its pages one
         // after the other instead of splitting them all over (several times
         // quicker for a million rows).
@@ -94,15 +92,16 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source)
         });
         for (const Row& r : rows) {
             const ClueHint& h = *r.hint;
-            hints.add("'" + session.escape(r.token) + "'," + std::to_string(r.forms->letters) + ",'" +
-                      session.escape(r.forms->form.toStdString()) + "'," + std::to_string(r.forms->boxCount) + ",'" +
-                      session.escape(r.forms->boxes.toStdString()) + "','" + session.escape(h.word.toStdString()) + "'," +
-                      std::to_string(static_cast<int>(h.kind)) + "," + std::to_string(h.weight) + "," +
-                      std::to_string(h.line == 0 ? 0 : base + h.line) + "," + bron);
+            const std::string form = r.forms->form.toStdString();
+            const std::string boxes = r.forms->boxes.toStdString();
+            const std::string word = h.word.toStdString();
+            hints.add(clueHintRow({r.token, static_cast<unsigned>(r.forms->letters), form,
+                                   static_cast<unsigned>(r.forms->boxCount), boxes, word, static_cast<unsigned>(h.kind),
+                                   static_cast<unsigned>(h.weight), h.line == 0 ? 0 : base + h.line},
+                                  source.name));
         }
         hints.flush();
-        counts.lines = lines.rows();
-        counts.hints = hints.rows();
+        counts.hints = rows.size();
     });
     return counts;
 }

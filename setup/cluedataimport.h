@@ -20,7 +20,7 @@ struct ClueImportCounts {
 // Creates the clue tables when missing and replaces the rows of source.name
 // with source's, in one transaction: a failure leaves the earlier rows, and
 // a second run stores the same.
-ClueImportCounts importClueSource(SqlSession& session, const ClueSource& source);
+ClueImportCounts importClueSource(SqlSession& session, const ClueDataSource& source);
 
 // "wordnet: 123.456 aanwijzingen, 7.890 uitlegregels (123.456 vervangen)."
 std::string describe(const ClueImportCounts& counts);

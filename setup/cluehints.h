@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "db/cluedata.h"
+#include "engine/schema.h"
 
 namespace kv::setup {
 
@@ -28,7 +28,7 @@ struct ClueLine {
 };
 
 // What one source gives, imported in one transaction.
-struct ClueSource {
+struct ClueDataSource {
     std::string name; // aanwijzing.bron: "wordnet", "plaatsen", "afkortingen"
     unsigned number = 0; // 1.. : its block of uitleg ids
     std::vector<ClueLine> lines;

@@ -4,14 +4,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+
+#include <unistd.h>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTranslator>
 
+#include "platform/namedfile.h"
+#include "setup/configurationfile.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -326,7 +329,9 @@ CommandLine CommandLine::parse(Command command, const QStringList& arguments)
             continue;
         if (line.get(name))
             throw UsageError("Geef --" + name + " of --" + file + ", niet allebei.");
-        const std::string secret = readSecret(*from, file);
+        // The program's password goes into the owner's hive, so it comes from
+        // a file the owner may read; the administrator's is root's own.
+        const std::string secret = readSecret(*from, file, name == "password" ? ownerFrom(line) : std::nullopt);
         std::erase_if(line.values_, [&](const auto& v) { return v.first == file; });
         line.values_.emplace_back(name, secret);
     }
@@ -446,7 +451,7 @@ std::size_t batchSizeFrom(const CommandLine& line)
     return b ? parseNumber(*b, "batch-size", 100000) : 2000;
 }
 
-std::string readSecret(const std::string& path, const std::string& option)
+std::string readSecret(const std::string& path, const std::string& option, const std::optional<SystemUser>& reader)
 {
     std::string secret;
     if (path == "-") {
@@ -454,10 +459,29 @@ std::string readSecret(const std::string& path, const std::string& option)
         if (std::cin.bad())
             throw SetupError("--" + option + " -: de standaardinvoer kan niet worden gelezen.");
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw SetupError("--" + option + ": '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-        std::getline(in, secret);
+        const NamedFile file = openNamedFile(path, reader);
+        const auto unreadable = [&](const std::string& reason) {
+            return SetupError("--" + option + ": '" + path + "' kan niet worden gelezen (" + reason + ").");
+        };
+        if (!file.fd.valid())
+            throw unreadable(file.reason);
+        // One line is all that is read; a file without a line break (a
+        // pipe that never ends) stops at the bound.
+        constexpr std::size_t MaxSecretBytes = 4096;
+        char c = 0;
+        for (;;) {
+            const ssize_t n = ::read(file.fd.get(), &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw unreadable(std::strerror(errno));
+            if (n == 0 || c == '\n')
+                break;
+            if (secret.size() == MaxSecretBytes)
+                throw SetupError("--" + option + ": de eerste regel van '" + path + "' is langer dan " +
+                                 std::to_string(MaxSecretBytes) + " bytes; dat is geen wachtwoord.");
+            secret += c;
+        }
     }
     if (!secret.empty() && secret.back() == '\r')
         secret.pop_back();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/actingas.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -67,7 +69,8 @@ unsigned long parseNumber(const std::string& text, const std::string& option, un
 std::size_t batchSizeFrom(const CommandLine& line);
 
 // The first line of a file, or of the standard input for "-", without its
-// line break: a password that never shows on the command line.
-std::string readSecret(const std::string& path, const std::string& option);
+// line break: a password that never shows on the command line. The file is
+// opened as the reader could (openNamedFile).
+std::string readSecret(const std::string& path, const std::string& option, const std::optional<SystemUser>& reader);
 
 } // namespace kv::setup

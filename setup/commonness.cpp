@@ -4,12 +4,17 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
+#include <system_error>
 
 #include <QString>
 
 #include "db/connection.h"
-#include "db/wordsearch.h"
+#include "db/statements.h"
+#include "engine/searchforms.h"
+#include "engine/tablefill.h"
+#include "engine/wordquery.h"
+#include "platform/namedfile.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordimport.h"
@@ -18,56 +23,10 @@ namespace kv::setup {
 
 namespace {
 
-// Rows per INSERT: large enough to be quick, far below the packet limit.
-constexpr std::size_t RowsPerInsert = 1000;
-
-class Batch {
-public:
-    Batch(SqlSession& s, std::string head)
-        : s_(s)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& row)
-    {
-        values_ += (rows_ ? "," : "") + row;
-        if (++rows_ == RowsPerInsert)
-            flush();
-    }
-    void flush()
-    {
-        if (rows_)
-            s_.exec(head_ + values_);
-        values_.clear();
-        rows_ = 0;
-    }
-
-private:
-    SqlSession& s_;
-    std::string head_;
-    std::string values_;
-    std::size_t rows_ = 0;
-};
-
 void createTables(SqlSession& s)
 {
-    for (const char* schema : WordSearchTableSchemas)
-        s.exec(schema);
-}
-
-// Runs body in a transaction; a failure rolls it back and is raised again.
-template <typename Body> void inTransaction(SqlSession& s, Body body)
-{
-    s.exec("START TRANSACTION");
-    try {
-        body();
-        s.exec("COMMIT");
-    } catch (...) {
-        try {
-            s.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+    for (const Statement& create : createSearchTables())
+        s.exec(create);
 }
 
 } // namespace
@@ -82,9 +41,15 @@ std::string installedLexicon()
 
 LexiconCounts readLexicon(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SetupError("Kan " + path + " niet lezen.");
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw SetupError("Kan " + path + " niet lezen (" + file.reason + ").");
+    std::istringstream in;
+    try {
+        in.str(readAll(file.fd));
+    } catch (const std::system_error& e) {
+        throw SetupError("Kan " + path + " niet lezen (" + e.code().message() + ").");
+    }
     LexiconCounts lexicon;
     std::string line;
     while (std::getline(in, line)) {
@@ -121,12 +86,11 @@ CommonnessCounts importCommonness(SqlSession& s, const std::string& source, cons
     counts.lines = lexicon.lines;
     counts.bad = lexicon.bad;
     createTables(s);
-    const std::string quotedSource = "'" + s.escape(source) + "'";
     inTransaction(s, [&] {
-        s.exec("DELETE FROM gangbaarheid WHERE bron = " + quotedSource);
-        Batch batch(s, "INSERT INTO gangbaarheid (bron, vorm, aantal) VALUES ");
+        s.exec(deleteCounts(source));
+        SessionInserter batch(s, insertCountsHead());
         for (const auto& [form, count] : lexicon.counts) {
-            batch.add("(" + quotedSource + ",'" + s.escape(form) + "'," + std::to_string(count) + ")");
+            batch.add(countRow(source, form, count));
             ++counts.forms;
         }
         batch.flush();
@@ -138,30 +102,29 @@ SearchFormCounts buildSearchForms(SqlSession& s)
 {
     createTables(s);
     SearchFormCounts counts;
-    const auto words = s.select("SELECT woord FROM kvls WHERE woord IS NOT NULL AND woord <> ''", 1);
-    const Escape escape = [&](std::string_view text) { return s.escape(std::string(text)); };
+    const auto words = s.select(wordsToForm(), 1);
     // Built beside the table in use and then swapped in in one step: a
     // search never sees it half built, a failure leaves the old one, and no
     // old row has to be deleted one by one.
-    s.exec("DROP TABLE IF EXISTS zoekvorm_nieuw, zoekvorm_oud");
-    s.exec("CREATE TABLE zoekvorm_nieuw LIKE zoekvorm");
+    s.exec(dropSpareSearchTables());
+    s.exec(createNewSearchTable());
     std::unordered_map<std::string, std::uint64_t> known;
-    for (const auto& row : s.select("SELECT vorm, SUM(aantal) FROM gangbaarheid GROUP BY vorm", 2))
+    for (const auto& row : s.select(countsPerForm(), 2))
         known[row[0]] = std::stoull(row[1]);
     inTransaction(s, [&] {
-        Batch batch(s, std::string("INSERT INTO zoekvorm_nieuw ") + SearchFormColumns + " VALUES ");
+        SessionInserter batch(s, insertNewSearchFormsHead());
         for (const auto& row : words) {
             const QString word = QString::fromStdString(row[0]);
             const auto it = known.find(countForm(word).toStdString());
             const std::uint64_t count = it == known.end() ? 0 : std::min<std::uint64_t>(it->second, UINT32_MAX);
-            batch.add(searchFormRow(word, std::to_string(count), escape));
+            batch.add(searchFormRow(word, Statement(std::to_string(count))));
             counts.counted += count > 0;
             ++counts.words;
         }
         batch.flush();
     });
-    s.exec("RENAME TABLE zoekvorm TO zoekvorm_oud, zoekvorm_nieuw TO zoekvorm");
-    s.exec("DROP TABLE zoekvorm_oud");
+    s.exec(swapInNewSearchTable());
+    s.exec(dropOldSearchTable());
     return counts;
 }
 
@@ -173,7 +136,7 @@ void setUpWordSearch(const AdminOptions& admin, const std::string& lexicon, bool
                          "). Installeer ze met scripts/deps.sh of apt install frogdata, of geef --lexicon BESTAND.");
     Connection connection;
     logInAsAdmin(connection, admin);
-    execute(connection, "USE kv");
+    execute(connection, useWordDatabase());
     ConnectionSession session(connection);
     try {
         if (path.empty()) {

@@ -1,16 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/configurationfile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
-#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include "platform/namedfile.h"
 #include "setup/commandline.h"
 #include "setup/setuperror.h"
 
@@ -18,66 +14,9 @@ namespace kv::setup {
 
 namespace {
 
-// The owner's ids and groups as the effective ones while it lives; root's
-// again afterwards. The real and saved user id stay root's, so the user
-// cannot signal or trace the process meanwhile.
-class AsUser {
-public:
-    explicit AsUser(const std::optional<Owner>& owner)
-    {
-        if (!owner || ::geteuid() != 0 || owner->uid == 0)
-            return;
-        const int saved = ::getgroups(0, nullptr);
-        savedGroups_.resize(static_cast<std::size_t>(std::max(saved, 0)));
-        if (saved < 0 || ::getgroups(saved, savedGroups_.data()) != saved)
-            fail(*owner);
-        savedGid_ = ::getegid();
-
-        int count = 32;
-        std::vector<gid_t> groups(static_cast<std::size_t>(count));
-        while (::getgrouplist(owner->name.c_str(), owner->gid, groups.data(), &count) < 0)
-            groups.resize(static_cast<std::size_t>(count *= 2));
-        groups.resize(static_cast<std::size_t>(count));
-
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(-1, owner->gid, -1) != 0 ||
-            ::setresuid(-1, owner->uid, -1) != 0) {
-            const int error = errno;
-            restore();
-            errno = error;
-            fail(*owner);
-        }
-        active_ = true;
-    }
-    ~AsUser()
-    {
-        if (active_)
-            restore();
-    }
-    AsUser(const AsUser&) = delete;
-    AsUser& operator=(const AsUser&) = delete;
-
-private:
-    [[noreturn]] static void fail(const Owner& owner)
-    {
-        throw SetupError("Kan niet optreden als gebruiker '" + owner.name + "' (" + std::strerror(errno) + ").");
-    }
-    void restore()
-    {
-        // Going on as the user while believing to be root, or the reverse,
-        // is worse than stopping.
-        if (::setresuid(-1, 0, -1) != 0 || ::setresgid(-1, savedGid_, -1) != 0 ||
-            ::setgroups(savedGroups_.size(), savedGroups_.data()) != 0)
-            std::abort();
-    }
-
-    bool active_ = false;
-    gid_t savedGid_ = 0;
-    std::vector<gid_t> savedGroups_;
-};
-
 template <typename Work> auto asOwner(const std::optional<Owner>& owner, Work work)
 {
-    const AsUser as(owner);
+    const ActingAs as(owner);
     try {
         return work();
     } catch (const HiveFileError& e) {
@@ -137,7 +76,24 @@ std::filesystem::path hiveFrom(const CommandLine& line)
 
 std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optional<Owner>& owner)
 {
-    return asOwner(owner, [&] { return HiveFile(path).load(); });
+    if (owner || ::geteuid() != 0)
+        return asOwner(owner, [&] { return HiveFile(path).load(); });
+    // As root for no one in particular, a hive reached through another
+    // user's link is read as that user, as any file a user names is.
+    const std::vector<SystemUser> users = linkOwners(path);
+    if (users.empty())
+        return HiveFile(path).load();
+    std::optional<Hive> hive;
+    for (const SystemUser& user : users) {
+        const ActingAs as(user);
+        try {
+            hive = HiveFile(path).load();
+        } catch (const HiveFileError& e) {
+            throw SetupError(std::string(e.what()) + "\nHet is een koppeling van gebruiker '" + user.name +
+                             "'; als root leest het programma alleen wat die zelf mag lezen.");
+        }
+    }
+    return hive;
 }
 
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,

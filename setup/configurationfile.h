@@ -5,9 +5,8 @@
 #include <optional>
 #include <string>
 
-#include <sys/types.h>
-
-#include "platform/hive.h"
+#include "platform/actingas.h"
+#include "platform/hivefile.h"
 #include "setup/storedconfiguration.h"
 
 namespace kv::setup {
@@ -15,11 +14,7 @@ namespace kv::setup {
 class CommandLine;
 
 // The user a hive is written for (--owner).
-struct Owner {
-    std::string name;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
+using Owner = SystemUser;
 
 // The --owner of a command line, checked before anything is written: the
 // user must exist, and only root can write for someone else.

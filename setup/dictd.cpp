@@ -10,7 +10,8 @@
 
 #include <zlib.h>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
+#include "platform/namedfile.h"
 
 namespace kv::setup {
 
@@ -198,9 +199,13 @@ bool isPuzzleWord(const QString& word)
 
 std::string readGzipFile(const std::string& path)
 {
-    gzFile file = gzopen(path.c_str(), "rb");
+    NamedFile named = openNamedFile(path, std::nullopt);
+    if (!named.fd.valid())
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + named.reason + ").");
+    gzFile file = gzdopen(named.fd.get(), "rb");
     if (!file)
         throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
+    named.fd.release(); // gzclose closes it
     std::string content;
     char buffer[1 << 16];
     for (;;) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "db/connection.h"
+#include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/meaningsimport.h"
@@ -66,7 +67,7 @@ void importDictionaries(const AdminOptions& admin, const std::string& dir, bool 
     }
     Connection connection;
     logInAsAdmin(connection, admin);
-    execute(connection, "USE kv");
+    execute(connection, useWordDatabase());
     ConnectionSession session(connection);
     std::vector<SourceCounts> counts;
     {

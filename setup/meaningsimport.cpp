@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "db/connection.h"
-#include "db/meanings.h"
-#include "db/meaningterms.h"
+#include "db/statements.h"
+#include "engine/meaningterms.h"
+#include "engine/tablefill.h"
+#include "platform/namedfile.h"
 #include "setup/dictd.h"
 
 namespace kv::setup {
@@ -24,7 +24,6 @@ namespace {
 
 constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat", "lit", "pol", "por", "rus", "spa", "swe"};
 constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
-constexpr std::size_t BatchRows = 1000;
 // The column widths of the tables, in characters.
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
@@ -32,12 +31,14 @@ constexpr qsizetype MaxToken = 40;
 
 std::string readPlainFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-    std::ostringstream content;
-    content << in.rdbuf();
-    return std::move(content).str();
+    const NamedFile file = openNamedFile(path, std::nullopt);
+    if (!file.fd.valid())
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + file.reason + ").");
+    try {
+        return readAll(file.fd);
+    } catch (const std::system_error& e) {
+        throw std::runtime_error("Woordenboek '" + path + "' kan niet worden gelezen (" + e.code().message() + ").");
+    }
 }
 
 std::string lower(const QString& word)
@@ -65,12 +66,12 @@ std::string translationKey(const std::string& word, const std::string& language,
 Present readPresent(SqlSession& s)
 {
     Present p;
-    for (const auto& row : s.select("SELECT woord, nr, tekst FROM betekenis", 3)) {
+    for (const auto& row : s.select(allMeaningLines(), 3)) {
         p.meanings.insert(meaningKey(row[0], row[2]));
         unsigned& last = p.lastNr[lower(QString::fromStdString(row[0]))];
         last = std::max(last, static_cast<unsigned>(std::stoul(row[1])));
     }
-    for (const auto& row : s.select("SELECT woord, taal, vertaling FROM vertaling", 3))
+    for (const auto& row : s.select(allTranslations(), 3))
         p.translations.insert(translationKey(row[0], row[1], row[2]));
     return p;
 }
@@ -88,10 +89,9 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
                             [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
                 index.end());
 
-    InsertBatch meanings(s, BatchRows, "INSERT INTO betekenis (woord, nr, tekst) VALUES ");
-    InsertBatch tokens(s, BatchRows, "INSERT INTO betekenis_woord (token, woord, nr) VALUES ");
-    InsertBatch translations(s, BatchRows, "INSERT INTO vertaling (woord, taal, vertaling) VALUES ");
-    const std::string language = s.escape(source.language);
+    SessionInserter meanings(s, insertMeaningsHead());
+    SessionInserter tokens(s, insertTokensHead());
+    SessionInserter translations(s, insertTranslationsHead());
 
     for (std::size_t i = 0; i < index.size(); ++i) {
         if (progress && (i % 500 == 0 || i + 1 == index.size()))
@@ -108,7 +108,6 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
         }
         ++counts.headwords;
         const std::string word = entry.headword.toStdString();
-        const std::string quotedWord = "'" + s.escape(word) + "'";
 
         QStringList translated;
         for (const QString& l : entry.plain)
@@ -124,12 +123,12 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
                     continue;
                 }
                 const unsigned nr = ++present.lastNr[lower(entry.headword)];
-                meanings.add(quotedWord + "," + std::to_string(nr) + ",'" + s.escape(text) + "'");
+                meanings.add(meaningRow(word, nr, text));
                 ++counts.meanings;
                 for (const QString& token : searchTokens(definition)) {
                     if (token.size() > MaxToken)
                         continue;
-                    tokens.add("'" + s.escape(token.toStdString()) + "'," + quotedWord + "," + std::to_string(nr));
+                    tokens.add(tokenRow(token.toStdString(), word, nr));
                     ++counts.tokens;
                 }
             }
@@ -143,7 +142,7 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
                 ++counts.translationsPresent;
                 continue;
             }
-            translations.add(quotedWord + ",'" + language + "','" + s.escape(text) + "'");
+            translations.add(translationRow(word, source.language, text));
             ++counts.translations;
         }
     }
@@ -167,50 +166,17 @@ std::string grouped(std::size_t n)
 
 } // namespace
 
-void InsertBatch::add(const std::string& values)
+void ConnectionSession::exec(const Statement& statement)
 {
-    sql_ += sql_.empty() ? head_ : ",";
-    sql_ += "(" + values + ")";
-    ++rows_;
-    if (++pending_ == perStatement_)
-        flush();
+    if (const Outcome outcome = connection_.run(statement); !outcome.ok())
+        throw std::runtime_error("Opdracht aan de server mislukt: " + outcome.errorText);
 }
 
-void InsertBatch::flush()
-{
-    if (pending_ == 0)
-        return;
-    session_.exec(sql_);
-    sql_.clear();
-    pending_ = 0;
-}
-
-void inTransaction(SqlSession& session, const std::function<void()>& work)
-{
-    session.exec("START TRANSACTION");
-    try {
-        work();
-        session.exec("COMMIT");
-    } catch (...) {
-        try {
-            session.exec("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
-}
-
-void ConnectionSession::exec(const std::string& sql)
-{
-    if (!connection_.query(sql))
-        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
-}
-
-std::vector<std::vector<std::string>> ConnectionSession::select(const std::string& sql, std::size_t columns)
+std::vector<std::vector<std::string>> ConnectionSession::select(const Statement& statement, std::size_t columns)
 {
     Result result;
-    if (!connection_.query(sql, &result) || result.isNull())
-        throw std::runtime_error("Opdracht aan de server mislukt: " + connection_.errorText());
+    if (const Outcome outcome = connection_.run(statement, &result); !outcome.ok() || result.isNull())
+        throw std::runtime_error("Opdracht aan de server mislukt: " + outcome.errorText);
     std::vector<std::vector<std::string>> rows;
     while (result.next()) {
         std::vector<std::string> values;
@@ -221,9 +187,36 @@ std::vector<std::vector<std::string>> ConnectionSession::select(const std::strin
     return rows;
 }
 
-std::string ConnectionSession::escape(const std::string& text)
+SessionInserter::SessionInserter(SqlSession& session, Statement head)
+    : session_(session)
+    , batch_(std::move(head), 1000)
+{ }
+
+void SessionInserter::add(const Statement& row)
 {
-    return connection_.escape(text);
+    if (batch_.add(row))
+        flush();
+}
+
+void SessionInserter::flush()
+{
+    if (!batch_.empty())
+        session_.exec(batch_.take());
+}
+
+void inTransaction(SqlSession& session, const std::function<void()>& body)
+{
+    session.exec(startTransaction());
+    try {
+        body();
+        session.exec(commit());
+    } catch (...) {
+        try {
+            session.exec(rollback());
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 std::vector<DictionarySource> installedDictionaries(const std::string& dir)
@@ -246,15 +239,14 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<DictionarySource>& sources,
                                          const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
 {
-    for (const char* schema : MeaningTableSchemas)
-        session.exec(schema);
+    for (const Statement& create : createMeaningTables())
+        session.exec(create);
     // A value that does not fit must fail the import, not be cut.
-    session.exec("SET SESSION sql_mode = CONCAT(@@sql_mode, ',STRICT_ALL_TABLES')");
+    session.exec(strictSession());
     Present present = readPresent(session);
     std::vector<SourceCounts> all;
-    for (const DictionarySource& source : sources) {
+    for (const DictionarySource& source : sources)
         inTransaction(session, [&] { all.push_back(importSource(session, source, present, progress)); });
-    }
     return all;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "db/statement.h"
+
 namespace kv {
 class Connection;
 }
@@ -17,38 +19,10 @@ namespace kv::setup {
 class SqlSession {
 public:
     virtual ~SqlSession() = default;
-    virtual void exec(const std::string& sql) = 0;
+    virtual void exec(const Statement& statement) = 0;
     // The first columns of every row as text; SQL NULL as "".
-    virtual std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) = 0;
-    // Escaped for a quoted string literal (without the quotes).
-    virtual std::string escape(const std::string& text) = 0;
+    virtual std::vector<std::vector<std::string>> select(const Statement& statement, std::size_t columns) = 0;
 };
-
-// Rows for one table, sent as multi-row INSERTs of perStatement rows; the
-// last ones go with flush().
-class InsertBatch {
-public:
-    InsertBatch(SqlSession& session, std::size_t perStatement, std::string head)
-        : session_(session)
-        , perStatement_(perStatement)
-        , head_(std::move(head))
-    { }
-    void add(const std::string& values); // "'a',1"
-    void flush();
-    std::size_t rows() const { return rows_; } // added in all
-
-private:
-    SqlSession& session_;
-    std::size_t perStatement_;
-    std::string head_;
-    std::string sql_;
-    std::size_t pending_ = 0;
-    std::size_t rows_ = 0;
-};
-
-// Runs work between START TRANSACTION and COMMIT; when it throws, rolls
-// back and throws on.
-void inTransaction(SqlSession& session, const std::function<void()>& work);
 
 // SqlSession over an open kv::Connection whose database is "kv".
 class ConnectionSession : public SqlSession {
@@ -56,12 +30,28 @@ public:
     explicit ConnectionSession(Connection& connection)
         : connection_(connection)
     { }
-    void exec(const std::string& sql) override;
-    std::vector<std::vector<std::string>> select(const std::string& sql, std::size_t columns) override;
-    std::string escape(const std::string& text) override;
+    void exec(const Statement& statement) override;
+    std::vector<std::vector<std::string>> select(const Statement& statement, std::size_t columns) override;
 
 private:
     Connection& connection_;
+};
+
+// Runs body in a transaction of session; a failure rolls it back and is
+// raised again.
+void inTransaction(SqlSession& session, const std::function<void()>& body);
+
+// Rows for one table, sent on session as multi-row INSERTs of 1,000: large
+// enough to be quick, far below the packet limit. Call flush() at the end.
+class SessionInserter {
+public:
+    SessionInserter(SqlSession& session, Statement head);
+    void add(const Statement& row);
+    void flush();
+
+private:
+    SqlSession& session_;
+    RowBatch batch_;
 };
 
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as

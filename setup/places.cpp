@@ -13,7 +13,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
-#include "db/searchforms.h"
+#include "engine/searchforms.h"
 #include "setup/wordnet.h"
 
 namespace kv::setup {
@@ -113,10 +113,10 @@ QString dutchRegion(const QString& region, const std::vector<QString>& known, co
     return plain;
 }
 
-ClueSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary)
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary)
 {
     static const std::vector<QString> none;
-    ClueSource source;
+    ClueDataSource source;
     source.name = "plaatsen";
     source.number = 3;
     std::map<std::pair<QString, QString>, QString> regionCache; // (country, region) -> Dutch

@@ -50,7 +50,7 @@ QStringList placeAdjectives(const QString& place);
 // The clue hints of places: "plaats" and "stad", the region and the country
 // point at each place's name; the meaning line is "plaats in Gelderland,
 // Nederland".
-ClueSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary);
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary);
 
 // The cities of Debian's libgeonames (its data of places with 15,000 or
 // more inhabitants), read through the library when it is installed; empty

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include "db/schema.h"
+#include "db/statements.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -50,9 +51,7 @@ void checkAccountText(const std::string& text, const char* what, bool mayBeEmpty
 
 void checkTableLayout(Connection& connection)
 {
-    const auto columns = rows(connection,
-                              "SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='kv' AND "
-                              "TABLE_NAME='kvls' ORDER BY ORDINAL_POSITION");
+    const auto columns = rows(connection, wordTableColumns());
     if (columns.empty())
         throw SetupError("Tabel kv.kvls bestaat niet; voer eerst 'kwisvinder-setup database' uit.");
     if (columns.size() != 7 || columns[0].empty() || columns[0][0] != "woord")
@@ -68,33 +67,30 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     Connection s;
     logInAsAdmin(s, admin);
 
-    execute(s,
-            std::string("CREATE DATABASE IF NOT EXISTS ") + DatabaseName +
-                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci");
+    execute(s, createWordDatabase());
 
-    const std::string account = quoted(s, user) + "@" + quoted(s, AccountHost);
+    // The account's own statements: only the setup makes accounts.
+    const Statement account = Statement().value(user).sql("@").value(AccountHost);
     const bool exists =
-        scalar(s, "SELECT COUNT(*) FROM mysql.user WHERE User=" + quoted(s, user) + " AND Host=" + quoted(s, AccountHost)) != "0";
+        scalar(s, Statement("SELECT COUNT(*) FROM mysql.user WHERE User=").value(user).sql(" AND Host=").value(AccountHost)) !=
+        "0";
     // The hash, not the password: the general and slow logs write the
     // statement as it arrives.
-    const std::string identified = " IDENTIFIED BY PASSWORD " + quoted(s, nativePasswordHash(password));
+    const Statement identified = Statement(" IDENTIFIED BY PASSWORD ").value(nativePasswordHash(password));
     if (!exists) {
-        execute(s, "CREATE USER " + account + identified);
+        execute(s, Statement("CREATE USER ").append(account).append(identified));
         out << "Gebruiker " << user << "@" << AccountHost << " aangemaakt.\n";
     } else if (resetPassword) {
-        execute(s, "ALTER USER " + account + identified);
+        execute(s, Statement("ALTER USER ").append(account).append(identified));
         out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
     } else {
         out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
-    execute(s, std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO " + account);
+    execute(s, Statement(std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO ").append(account));
 
-    const bool haveTable = scalar(s,
-                                  "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA='kv' "
-                                  "AND TABLE_NAME='kvls'") != "0";
-    if (!haveTable) {
-        execute(s, std::string("USE ") + DatabaseName);
-        execute(s, kv::WordTableSchema);
+    if (scalar(s, wordTableExists()) == "0") {
+        execute(s, useWordDatabase());
+        execute(s, createWordTable());
         out << "Database kv en tabel kvls aangemaakt.\n";
     } else {
         checkTableLayout(s);

@@ -9,7 +9,6 @@
 
 namespace kv::setup {
 
-inline constexpr const char* DatabaseName = "kv";
 inline constexpr const char* DefaultUser = "kwisvinder";
 // The program connects to "localhost", which the client library reaches
 // over the Unix socket; that is the one account host it needs.

@@ -32,7 +32,7 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     const unsigned err = connection.errorNumber();
     std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user +
         "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
-    if (err == CR_CONNECTION_ERROR || err == CR_CONN_HOST_ERROR || err == CR_SERVER_LOST)
+    if (outcomeOf(err, {}).lost())
         message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer " +
             std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
                                            : "host en poort (--admin-host, --admin-port) en de firewall.");
@@ -45,14 +45,15 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     throw SetupError(message);
 }
 
-[[noreturn]] void fail(Connection& connection, std::string_view sql)
+[[noreturn]] void fail(const Outcome& outcome, const Statement& statement)
 {
-    std::string shown(sql.size() > 120 ? std::string(sql.substr(0, 120)) + "…" : std::string(sql));
+    const std::string sql = statement.text();
+    std::string shown(sql.size() > 120 ? sql.substr(0, 120) + "…" : sql);
     // The statements that carry a password (hash) must not show it.
-    if (const auto at = sql.find("IDENTIFIED"); at != std::string_view::npos)
-        shown = std::string(sql.substr(0, at)) + "IDENTIFIED …";
-    const unsigned err = connection.errorNumber();
-    std::string message = "Opdracht aan de server mislukt: " + connection.errorText() + "\n  (" + shown + ")";
+    if (const auto at = sql.find("IDENTIFIED"); at != std::string::npos)
+        shown = sql.substr(0, at) + "IDENTIFIED …";
+    const unsigned err = outcome.errorNumber;
+    std::string message = "Opdracht aan de server mislukt: " + outcome.errorText + "\n  (" + shown + ")";
     if (err == ER_DBACCESS_DENIED_ERROR || err == ER_TABLEACCESS_DENIED_ERROR || err == ER_SPECIFIC_ACCESS_DENIED_ERROR ||
         err == ER_ACCESS_DENIED_ERROR || err == ER_COLUMNACCESS_DENIED_ERROR)
         message += "\nDe beheerder mist rechten: voer dit uit als root, of met een beheerder die databases, "
@@ -60,7 +61,7 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     else if (err == ER_LOCK_WAIT_TIMEOUT)
         message += "\nEen andere sessie houdt de woordentabel bezet (een andere import?); probeer het opnieuw als "
                    "die klaar is.";
-    else if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST)
+    else if (outcome.lost())
         message += "\nDe verbinding met de server is verbroken; controleer of hij nog draait en probeer het "
                    "opnieuw.";
     throw SetupError(message);
@@ -101,21 +102,21 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
     logIn(connection, admin, user, password, false);
 }
 
-void execute(Connection& connection, std::string_view sql)
+void execute(Connection& connection, const Statement& statement)
 {
     // Whatever the statement returned is freed at once.
-    if (!connection.query(sql))
-        fail(connection, sql);
+    if (const Outcome outcome = connection.run(statement); !outcome.ok())
+        fail(outcome, statement);
 }
 
-std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql)
+std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement)
 {
-    const auto result = connection.queryRows(sql);
-    if (!result)
-        fail(connection, sql);
+    Rows result;
+    if (const Outcome outcome = connection.run(statement, result); !outcome.ok())
+        fail(outcome, statement);
     std::vector<std::vector<std::string>> texts;
-    texts.reserve(result->size());
-    for (const Row& row : *result) {
+    texts.reserve(result.size());
+    for (const Row& row : result) {
         std::vector<std::string> values;
         values.reserve(row.size());
         for (const auto& value : row)
@@ -125,15 +126,10 @@ std::vector<std::vector<std::string>> rows(Connection& connection, std::string_v
     return texts;
 }
 
-std::string scalar(Connection& connection, std::string_view sql)
+std::string scalar(Connection& connection, const Statement& statement)
 {
-    const auto result = rows(connection, sql);
+    const auto result = rows(connection, statement);
     return result.empty() || result.front().empty() ? std::string() : result.front().front();
-}
-
-std::string quoted(Connection& connection, std::string_view text)
-{
-    return "'" + connection.escape(text) + "'";
 }
 
 } // namespace kv::setup

@@ -32,11 +32,9 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
 
 // Statements for the setup; a refused one raises a SetupError with the
 // server's reason and the statement (a password in it never shown).
-void execute(Connection& connection, std::string_view sql);
-std::vector<std::vector<std::string>> rows(Connection& connection, std::string_view sql);
+void execute(Connection& connection, const Statement& statement);
+std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement);
 // The first column of the first row, empty when there is none.
-std::string scalar(Connection& connection, std::string_view sql);
-// A quoted SQL string literal.
-std::string quoted(Connection& connection, std::string_view text);
+std::string scalar(Connection& connection, const Statement& statement);
 
 } // namespace kv::setup

@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/storedconfiguration.h"
 
-#include "db/configuration.h"
+#include "platform/configurationplace.h"
 
 namespace kv::setup {
 
 namespace {
-
-std::string subkey(const std::string& n)
-{
-    return std::string(ConfigurationKey) + '\\' + n;
-}
 
 std::string text(const Hive& hive, const std::string& path, std::string_view name)
 {
@@ -40,15 +35,16 @@ bool fill(Hive& hive, const std::string& path, std::string_view name, const std:
 
 std::string targetConfiguration(const Hive& hive)
 {
-    const std::string active = text(hive, std::string(ConfigurationKey), "Configuratie");
+    const std::string active = text(hive, std::string(ConfigurationKey), ActiveConfigurationValue);
     return validNumber(active) ? active : "1";
 }
 
 StoredConnection readStored(const Hive& hive, const std::string& n)
 {
     const std::string key(ConfigurationKey);
-    return {text(hive, key, "Naam" + n), text(hive, subkey(n), "Host"), text(hive, subkey(n), "User"),
-            text(hive, subkey(n), "Password")};
+    const std::string sub = configurationSubkey(n);
+    return {{text(hive, sub, HostValue), text(hive, sub, UserValue), text(hive, sub, PasswordValue)},
+            text(hive, key, configurationNameValue(n))};
 }
 
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)
@@ -61,9 +57,9 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
     }
     // "Configuratie" outside 1..5 points at nothing; the program would find no
     // server, so it is not worth keeping.
-    const HiveValue* active = hive.value(key, "Configuratie");
+    const HiveValue* active = hive.value(key, ActiveConfigurationValue);
     if (!active || active->type != HiveValue::Type::String || !validNumber(active->text)) {
-        hive.setString(key, "Configuratie", n);
+        hive.setString(key, ActiveConfigurationValue, n);
         changed = true;
     }
 
@@ -71,14 +67,15 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
     for (int i = 1; i <= ConfigurationCount; ++i) {
         const std::string m = std::to_string(i);
         const bool target = m == n && fillTarget;
-        changed |= fill(hive, key, "Naam" + m, target ? connection.name : std::string(), target);
-        if (!hive.hasKey(subkey(m))) {
-            hive.addKey(subkey(m));
+        changed |= fill(hive, key, configurationNameValue(m), target ? connection.name : std::string(), target);
+        const std::string sub = configurationSubkey(m);
+        if (!hive.hasKey(sub)) {
+            hive.addKey(sub);
             changed = true;
         }
-        changed |= fill(hive, subkey(m), "Host", target ? connection.host : std::string(), target);
-        changed |= fill(hive, subkey(m), "User", target ? connection.user : std::string(), target);
-        changed |= fill(hive, subkey(m), "Password", target ? connection.password : std::string(), target);
+        changed |= fill(hive, sub, HostValue, target ? connection.host : std::string(), target);
+        changed |= fill(hive, sub, UserValue, target ? connection.user : std::string(), target);
+        changed |= fill(hive, sub, PasswordValue, target ? connection.password : std::string(), target);
     }
     return changed;
 }

@@ -3,15 +3,17 @@
 
 #include <string>
 
-#include "platform/hive.h"
+#include "db/login.h"
+#include "platform/hivesyntax.h"
 
 namespace kv::setup {
 
-struct StoredConnection {
+// The name a configuration the setup makes gets unless --name says otherwise.
+inline constexpr const char* DefaultConfigurationName = "Lokale server";
+
+// A stored configuration: its login and the name it is shown by.
+struct StoredConnection : Login {
     std::string name; // "Naam<n>"
-    std::string host;
-    std::string user;
-    std::string password;
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds

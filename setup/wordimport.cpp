@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "db/connection.h"
+#include "db/statements.h"
+#include "platform/namedfile.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
 
@@ -53,41 +55,27 @@ private:
 // The list's file descriptor, closed unless it is the standard input.
 class ListFile {
 public:
-    explicit ListFile(const std::string& path)
+    ListFile(const std::string& path, const std::optional<SystemUser>& reader)
     {
-        if (path == "-") {
-            fd_ = STDIN_FILENO;
+        if (path == "-")
             return;
-        }
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0)
-            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + std::strerror(errno) + ").");
-        owned_ = true;
+        NamedFile file = openNamedFile(path, reader);
+        if (file.error == EISDIR)
+            throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
+        if (!file.fd.valid())
+            throw SetupError("Woordenlijst '" + path + "' kan niet worden gelezen (" + file.reason + ").");
+        file_ = std::move(file.fd);
         struct stat info { };
-        if (::fstat(fd_, &info) == 0) {
-            if (S_ISDIR(info.st_mode)) {
-                ::close(fd_);
-                throw SetupError("Woordenlijst '" + path + "' is een map, geen bestand.");
-            }
-            if (S_ISREG(info.st_mode))
-                size_ = static_cast<unsigned long long>(info.st_size);
-        }
+        if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode))
+            size_ = static_cast<unsigned long long>(info.st_size);
     }
-    ~ListFile()
-    {
-        if (owned_)
-            ::close(fd_);
-    }
-    ListFile(const ListFile&) = delete;
-    ListFile& operator=(const ListFile&) = delete;
 
-    int fd() const { return fd_; }
+    int fd() const { return file_.valid() ? file_.get() : STDIN_FILENO; }
     // Bytes of a regular file, else 0.
     unsigned long long size() const { return size_; }
 
 private:
-    int fd_ = -1;
-    bool owned_ = false;
+    UniqueFd file_;
     unsigned long long size_ = 0;
 };
 
@@ -169,45 +157,43 @@ bool WordListReader::next(std::string_view& line, bool& tooLong)
     }
 }
 
-void checkWordListReadable(const std::string& path)
+void checkWordListReadable(const std::string& path, const std::optional<SystemUser>& reader)
 {
-    const ListFile list(path);
+    const ListFile list(path, reader);
 }
 
-ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize)
+ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize,
+                         const std::optional<SystemUser>& reader)
 {
     // A list that cannot be opened stops the import before the server is touched.
-    ListFile list(path);
+    ListFile list(path, reader);
 
     Connection s;
     logInAsAdmin(s, admin);
     checkTableLayout(s);
     // Strict mode: a value that does not fit must fail the import, not be cut.
-    execute(s, "SET SESSION sql_mode='STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION'");
+    execute(s, strictSession());
     // A table another session holds must give the server's own answer
     // before the connection's 15 s read timeout reports a lost server.
-    execute(s, "SET SESSION innodb_lock_wait_timeout=10, lock_wait_timeout=10");
-    execute(s, "START TRANSACTION");
+    execute(s, lockWaitsAtMost(10));
+    execute(s, startTransaction());
     ImportCounts counts;
     try {
         // Byte-wise, unlike the table's collation: "Bob" is not "bob" and
         // "idee" is not "ideé". The shared locks keep another import from
         // adding the same words meanwhile.
         std::unordered_map<std::string, Seen> seen;
-        for (auto& row : rows(s, "SELECT woord FROM kv.kvls LOCK IN SHARE MODE"))
+        for (auto& row : rows(s, lockedWords()))
             if (!row.empty())
                 seen.emplace(std::move(row[0]), Seen::InTable);
 
-        static const std::string insert = "INSERT INTO kv.kvls (woord, lengte, veld3, veld4, veld5, veld6, veld7) VALUES ";
-        std::string sql = insert;
-        std::size_t inBatch = 0;
+        RowBatch batch(insertWordsHead(), batchSize);
         auto flush = [&] {
-            if (inBatch == 0)
+            if (batch.empty())
                 return;
-            execute(s, sql);
-            counts.imported += inBatch;
-            sql = insert;
-            inBatch = 0;
+            const std::size_t added = batch.size();
+            execute(s, batch.take());
+            counts.imported += added;
         };
 
         Progress progress("Woorden toevoegen", list.size());
@@ -240,10 +226,7 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
                     }
                     continue;
                 }
-                if (inBatch > 0)
-                    sql += ',';
-                sql += '(' + quoted(s, entry) + ",'" + std::to_string(check.length) + "','null','null','null','null','null')";
-                if (++inBatch == batchSize) {
+                if (batch.add(wordRow(entry, check.length))) {
                     flush();
                     progress.at(reader.bytesRead());
                 }
@@ -254,11 +237,11 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
         }
         flush();
         progress.at(reader.bytesRead());
-        execute(s, "COMMIT");
+        execute(s, commit());
     } catch (...) {
         // Best effort: a lost connection rolls back on the server by itself.
         try {
-            execute(s, "ROLLBACK");
+            execute(s, rollback());
         } catch (...) {
         }
         throw;

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/actingas.h"
 #include "setup/server.h"
 #include "setup/wordrule.h"
 
@@ -50,14 +52,17 @@ private:
 };
 
 // SetupError when the list ("-": the standard input) cannot be opened for
-// reading, so a command can stop before it changes anything.
-void checkWordListReadable(const std::string& path);
+// reading, so a command can stop before it changes anything. The list is
+// opened as the reader could (openNamedFile): as root for a user, nothing
+// the user could not read goes into the table.
+void checkWordListReadable(const std::string& path, const std::optional<SystemUser>& reader = std::nullopt);
 
 // Imports a word list ("-": the standard input) into kv.kvls in one
 // transaction, batchSize rows per INSERT: either every new word goes in or
 // the table stays as it was. Words already in the table, compared byte for
-// byte, are left alone.
-ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize);
+// byte, are left alone. The list is opened as for checkWordListReadable.
+ImportCounts importWords(const AdminOptions& admin, const std::string& path, std::size_t batchSize,
+                         const std::optional<SystemUser>& reader = std::nullopt);
 
 // "Woordenlijst '…' ingelezen: 181.082 woorden toegevoegd, …" and a line per reason.
 void reportImport(std::ostream& out, const std::string& path, const ImportCounts& counts);

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
 #include "setup/dictd.h"
 
 namespace kv::setup {
@@ -271,7 +271,7 @@ WordNetData readWordNet(const std::string& dir)
     return data;
 }
 
-ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary)
+ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary)
 {
     // How many levels of hypernyms a category clue may skip ("merel" is a
     // thrush, an oscine, a passerine, a bird), and how many levels under the
@@ -374,7 +374,7 @@ ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictiona
         }
     }
 
-    ClueSource source;
+    ClueDataSource source;
     source.name = "wordnet";
     source.number = 1;
     std::unordered_set<std::string> seen; // token, word, kind: the strongest only

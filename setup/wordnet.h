@@ -77,6 +77,6 @@ struct WordNetData {
     std::unordered_map<std::string, std::vector<std::uint32_t>> nounSenses; // index.noun
 };
 WordNetData readWordNet(const std::string& dir);
-ClueSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary);
+ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary);
 
 } // namespace kv::setup

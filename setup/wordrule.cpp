@@ -3,44 +3,11 @@
 
 #include <QChar>
 
+#include "platform/textencoding.h"
+
 namespace kv::setup {
 
 namespace {
-
-// Decodes one UTF-8 sequence at text[at]; false for anything that is not
-// well-formed UTF-8 (overlong forms, surrogates, beyond U+10FFFF, cut short).
-bool decode(std::string_view text, std::size_t& at, char32_t& out)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    int extra = 0;
-    char32_t min = 0;
-    if (lead < 0x80) {
-        out = lead;
-        ++at;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1, min = 0x80, out = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2, min = 0x800, out = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3, min = 0x10000, out = lead & 0x07;
-    } else {
-        return false;
-    }
-    if (at + extra >= text.size())
-        return false;
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char c = byte(at + i);
-        if ((c & 0xC0) != 0x80)
-            return false;
-        out = (out << 6) | (c & 0x3F);
-    }
-    if (out < min || out > 0x10FFFF || (out >= 0xD800 && out <= 0xDFFF))
-        return false;
-    at += extra + 1;
-    return true;
-}
 
 WordVerdict classify(char32_t c)
 {
@@ -89,7 +56,7 @@ WordCheck checkWord(std::string_view entry)
     WordVerdict firstProblem = WordVerdict::Accepted;
     for (std::size_t at = 0; at < entry.size();) {
         char32_t c = 0;
-        if (!decode(entry, at, c))
+        if (!decodeUtf8(entry, at, c))
             return {WordVerdict::InvalidUtf8, 0};
         ++length;
         if (firstProblem == WordVerdict::Accepted && !QChar::isLetter(c))

@@ -12,6 +12,7 @@
 
 #include "app/hoofdvenster.h"
 #include "forms/addtodb.h"
+#include "platform/controls.h"
 #include "platform/messagebox.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/programfixture.h"

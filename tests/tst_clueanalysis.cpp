@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "db/clueanalysis.h"
-#include "db/cluematcher.h"
+#include "engine/clueanalysis.h"
+#include "engine/cluematcher.h"
 
 using namespace kv;
 

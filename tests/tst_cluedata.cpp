@@ -9,10 +9,9 @@
 
 #include <algorithm>
 
-#include "db/cluedata.h"
-#include "db/cluematcher.h"
-#include "db/meanings.h"
 #include "db/worddatabase.h"
+#include "engine/schema.h"
+#include "engine/search.h"
 #include "setup/abbreviations.h"
 #include "setup/cluedataimport.h"
 #include "setup/commonness.h"
@@ -99,14 +98,14 @@ EnglishDutch smallDictionary()
     return d;
 }
 
-bool hasHint(const ClueSource& s, const QString& token, const QString& word, ClueHintKind kind)
+bool hasHint(const ClueDataSource& s, const QString& token, const QString& word, ClueHintKind kind)
 {
     return std::any_of(s.hints.begin(), s.hints.end(), [&](const ClueHint& h) {
         return h.token == token && h.word.compare(word, Qt::CaseInsensitive) == 0 && h.kind == kind;
     });
 }
 
-bool hasToken(const ClueSource& s, const QString& token, const QString& word)
+bool hasToken(const ClueDataSource& s, const QString& token, const QString& word)
 {
     return std::any_of(s.hints.begin(), s.hints.end(),
                        [&](const ClueHint& h) { return h.token == token && h.word.compare(word, Qt::CaseInsensitive) == 0; });
@@ -167,10 +166,10 @@ class TestClueData : public QObject {
         ConnectionSession session(*c);
         buildSearchForms(session);
         for (const char* schema : MeaningTableSchemas)
-            session.exec(schema);
-        session.exec("INSERT INTO betekenis VALUES ('krant', 1, 'dagblad, courant')");
-        session.exec("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1)");
-        ClueSource s;
+            session.exec(Statement(schema));
+        session.exec(Statement("INSERT INTO betekenis VALUES ('krant', 1, 'dagblad, courant')"));
+        session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1)"));
+        ClueDataSource s;
         s.name = "proef";
         s.number = 7;
         s.lines = {{1, QStringLiteral("the capital and largest city of Kenya"), "eng"}};
@@ -182,7 +181,19 @@ class TestClueData : public QObject {
         importClueSource(session, s);
     }
 
-    static QStringList words(const ClueSearchOutcome& found, std::size_t n)
+    // The extended search of a pattern and a clue, on the program's connection.
+    static SearchResult clueSearch(const QString& pattern, bool ij, const QString& clue)
+    {
+        WordDatabase db;
+        SearchEngine engine(db);
+        Query query;
+        query.pattern = pattern;
+        query.ijOneBox = ij;
+        query.clue = clue;
+        return engine.search(query);
+    }
+
+    static QStringList words(const SearchResult& found, std::size_t n)
     {
         QStringList out;
         for (std::size_t i = 0; i < std::min(n, found.hits.size()); ++i)
@@ -283,7 +294,7 @@ private slots:
                     wn.nounSenses[wordNetKey(QString::fromStdString(lemma))] = {s.offset};
         // "national_capital" is a second sense: its Dutch word still names the class.
         wn.nounSenses[wordNetKey(QStringLiteral("national_capital"))] = {999, 700};
-        const ClueSource s = setup::wordNetHints(wn, smallDictionary());
+        const ClueDataSource s = setup::wordNetHints(wn, smallDictionary());
         QCOMPARE(s.name, std::string("wordnet"));
         // A class a few levels up points at its members, the top of the tree does not.
         QVERIFY(hasHint(s, "vogel", "merel", ClueHintKind::Category));
@@ -313,7 +324,7 @@ private slots:
 
     void abbreviations()
     {
-        const ClueSource s =
+        const ClueDataSource s =
             abbreviationHints("9\nenz.\nd.w.z./Fw\nkm\nEU/ClCw\nhuis/Ab\nADEN\nb\xc4\xb3v.\nSt.-Maarten\nP.S./Fw\n");
         QStringList found;
         for (const ClueHint& h : s.hints) {
@@ -390,10 +401,10 @@ private slots:
         PlaceNames names;
         names.countries["NL"] = QStringLiteral("Nederland");
         names.regions["NL"] = {QStringLiteral("Gelderland"), QStringLiteral("Noord-Brabant")};
-        const ClueSource s = placeHints({{"Ede", "Gelderland", "NL", 67670},
-                                         {"Uden", "North Brabant", "NL", 34601},
-                                         {"Den Haag", "South Holland", "NL", 474292}},
-                                        names, smallDictionary());
+        const ClueDataSource s = placeHints({{"Ede", "Gelderland", "NL", 67670},
+                                             {"Uden", "North Brabant", "NL", 34601},
+                                             {"Den Haag", "South Holland", "NL", 474292}},
+                                            names, smallDictionary());
         for (const char* token : {"plaats", "stad", "gelderland", "gelders", "nederland"})
             QVERIFY2(hasHint(s, QString::fromLatin1(token), "Ede", ClueHintKind::Place), token);
         QVERIFY(hasToken(s, "noord-brabant", "Uden"));
@@ -410,12 +421,12 @@ private slots:
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.aanwijzing, kv.uitleg"));
         const auto c = server.rootConnection();
         ConnectionSession session(*c);
-        ClueSource a{"een", 1, {{1, "eerste", "nld"}, {2, "tweede", "eng"}}, {}};
+        ClueDataSource a{"een", 1, {{1, "eerste", "nld"}, {2, "tweede", "eng"}}, {}};
         a.hints = {{"vogel", "Wijn", ClueHintKind::Category, 6, 1},
                    {"drank", "wijn", ClueHintKind::Category, 5, 2},
                    {"x", "wijn", ClueHintKind::Gloss, 1, 0},
                    {"vogel", "een woord", ClueHintKind::Gloss, 1, 0}};
-        ClueSource b{"twee", 2, {{1, "ander", "nld"}}, {{"kat", "kater", ClueHintKind::Synonym, 9, 1}}};
+        ClueDataSource b{"twee", 2, {{1, "ander", "nld"}}, {{"kat", "kater", ClueHintKind::Synonym, 9, 1}}};
         ClueImportCounts first;
         try {
             first = importClueSource(session, a);
@@ -443,7 +454,7 @@ private slots:
                  (QStringList{"100000001|nld|eerste", "100000002|eng|tweede", "200000001|nld|ander"}));
 
         // A source that fails half-way leaves what it had.
-        ClueSource broken = a;
+        ClueDataSource broken = a;
         broken.hints = {{"nieuw", "woord", ClueHintKind::Gloss, 1, 0}};
         broken.lines.push_back({ClueSourceStride, "te ver", "nld"});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, importClueSource(session, broken));
@@ -477,29 +488,23 @@ private slots:
         QFETCH(QStringList, first);
         QFETCH(int, matched);
         setUpSearch();
-        WordDatabase db;
-        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        ClueMatcher matcher(db);
-        const ClueSearchOutcome found = matcher.search(pattern, ij, clue);
-        QCOMPARE(found.status, ClueSearchOutcome::Status::Ok);
+        const SearchResult found = clueSearch(pattern, ij, clue);
+        QCOMPARE(found.status, SearchResult::Status::Found);
         QCOMPARE(words(found, static_cast<std::size_t>(first.size())), first);
-        QCOMPARE(found.matched, static_cast<std::size_t>(matched));
+        QCOMPARE(found.clueHits, static_cast<std::size_t>(matched));
         for (std::size_t i = 0; i < found.hits.size(); ++i)
-            QCOMPARE(found.hits[i].kind == ClueHit::Kind::Pattern, i >= found.matched);
+            QCOMPARE(found.hits[i].group == Hit::Group::Pattern, i >= found.clueHits);
     }
 
     void namesAreMarked()
     {
         setUpSearch();
-        WordDatabase db;
-        QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        ClueMatcher matcher(db);
-        const ClueSearchOutcome found = matcher.search(QStringLiteral("???????"), false, QStringLiteral("hoofdstad van Kenia"));
-        QCOMPARE(found.hits.front().kind, ClueHit::Kind::Hint);
+        const SearchResult found = clueSearch(QStringLiteral("???????"), false, QStringLiteral("hoofdstad van Kenia"));
+        QCOMPARE(found.hits.front().kind, Hit::Kind::Hint);
         QCOMPARE(found.hits.front().inWordTable, false);
         QCOMPARE(found.hits.front().termsMatched, 2);
-        const ClueSearchOutcome enz = matcher.search(QStringLiteral("???"), false, QStringLiteral("en zo voort (afk.)"));
-        QCOMPARE(enz.hits.front().kind, ClueHit::Kind::Abbreviation);
+        const SearchResult enz = clueSearch(QStringLiteral("???"), false, QStringLiteral("en zo voort (afk.)"));
+        QCOMPARE(enz.hits.front().kind, Hit::Kind::Abbreviation);
         // "eot" has the letters too, but fewer where words start.
         QCOMPARE(QString::fromStdString(enz.hits.at(1).word), QStringLiteral("eot"));
     }

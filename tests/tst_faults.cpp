@@ -30,10 +30,10 @@
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
 #include "db/configuration.h"
-#include "db/wordsearch.h"
+#include "engine/schema.h"
 #include "forms/addtodb.h"
 #include "forms/kvopties.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "platform/messagebox.h"
 #include "tests/support/fakemysqlserver.h"
 #include "tests/support/mainwindowdriver.h"
@@ -328,6 +328,12 @@ private slots:
         QTest::newRow("read-only") << good << true << QStringList{} << QStringList{}
                                    << QStringList{notSet + QStringLiteral("\nRegisterbestand '{file}' is alleen-lezen.")}
                                    << false;
+        // A whole registry exported, say: refused at once instead of read.
+        const QByteArray oversized = good + "; " + QByteArray(300000, 'x') + "\n";
+        const QString tooLarge =
+            QStringLiteral("Registerbestand '{file}' is te groot (%1 kB; hooguit 256 kB).").arg((oversized.size() + 999) / 1000);
+        QTest::newRow("too large") << oversized << false << QStringList{tooLarge} << QStringList{tooLarge}
+                                   << QStringList{tooLarge} << false;
     }
     // Search (LoadActiveConfiguration), the options dialog's showing and its
     // OK, on each kind of damage: the expected message, nothing sent to the
@@ -682,7 +688,7 @@ private slots:
         };
         FakeMySqlServer fake(script);
         ProgramWindows w;
-        w.main.database().setSettings("127.0.0.1", "puzzelaar", Password.toStdString());
+        w.main.database().setLogin({"127.0.0.1", "puzzelaar", Password.toStdString()});
         ConnectParams params;
         params.port = fake.port();
         w.main.database().setConnectParams(params);

@@ -12,7 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/hive.h"
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "platform/hiveregistry.h"
+#include "platform/textencoding.h"
 
 namespace fs = std::filesystem;
 using namespace kv;
@@ -105,6 +110,46 @@ ino_t inodeOf(const fs::path& p)
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
+// What work returns, computed in a child process; nullopt when it has not
+// ended within the time (it is then killed), so a call that blocks fails
+// the test instead of holding it.
+std::optional<std::string> inChild(const std::function<std::string()>& work, std::chrono::seconds within)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        try {
+            result = work();
+        } catch (const std::exception& e) {
+            result = e.what();
+        }
+        const bool written = ::write(fds[1], result.data(), result.size()) == ssize_t(result.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            ::close(fds[0]);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, std::size_t(n));
+    ::close(fds[0]);
+    return result;
+}
+
 } // namespace
 
 class TestHive : public QObject {
@@ -141,6 +186,12 @@ private slots:
     void heldLockFailsInBoundedTime();
     void optionSequencesDoNotInterleave();
     void largeHiveParsesInLinearTime();
+    void oversizedHiveIsRefused_data();
+    void oversizedHiveIsRefused();
+    void hiveThatIsNoFileIsRefused_data();
+    void hiveThatIsNoFileIsRefused();
+    void passwordMakesTheFilePrivate_data();
+    void passwordMakesTheFilePrivate();
 
     void hivePathFromEnvironment_data();
     void hivePathFromEnvironment();
@@ -272,9 +323,9 @@ void TestHive::roundTripOfStoredText()
 
 void TestHive::windows1252Text_data()
 {
-    QTest::addColumn<QByteArray>("bytes");    // as the original program stored them
-    QTest::addColumn<QByteArray>("text");     // as the hive reads them (UTF-8)
-    QTest::addColumn<bool>("representable");  // whether the text has Windows-1252 bytes
+    QTest::addColumn<QByteArray>("bytes"); // as the original program stored them
+    QTest::addColumn<QByteArray>("text"); // as the hive reads them (UTF-8)
+    QTest::addColumn<bool>("representable"); // whether the text has Windows-1252 bytes
     QTest::newRow("ascii") << QByteArray("geheim") << QByteArray("geheim") << true;
     QTest::newRow("latin-1 range") << QByteArray("caf\xe9 \xff") << QByteArray("café ÿ") << true;
     QTest::newRow("0x80..0x9f") << QByteArray("\x80\x8a\x9f") << QByteArray("€Šÿ").replace("ÿ", "Ÿ") << true;
@@ -979,9 +1030,12 @@ void TestHive::optionSequencesDoNotInterleave()
 }
 
 // 100,000 values in one key: every value used to be checked against all
-// earlier ones. The figure is printed; the bound only catches that.
+// earlier ones. The figure is printed; the bound only catches that. The
+// file (2.3 MB) is beyond what the program reads, so the accessor here is
+// given a larger bound.
 void TestHive::largeHiveParsesInLinearTime()
 {
+    constexpr std::size_t bound = 4000000;
     constexpr int count = 100000;
     std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\K]\n";
     for (int i = 0; i < count; ++i)
@@ -990,7 +1044,7 @@ void TestHive::largeHiveParsesInLinearTime()
     writeFile(file_, text);
 
     const auto start = std::chrono::steady_clock::now();
-    HiveRegistry registry(file_);
+    HiveRegistry registry(file_, LockedHive::DefaultWait, bound);
     QVERIFY(registry.openKey("K"));
     const std::string last = registry.readString("WAARDE99999");
     const auto parsed = std::chrono::steady_clock::now();
@@ -1002,9 +1056,194 @@ void TestHive::largeHiveParsesInLinearTime()
     QCOMPARE(last, std::string("99999"));
     QCOMPARE(registry.readString("Waarde7"), std::string("later"));
     QVERIFY(ms(parsed - start).count() < 30000);
-    const std::optional<Hive> h = HiveFile(file_).load();
+    const std::optional<Hive> h = HiveFile(file_, bound).load();
     QCOMPARE(h->keys().front().values.size(), std::size_t(count));
     QCOMPARE(h->value("K", "Waarde5")->text, std::string("anders"));
+}
+
+void TestHive::oversizedHiveIsRefused_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("onRead"); // empty: read
+    QTest::addColumn<QString>("onWrite"); // empty: written
+    const QString over = "is te groot (%1; hooguit 256 kB).";
+    QTest::newRow("room for the writes") << qint64(MaxHiveBytes - 100) << QString() << QString();
+    QTest::newRow("at the bound") << qint64(MaxHiveBytes) << QString() << "zou te groot worden (257 kB; hooguit 256 kB).";
+    QTest::newRow("a byte over") << qint64(MaxHiveBytes + 1) << over.arg("257 kB") << over.arg("257 kB");
+    QTest::newRow("111 MB") << qint64(111000000) << over.arg("111,0 MB") << over.arg("111,0 MB");
+    QTest::newRow("1 MB and a bit") << qint64(1049999) << over.arg("1,0 MB") << over.arg("1,0 MB");
+}
+
+// A hive far beyond the program's own (a whole registry exported) held the
+// options dialog for half a minute. It is refused before it is read, by
+// every reader and writer, with a message that names the file, and stays
+// as it is; nor does a write make a file the next read would refuse.
+void TestHive::oversizedHiveIsRefused()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, onRead);
+    QFETCH(QString, onWrite);
+    // The configuration, then a comment up to size; a file beyond the
+    // bound is never read, so it may as well be sparse.
+    std::string text = std::string(Fixture) + ";";
+    if (size <= qint64(MaxHiveBytes)) {
+        text.resize(std::size_t(size) - 1, 'x');
+        text += '\n';
+    }
+    writeFile(file_, text);
+    QVERIFY(::truncate(file_.c_str(), size) == 0);
+    const ino_t inode = inodeOf(file_);
+
+    const QString file = QString("Registerbestand '%1' ").arg(QString::fromStdString(file_.string()));
+    const QString readRefused = onRead.isEmpty() ? QString() : file + onRead;
+    const QString writeRefused = onWrite.isEmpty() ? QString() : file + onWrite;
+    QStringList thrown;
+    auto attempt = [&](auto work) {
+        try {
+            work();
+            thrown << QString();
+        } catch (const std::exception& e) {
+            thrown << QString::fromUtf8(e.what());
+        }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    attempt([&] { QVERIFY(HiveFile(file_).load()); });
+    attempt([&] {
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(ConfigKey));
+        QCOMPARE(registry.readString("Naam1"), std::string("Lokale server"));
+    });
+    attempt([&] { QVERIFY(HiveFile(file_).update([](Hive& h) { return h.setString(ConfigKey, "Naam2", "via update"); })); });
+    attempt([&] {
+        // The options dialog's OK: the write takes the lock and reads again.
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(ConfigKey));
+        registry.writeString("Naam3", "via het register");
+    });
+    using ms = std::chrono::duration<double, std::milli>;
+    qInfo("%lld bytes: four accessors in %.1f ms", static_cast<long long>(size),
+          ms(std::chrono::steady_clock::now() - start).count());
+
+    // A refused read stops the registry's write at its openKey; a refused
+    // store follows the registry's own message.
+    const QString registryWrite =
+        !onRead.isEmpty() || onWrite.isEmpty() ? writeRefused : "Failed to set data for 'Naam3'\n" + writeRefused;
+    QCOMPARE(thrown, (QStringList{readRefused, readRefused, writeRefused, registryWrite}));
+    if (onWrite.isEmpty())
+        return;
+    QCOMPARE(inodeOf(file_), inode);
+    QCOMPARE(fs::file_size(file_), std::uintmax_t(size));
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
+}
+
+void TestHive::hiveThatIsNoFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("named pipe") << "fifo"
+                                << "is geen gewoon bestand.";
+    QTest::newRow("link to a named pipe") << "link to fifo"
+                                          << "is geen gewoon bestand.";
+    QTest::newRow("device") << "link to /dev/zero"
+                            << "is geen gewoon bestand.";
+    QTest::newRow("folder") << "folder"
+                            << "is een map, geen bestand.";
+}
+
+// Only a regular file is a hive. A named pipe in its place held every
+// reader (the program's search, the setup) until a writer came; now each
+// reader and writer refuses it at once and leaves it as it is.
+void TestHive::hiveThatIsNoFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    const fs::path elsewhere = file_.parent_path() / "pijp";
+    if (kind == "fifo")
+        QVERIFY(::mkfifo(file_.c_str(), 0600) == 0);
+    if (kind == "link to fifo") {
+        QVERIFY(::mkfifo(elsewhere.c_str(), 0600) == 0);
+        fs::create_symlink(elsewhere, file_);
+    }
+    if (kind == "link to /dev/zero")
+        fs::create_symlink("/dev/zero", file_);
+    if (kind == "folder")
+        fs::create_directory(file_);
+
+    const std::optional<std::string> thrown = inChild(
+        [this] {
+            std::string messages;
+            const auto attempt = [&](const std::function<void()>& work) {
+                try {
+                    work();
+                    messages += "(gelezen)\n";
+                } catch (const std::exception& e) {
+                    messages += std::string(e.what()) + "\n";
+                }
+            };
+            attempt([this] { HiveFile(file_).load(); });
+            attempt([this] { HiveRegistry(file_).openKey(ConfigKey); });
+            attempt([this] { HiveFile(file_).update([](Hive& h) { return h.setString(ConfigKey, "Naam2", "x"); }, true); });
+            return messages;
+        },
+        std::chrono::seconds(10));
+    QVERIFY2(thrown, "blocked");
+    const QString message = QString("Registerbestand '%1' %2\n").arg(QString::fromStdString(file_.string()), refusal);
+    QCOMPARE(QString::fromStdString(*thrown), message.repeated(3));
+    struct stat st { };
+    QVERIFY(::lstat(file_.c_str(), &st) == 0);
+    QCOMPARE(bool(S_ISREG(st.st_mode)), false);
+}
+
+void TestHive::passwordMakesTheFilePrivate_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("holds"); // the password the file holds, if any
+    QTest::addColumn<QString>("write"); // name=value, or "update" for HiveFile::update
+    QTest::addColumn<int>("after");
+    QTest::newRow("0644, a password written") << 0644 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0640, a password written") << 0640 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0604, a password written") << 0604 << ""
+                                              << "Password=geheim" << 0600;
+    QTest::newRow("0755, a password written") << 0755 << ""
+                                              << "Password=geheim" << 0700;
+    QTest::newRow("0644 with a password, the host written") << 0644 << "geheim"
+                                                            << "Host=elders" << 0600;
+    QTest::newRow("0644, a password stored by update") << 0644 << ""
+                                                       << "update" << 0600;
+    QTest::newRow("0644, an empty password written") << 0644 << ""
+                                                     << "Password=" << 0644;
+    QTest::newRow("0640, no password") << 0640 << ""
+                                       << "Host=elders" << 0640;
+}
+
+// A file others may read keeps that, except once it holds a password: then
+// it is its owner's alone (an existing 0644 file used to stay 0644).
+void TestHive::passwordMakesTheFilePrivate()
+{
+    QFETCH(int, before);
+    QFETCH(QString, holds);
+    QFETCH(QString, write);
+    QFETCH(int, after);
+    const std::string sub = std::string(ConfigKey) + "\\1";
+    std::string text = Fixture;
+    if (!holds.isEmpty())
+        text += "\"Password\"=\"" + holds.toStdString() + "\"\n";
+    writeFile(file_, text);
+    QVERIFY(::chmod(file_.c_str(), mode_t(before)) == 0);
+
+    if (write == "update") {
+        QVERIFY(HiveFile(file_).update([&](Hive& h) { return h.setString(sub, "Password", "geheim"); }));
+    } else {
+        const QStringList nameValue = write.split('=');
+        HiveRegistry registry(file_);
+        QVERIFY(registry.openKey(sub));
+        registry.writeString(nameValue[0].toStdString(), nameValue[1].toStdString());
+        QCOMPARE(registry.readString(nameValue[0].toStdString()), nameValue[1].toStdString());
+    }
+    QCOMPARE(modeOf(file_), mode_t(after));
+    QCOMPARE(strayFiles(file_.parent_path()), QStringList());
 }
 
 void TestHive::hivePathFromEnvironment_data()

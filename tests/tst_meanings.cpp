@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
@@ -15,11 +16,13 @@
 
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
-#include "db/meanings.h"
 #include "db/worddatabase.h"
+#include "engine/meanings.h"
+#include "engine/search.h"
 #include "forms/uitgebreidzoeken.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/widgettest.h"
 
@@ -101,12 +104,30 @@ const QStringList TableWords{
     QStringLiteral("rund"),  QStringLiteral("geit"),  QStringLiteral("dagblad"), QStringLiteral("blij"),  QStringLiteral("huis"),
 };
 
-QStringList wordsOf(const MeaningSearch& found)
+// The clue's hits; the pattern's other words follow them.
+QStringList wordsOf(const SearchResult& found)
 {
     QStringList words;
-    for (const MeaningHit& hit : found.hits)
-        words << QString::fromStdString(hit.word);
+    for (const Hit& hit : found.hits)
+        if (hit.group == Hit::Group::Clue)
+            words << QString::fromStdString(hit.word);
     return words;
+}
+
+Query clueQuery(const QString& pattern, const QString& clue)
+{
+    Query query;
+    query.pattern = pattern;
+    query.clue = clue;
+    return query;
+}
+
+// Hovers over a row of a list, as a person does to see its tool tip.
+void hover(QAbstractItemView* list, int row)
+{
+    const QRect rect = list->visualRect(list->model()->index(row, 0));
+    QHelpEvent event(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+    QApplication::sendEvent(list->viewport(), &event);
 }
 
 QStringList column(QAbstractItemModel* model, int c)
@@ -274,8 +295,8 @@ private slots:
                                                 << "zoogdier" << QStringList{"geit", "hert", "rund"};
         QTest::newRow("one line with both ranks first") << ""
                                                         << "herkauwend zoogdier" << QStringList{"hert", "rund", "geit"};
-        QTest::newRow("every clue word must occur") << ""
-                                                    << "herkauwend gewei" << QStringList{"hert"};
+        QTest::newRow("more clue words first, then fewer") << ""
+                                                           << "herkauwend gewei" << QStringList{"hert", "geit", "rund"};
         QTest::newRow("pattern narrows") << "R*"
                                          << "herkauwend zoogdier" << QStringList{"rund"};
         QTest::newRow("English for") << "H????"
@@ -299,9 +320,9 @@ private slots:
         QFETCH(QStringList, words);
         WordDatabase db;
         open(db);
-        Meanings meanings(db);
-        const MeaningSearch found = meanings.search(parseWordPattern(pattern), parseClue(clue));
-        QCOMPARE(found.status, MeaningSearch::Status::Ok);
+        SearchEngine engine(db);
+        const SearchResult found = engine.search(clueQuery(pattern, clue));
+        QCOMPARE(found.status, SearchResult::Status::Found);
         QCOMPARE(wordsOf(found), words);
     }
 
@@ -309,18 +330,18 @@ private slots:
     {
         WordDatabase db;
         open(db);
-        Meanings meanings(db);
-        MeaningSearch found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("dagblad")));
+        SearchEngine engine(db);
+        SearchResult found = engine.search(clueQuery(QString(), QStringLiteral("dagblad")));
         QCOMPARE(wordsOf(found), QStringList{QStringLiteral("krant")});
-        QCOMPARE(found.hits[0].kind, MeaningHit::Kind::SharedTranslation);
+        QCOMPARE(found.hits[0].kind, Hit::Kind::SharedTranslation);
         QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("klassiek massamedium")));
         // The line that holds the clue words is the one shown.
-        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("gewei")));
+        found = engine.search(clueQuery(QString(), QStringLiteral("gewei")));
         QCOMPARE(wordsOf(found), QStringList{QStringLiteral("hert")});
         QVERIFY(QString::fromStdString(found.hits[0].meaning).startsWith(QStringLiteral("herkauwend zoogdier, het")));
-        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Duits voor hond")));
+        found = engine.search(clueQuery(QString(), QStringLiteral("Duits voor hond")));
         QVERIFY(found.hits.empty());
-        found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("Engels voor hond")));
+        found = engine.search(clueQuery(QString(), QStringLiteral("Engels voor hond")));
         QCOMPARE(found.hits.at(0).meaning, std::string("Engels voor hond"));
     }
 
@@ -346,32 +367,32 @@ private slots:
         dropMeaningTables();
         WordDatabase db;
         open(db);
+        SearchEngine engine(db);
+        const SearchResult found = engine.search(clueQuery(QString(), QStringLiteral("nieuws")));
+        QCOMPARE(found.status, SearchResult::Status::Missing);
+        QVERIFY(found.meaningsMissing);
         Meanings meanings(db);
-        const MeaningSearch found = meanings.search(parseWordPattern(QString()), parseClue(QStringLiteral("nieuws")));
-        QCOMPARE(found.status, MeaningSearch::Status::TablesMissing);
         QCOMPARE(meanings.meaningOf("krant"), std::string());
         QVERIFY(meanings.tablesMissing());
     }
 
     void windowSearchesAsYouType()
     {
-        WordDatabase db;
-        TUitgebreidZoeken w(db);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* pattern = child<QLineEdit>(w, QStringLiteral("Patroon"));
-        auto* clue = child<QLineEdit>(w, QStringLiteral("Omschrijving"));
-        auto* list = child<QTreeView>(w, QStringLiteral("Resultaten"));
-        auto* result = child<QLabel>(w, QStringLiteral("Uitkomst"));
-        QApplication::setActiveWindow(&w);
+        kvtest::ExtendedSearchWindow w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        auto* pattern = w.pattern();
+        auto* clue = w.clue();
+        auto* list = w.list();
+        auto* result = w.result();
+        QApplication::setActiveWindow(&w.window);
         pattern->setFocus();
 
         QTest::keyClicks(pattern, QStringLiteral("K?A??"));
         QTest::keyClick(pattern, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), clue);
         QTest::keyClicks(clue, QStringLiteral("nieuws"));
-        QTRY_COMPARE(column(list->model(), 0), QStringList{QStringLiteral("KRANT")});
-        QCOMPARE(result->text(), QStringLiteral("1 woord gevonden."));
+        QTRY_COMPARE(column(list->model(), 0).value(0), QStringLiteral("KRANT"));
+        QVERIFY2(result->text().startsWith(QStringLiteral("1 woord bij de omschrijving, daarna ")), qPrintable(result->text()));
         QVERIFY(column(list->model(), 1).at(0).startsWith(QStringLiteral("klassiek massamedium")));
         // Down goes to the list, onto the first word.
         QTest::keyClick(clue, Qt::Key_Down);
@@ -400,32 +421,32 @@ private slots:
         QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Escape);
-        QVERIFY(!w.isVisible());
-        w.show();
+        QVERIFY(!w.window.isVisible());
+        w.window.show();
 
         // Nothing found is a line, not an error.
         pattern->clear();
         QTest::keyClicks(clue, QStringLiteral("nergensvoorkomend"));
-        QTRY_COMPARE(result->text(), QStringLiteral("Geen woorden gevonden."));
+        QTRY_COMPARE(result->text(),
+                     QStringLiteral("Geen woorden gevonden. De gegevens voor omschrijvingen ontbreken (voer "
+                                    "'kwisvinder-setup omschrijvingen' uit)."));
         clue->clear();
         QTest::keyClicks(clue, QStringLiteral("% _ * '"));
         QTRY_COMPARE(result->text(), QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
     }
 
-    // The list asks for meanings as it is drawn, and the window repaints
-    // while a statement waits for the server: a look-up asked for meanwhile
-    // is refused and must be asked again, not kept as "no meaning".
+    // The window repaints while a statement waits for the server: meanings
+    // held back by another session are shown once they come, not kept as
+    // "no meaning" (a look-up refused meanwhile: meaningsOfRowsScrolledIntoView).
     void meaningsAskedAgainWhenALookUpWasRefused()
     {
-        WordDatabase db;
-        db.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        TUitgebreidZoeken w(db);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* pattern = child<QLineEdit>(w, QStringLiteral("Patroon"));
-        auto* list = child<QTreeView>(w, QStringLiteral("Resultaten"));
+        kvtest::ExtendedSearchWindow w;
+        w.database.setWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        auto* pattern = w.pattern();
+        auto* list = w.list();
         // Open first, so that what waits below is the look-up of the meanings.
-        open(db);
+        open(w.database);
 
         // Meanings held back until the window has repainted a few times.
         const auto admin = server.rootConnection();
@@ -435,7 +456,7 @@ private slots:
             const QSignalBlocker quiet(pattern); // no search of its own after the typing pause
             pattern->setText(QStringLiteral("kraa."));
         }
-        w.search();
+        w.window.search();
         QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
         QVERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
     }
@@ -443,16 +464,14 @@ private slots:
     void windowSaysWhenTheTablesAreMissing()
     {
         dropMeaningTables();
-        WordDatabase db;
-        TUitgebreidZoeken w(db);
-        w.show();
-        auto* clue = child<QLineEdit>(w, QStringLiteral("Omschrijving"));
-        auto* result = child<QLabel>(w, QStringLiteral("Uitkomst"));
+        kvtest::ExtendedSearchWindow w;
+        auto* clue = w.clue();
+        auto* result = w.result();
         QTest::keyClicks(clue, QStringLiteral("nieuws"));
         QTRY_VERIFY(result->text().startsWith(QStringLiteral("De betekenissen staan niet in de database")));
         // The pattern alone still lists the words, and says meanings are missing.
         clue->clear();
-        QTest::keyClicks(child<QLineEdit>(w, QStringLiteral("Patroon")), QStringLiteral("K?A??"));
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
         QTRY_VERIFY(result->text().startsWith(QStringLiteral("4 woorden gevonden. De betekenissen")));
     }
 
@@ -461,11 +480,9 @@ private slots:
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
                                               {{QStringLiteral("1"), QStringLiteral("Elders"), QStringLiteral("127.0.0.1:1"),
                                                 QStringLiteral("x"), QStringLiteral("y")}});
-        WordDatabase db;
-        TUitgebreidZoeken w(db);
-        w.show();
-        QTest::keyClicks(child<QLineEdit>(w, QStringLiteral("Patroon")), QStringLiteral("K?A??"));
-        QTRY_COMPARE(child<QLabel>(w, QStringLiteral("Uitkomst"))->text(), QStringLiteral("Kan de mySQL server niet vinden!"));
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTRY_COMPARE(w.result()->text(), QStringLiteral("Kan de mySQL server niet vinden!"));
         PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
                                               {{QStringLiteral("1"), QStringLiteral("Hier"), QStringLiteral("localhost"),
                                                 QStringLiteral("puzzelaar"), QStringLiteral("geheim")}});
@@ -503,17 +520,26 @@ private slots:
         for (int i = 0; i < letters.size(); ++i)
             child<QLineEdit>(w, QStringLiteral("Letter%1").arg(i + 1))->setText(letters.at(i));
         w.ZoekKnopClick();
-        QAbstractItemModel* model = child<QListView>(w, QStringLiteral("Gevonden"))->model();
+        auto* list = child<QListView>(w, QStringLiteral("Gevonden"));
+        QAbstractItemModel* model = list->model();
         // The list itself is as the main search makes it.
         QCOMPARE(
             column(model, 0),
             (QStringList{QStringLiteral("KLAAR"), QStringLiteral("KRAAI"), QStringLiteral("KRAAN"), QStringLiteral("KRANT")}));
+        // Nothing is read until a tool tip is asked for.
+        QCOMPARE(model->index(3, 0).data(Qt::ToolTipRole), QVariant());
+        hover(list, 0);
         QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
+        hover(list, 3);
         QVERIFY(model->index(3, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("klassiek massamedium")));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().startsWith(QStringLiteral("klassiek massamedium")));
+        hover(list, 2);
         QVERIFY(model->index(2, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("toestel")));
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
 
         // Selecting with the keys shows it too; a word without one shows none.
-        auto* list = child<QListView>(w, QStringLiteral("Gevonden"));
         QApplication::setActiveWindow(&w);
         list->setFocus();
         list->setCurrentIndex(model->index(2, 0));
@@ -522,6 +548,74 @@ private slots:
         QVERIFY(QToolTip::text().startsWith(QStringLiteral("klassiek massamedium")));
         QTest::keyClick(list, Qt::Key_Home);
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // A tool tip's look-up that runs past the deadline ends the connection;
+    // the next search must open a new one, not fail once on the old one.
+    void searchAfterALookUpPastTheDeadlineConnectsAgain()
+    {
+        THoofdVenster w({});
+        ConnectParams params;
+        params.deadline = std::chrono::milliseconds(300);
+        w.database().setConnectParams(params);
+        w.show();
+        child<QLineEdit>(w, QStringLiteral("AantalLetters"))->setText(QStringLiteral("4"));
+        child<QLineEdit>(w, QStringLiteral("Letter1"))->setText(QStringLiteral("H"));
+        w.ZoekKnopClick();
+        auto* list = child<QListView>(w, QStringLiteral("Gevonden"));
+        QAbstractItemModel* model = list->model();
+        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
+
+        const auto admin = server.rootConnection();
+        QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
+        hover(list, 0);
+        QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
+        QVERIFY(admin->query("UNLOCK TABLES"));
+
+        // A box would fail the test (the recorder of initTestCase).
+        w.ZoekKnopClick();
+        QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
+        QVERIFY(w.database().isConnected());
+    }
+
+    // Rows past the first screenful get their meanings as they come into
+    // view. A look-up refused while the main window's search waits on the
+    // same connection is made again, not taken for "no meaning".
+    void meaningsOfRowsScrolledIntoView()
+    {
+        QStringList many; // WAAX .. WFTX
+        for (int i = 0; i < 150; ++i)
+            many << QStringLiteral("w%1%2x").arg(QChar(u'a' + i / 26)).arg(QChar(u'a' + i % 26));
+        server.insertWords(many);
+        {
+            const auto c = server.rootConnection();
+            setup::ConnectionSession session(*c);
+            setup::buildSearchForms(session);
+        }
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('%1', 1, 'het laatste woord')").arg(many.last()));
+
+        Kwisvinder windows({QStringLiteral("kwisvinder")}, Kwisvinder::Splash::LeftOut);
+        windows.HoofdVenster->UitgebreidZoeken1Click();
+        kvtest::ExtendedSearchDriver search(*windows.UitgebreidZoeken);
+        {
+            const QSignalBlocker quiet(search.pattern()); // no search of its own after the typing pause
+            search.pattern()->setText(QStringLiteral("W??X"));
+        }
+        windows.UitgebreidZoeken->search();
+        QCOMPARE(search.words().size(), many.size());
+        QTest::qWait(50); // laid out, the rows in view looked up
+        QCOMPARE(search.column(1).last(), QString()); // not in view: not read
+
+        const auto admin = server.rootConnection();
+        QVERIFY(admin->query("LOCK TABLES kvls WRITE"));
+        QScrollBar* scroll = search.list()->verticalScrollBar();
+        QTimer::singleShot(100, scroll, [scroll] { scroll->setValue(scroll->maximum()); });
+        QTimer::singleShot(700, search.list(), [&admin] { admin->query("UNLOCK TABLES"); });
+        windows.HoofdVenster->ZoekKnopClick(); // waits for the lock, the windows repainting meanwhile
+        QTRY_COMPARE(search.column(1).last(), QStringLiteral("het laatste woord"));
+
+        server.exec(QStringLiteral("DELETE FROM kv.kvls WHERE woord LIKE 'w__x'"));
+        server.exec(QStringLiteral("DELETE FROM kv.zoekvorm WHERE woord LIKE 'w__x'"));
     }
 };
 

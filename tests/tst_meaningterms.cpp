@@ -3,7 +3,7 @@
 // tables of small made-up entries: no server, no window.
 #include <QtTest>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
 #include "setup/dictd.h"
 
 using namespace kv;

@@ -15,7 +15,7 @@
 #include "app/hoofdvenster.h"
 #include "db/configuration.h"
 #include "forms/kvopties.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "platform/messagebox.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/programfixture.h"

@@ -98,8 +98,15 @@ private slots:
         ProgramWindows w;
         w.search(QStringLiteral("5"), {QStringLiteral("K"), QString(), QStringLiteral("A")});
         const QStringList first = w.listed();
+        QVERIFY(!first.isEmpty());
         w.searchAgain();
         QCOMPARE(w.listed(), first);
+        QCOMPARE(selects().size(), 2);
+        // A press that stops before its statement leaves the list empty too,
+        // not showing the last search's words.
+        w.search(QStringLiteral("5x"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(w.listed().isEmpty());
         QCOMPARE(selects().size(), 2);
     }
 

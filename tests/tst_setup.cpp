@@ -10,7 +10,7 @@
 #include "db/configuration.h"
 #include "db/connection.h"
 #include "db/schema.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/provision.h"
@@ -25,12 +25,13 @@ struct Run {
     QString err;
 };
 
-// The built tool, as a user runs it.
-Run runTool(const QStringList& arguments)
+// The built tool, as a user runs it; killed when it has not ended within
+// the time.
+Run runTool(const QStringList& arguments, int withinMs = 120000)
 {
     QProcess process;
     process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(withinMs)) {
         process.kill();
         process.waitForFinished();
     }
@@ -149,6 +150,21 @@ class TestSetup : public QObject {
         for (const QStringList& row : rows)
             result << row.first();
         return result;
+    }
+
+    // A folder of its own under dir that other users may enter (dir is
+    // root's and private otherwise), for a test that acts as another user.
+    // Null when that fails.
+    std::unique_ptr<QTemporaryDir> openFolder(const QString& name)
+    {
+        auto folder = std::make_unique<QTemporaryDir>(dir.filePath(name + QStringLiteral("-XXXXXX")));
+        const bool open =
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther) &&
+            folder->isValid() &&
+            QFile::setPermissions(folder->path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        return open ? std::move(folder) : nullptr;
     }
 
     bool canLogIn(const QString& user, const QString& password)
@@ -638,13 +654,10 @@ private slots:
 
         // home: the user's, where he may plant what he likes; root: root's
         // folder that he must not reach through it.
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const QString home = base.filePath(QStringLiteral("home"));
-        const QString root = base.filePath(QStringLiteral("root"));
+        const auto base = openFolder(QStringLiteral("owner"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
+        const QString root = base->filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         QVERIFY(QFile::setPermissions(
@@ -710,12 +723,9 @@ private slots:
             QSKIP("needs root, as the run command with sudo has");
         const passwd* nobody = ::getpwnam("nobody");
         QVERIFY(nobody);
-        QVERIFY(QFile::setPermissions(
-            dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
-        QTemporaryDir base(dir.filePath(QStringLiteral("owner-XXXXXX")));
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
-        const QString home = base.filePath(QStringLiteral("home"));
+        const auto base = openFolder(QStringLiteral("owner"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
         QVERIFY(QDir().mkdir(home));
         QCOMPARE(::chown(QFile::encodeName(home).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         const QString hive = home + QStringLiteral("/.config/kwisvinder/registry.reg");
@@ -746,6 +756,178 @@ private slots:
         struct stat info { };
         QCOMPARE(::stat(QFile::encodeName(hive).constData(), &info), 0);
         QCOMPARE(info.st_uid, nobody->pw_uid);
+    }
+
+    // A file a user names is read as that user could: with --owner as the
+    // owner, and as root without it, through a user's link only to what
+    // that user may read. Root's own secret never reaches the word table
+    // or the user's hive.
+    void namedFilesAreReadAsTheirUser_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // {link}, {hive}, {dir}; the administrator's options follow but for registry
+        QTest::addColumn<QString>("target"); // what {link} leads to: root's own file or hive, or one anyone may read
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error"); // in the message, when it fails
+        const QString owner = QStringLiteral("gebruiker 'nobody' mag het niet lezen");
+        const QString link = QStringLiteral("een koppeling van gebruiker 'nobody', die het niet mag lezen");
+        const QStringList registry{"registry",  "--hive", "{hive}", "--owner",         "nobody", "--host",
+                                   "localhost", "--user", "u",      "--password-file", "{link}"};
+        QTest::newRow("all --words, --owner, root's file")
+            << QStringList{"all", "--words", "{link}", "--hive", "{hive}", "--owner", "nobody"} << "root" << 1 << owner;
+        QTest::newRow("registry --password-file, --owner, root's file") << registry << "root" << 1 << owner;
+        QTest::newRow("registry --password-file, --owner, a file he may read") << registry << "public" << 0 << QString();
+        QTest::newRow("import, his link to root's file") << QStringList{"import", "{link}"} << "root" << 1 << link;
+        QTest::newRow("import, his link to a file he may read") << QStringList{"import", "{link}"} << "public" << 0 << QString();
+        QTest::newRow("database --password-file, his link to root's file")
+            << QStringList{"database", "--user", "u", "--password-file", "{link}"} << "root" << 1 << link;
+        QTest::newRow("gangbaarheid --lexicon, his link to root's file")
+            << QStringList{"gangbaarheid", "--lexicon", "{link}"} << "root" << 1 << link;
+        QTest::newRow("betekenissen --dir, his links to root's dictionaries")
+            << QStringList{"betekenissen", "--dir", "{dir}"} << "root" << 1 << link;
+        const QString hive = QStringLiteral("Het is een koppeling van gebruiker 'nobody'");
+        QTest::newRow("registry --hive, his link to root's hive")
+            << QStringList{"registry", "--hive", "{link}", "--host", "h", "--user", "u", "--password", "p"} << "root hive" << 1
+            << hive;
+        QTest::newRow("all --hive, his link to root's hive")
+            << QStringList{"all", "--words", "{words}", "--hive", "{link}"} << "root hive" << 1 << hive;
+    }
+
+    void namedFilesAreReadAsTheirUser()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, target);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        if (::geteuid() != 0)
+            QSKIP("needs root, as the run command with sudo has");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        freshDatabase();
+
+        // home: the user's; root: a folder anyone may enter, with root's
+        // secret that only root may read and a file anyone may read.
+        const auto base = openFolder(QStringLiteral("named"));
+        QVERIFY(base);
+        const QString home = base->filePath(QStringLiteral("home"));
+        const QString root = base->filePath(QStringLiteral("root"));
+        QVERIFY(QDir().mkdir(home) && QDir().mkdir(root));
+        QVERIFY(QFile::setPermissions(
+            root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        const auto rootFile = [&](const QString& name, const QByteArray& content, bool secret) {
+            writeFile(root + QLatin1Char('/') + name, content);
+            QVERIFY(QFile::setPermissions(root + QLatin1Char('/') + name,
+                                          secret ? QFile::ReadOwner | QFile::WriteOwner
+                                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        };
+        rootFile(QStringLiteral("geheim.txt"), "geheimpje\n", true);
+        rootFile(QStringLiteral("openbaar.txt"), "openbaar\n", false);
+        rootFile(QStringLiteral("nld.index"), "geheimpje\tA\tB\n", true);
+        rootFile(QStringLiteral("nld.dict.dz"), "geheimpje", true);
+        PrivateServer::writeConfigurationHive(root + QStringLiteral("/registry.reg"), QStringLiteral("1"),
+                                              {{QStringLiteral("1"), QStringLiteral("Root"), QStringLiteral("db"),
+                                                QStringLiteral("beheerder"), QStringLiteral("geheimpje")}});
+        QVERIFY(QFile::setPermissions(root + QStringLiteral("/registry.reg"), QFile::ReadOwner | QFile::WriteOwner));
+        const QByteArray rootHive = readFile(root + QStringLiteral("/registry.reg"));
+        // What the user plants: links of his own, in a folder of his own.
+        const auto plant = [&](const QString& to, const QString& at) {
+            QVERIFY(::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()) == 0);
+            QVERIFY(::lchown(QFile::encodeName(at).constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        };
+        const QString link = home + QStringLiteral("/lijst.txt");
+        plant(root +
+                  (target == QLatin1String("root")            ? QStringLiteral("/geheim.txt")
+                       : target == QLatin1String("root hive") ? QStringLiteral("/registry.reg")
+                                                              : QStringLiteral("/openbaar.txt")),
+              link);
+        const QString dictionaries = home + QStringLiteral("/woordenboeken");
+        QVERIFY(QDir().mkdir(dictionaries));
+        plant(root + QStringLiteral("/nld.index"), dictionaries + QStringLiteral("/freedict-nld-eng.index"));
+        plant(root + QStringLiteral("/nld.dict.dz"), dictionaries + QStringLiteral("/freedict-nld-eng.dict.dz"));
+        for (const QString& d : {home, dictionaries})
+            QCOMPARE(::chown(QFile::encodeName(d).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        const QString hive = home + QStringLiteral("/registry.reg");
+
+        for (QString& a : arguments)
+            a.replace(QLatin1String("{link}"), link)
+                .replace(QLatin1String("{hive}"), hive)
+                .replace(QLatin1String("{dir}"), dictionaries)
+                .replace(QLatin1String("{words}"), root + QStringLiteral("/openbaar.txt"));
+        // registry is the one command without an administrator.
+        const Run run = runDirect(arguments + (arguments.first() == QLatin1String("registry") ? QStringList() : admin()));
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(error), qPrintable(run.err));
+        QCOMPARE(::geteuid(), 0u); // root again after the user's turn
+        QVERIFY2(!run.out.contains(QStringLiteral("beheerder")), qPrintable(run.out));
+        QCOMPARE(readFile(root + QStringLiteral("/registry.reg")), rootHive);
+
+        // The secret is nowhere the user can see it; what he may read arrived.
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls WHERE woord = 'geheimpje'")).value(0).value(0),
+                 QStringLiteral("0"));
+        for (QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories); it.hasNext();)
+            QVERIFY2(!readFile(it.next()).contains("geheimpje"), qPrintable(it.filePath()));
+        if (exitCode == 0 && arguments.first() == QLatin1String("import"))
+            QCOMPARE(words(rows()), QStringList{QStringLiteral("openbaar")});
+        if (exitCode == 0 && arguments.first() == QLatin1String("registry"))
+            QVERIFY(readFile(hive).contains("\"Password\"=\"openbaar\""));
+    }
+
+    // Only a regular file is a hive: a named pipe in its place (the user's,
+    // with root running for him) held the setup until it was killed. It is
+    // refused at once, before the server is touched.
+    void hiveThatIsAPipeIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("registry, --owner") << QStringList{"registry", "--owner", "nobody",     "--host", "h",
+                                                          "--user",   "u",       "--password", "p"};
+        QTest::newRow("registry") << QStringList{"registry", "--host", "h", "--user", "u", "--password", "p"};
+        QTest::newRow("all, --owner") << QStringList{"all", "--owner", "nobody", "--words", "{words}"};
+    }
+
+    void hiveThatIsAPipeIsRefusedAtOnce()
+    {
+        QFETCH(QStringList, arguments);
+        if (arguments.contains(QStringLiteral("--owner")) && ::geteuid() != 0)
+            QSKIP("needs root, as the run command with sudo has");
+        const auto folder = openFolder(QStringLiteral("pipe"));
+        QVERIFY(folder);
+        QTemporaryDir& home = *folder;
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(home.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        const QString hive = home.filePath(QStringLiteral("registry.reg"));
+        QVERIFY(::mkfifo(QFile::encodeName(hive).constData(), 0666) == 0);
+        const QString words = path(QStringLiteral("pijp-woorden.txt"));
+        writeFile(words, "kaas\n");
+        QVERIFY(QFile::setPermissions(words, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        for (QString& a : arguments)
+            a.replace(QLatin1String("{words}"), words);
+        freshDatabase();
+
+        const Run run = runTool(arguments + QStringList{QStringLiteral("--hive"), hive} +
+                                    (arguments.first() == QLatin1String("registry") ? QStringList() : admin()),
+                                15000);
+        QVERIFY2(run.exitCode == 1, qPrintable(run.out + run.err));
+        QVERIFY2(run.err.contains(QStringLiteral("Registerbestand '%1' is geen gewoon bestand.").arg(hive)), qPrintable(run.err));
+        QVERIFY(rows().isEmpty());
+        QVERIFY(QFileInfo(hive).isFile() == false && QFileInfo::exists(hive));
+    }
+
+    // A hive others may read becomes its owner's alone once the setup
+    // stores a password in it (it used to stay 0644).
+    void passwordMakesAnExistingHivePrivate()
+    {
+        const QString hive = path(QStringLiteral("gedeeld.reg"));
+        writeFile(hive, "Windows Registry Editor Version 5.00\n");
+        QVERIFY(QFile::setPermissions(hive, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        const Run run = runDirect({QStringLiteral("registry"), QStringLiteral("--hive"), hive, QStringLiteral("--host"),
+                                   QStringLiteral("localhost"), QStringLiteral("--user"), QStringLiteral("u"),
+                                   QStringLiteral("--password"), QStringLiteral("geheim")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(readFile(hive).contains("\"Password\"=\"geheim\""));
+        struct stat info { };
+        QCOMPARE(::stat(QFile::encodeName(hive).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
     }
 
     // The built tool's help: Dutch, every command and option, exit 0; the

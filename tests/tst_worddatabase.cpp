@@ -63,10 +63,10 @@ const QStringList Words{
     QStringLiteral("a\\b"),  QStringLiteral("ab"),
 };
 
-QStringList searchWords(WordDatabase& db, const QString& pattern, kv::StatementOutcome* outcome = nullptr)
+QStringList searchWords(WordDatabase& db, const QString& pattern, kv::Outcome* outcome = nullptr)
 {
     kv::WordList words;
-    const kv::StatementOutcome result = db.search(pattern.toStdString(), words);
+    const kv::Outcome result = db.search(pattern.toStdString(), words);
     QStringList found;
     for (std::size_t i = 0; i < words.size(); ++i)
         found << QString::fromUtf8(words.at(i).data(), static_cast<qsizetype>(words.at(i).size()));
@@ -252,9 +252,9 @@ private slots:
         WordDatabase db;
         openAsUser(db);
         server.clearGeneralLog();
-        kv::StatementOutcome outcome;
+        kv::Outcome outcome;
         QCOMPARE(searchWords(db, pattern, &outcome), expected);
-        QVERIFY(outcome.ok);
+        QVERIFY(outcome.ok());
         QCOMPARE(server.generalLog(), asLogged(statement));
     }
 
@@ -296,8 +296,8 @@ private slots:
 
         kv::WordList words;
         words.append("oud");
-        const kv::StatementOutcome outcome = word.isNull() ? db.search("KAAS", words) : db.addWord(word.toStdString(), "4");
-        QVERIFY(!outcome.ok);
+        const kv::Outcome outcome = word.isNull() ? db.search("KAAS", words) : db.addWord(word.toStdString(), "4");
+        QVERIFY(!outcome.ok());
         if (word.isNull())
             QVERIFY(words.empty()); // what was listed before is gone, nothing new came
         QCOMPARE(outcome.errorNumber, errorNumber);
@@ -311,9 +311,9 @@ private slots:
         openAsUser(db);
         server.kill();
 
-        kv::StatementOutcome outcome;
+        kv::Outcome outcome;
         QCOMPARE(searchWords(db, QStringLiteral("KAAS"), &outcome), QStringList{});
-        QVERIFY(!outcome.ok);
+        QVERIFY(!outcome.ok());
         QVERIFY2(outcome.errorNumber == CR_SERVER_GONE_ERROR || outcome.errorNumber == CR_SERVER_LOST,
                  qPrintable(QString::number(outcome.errorNumber)));
         QVERIFY(!db.isConnected());
@@ -325,7 +325,7 @@ private slots:
         server.restart();
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
         QCOMPARE(searchWords(db, QStringLiteral("KAAS"), &outcome), QStringList{QStringLiteral("KAAS")});
-        QVERIFY(outcome.ok);
+        QVERIFY(outcome.ok());
     }
 
     void addWord_data()
@@ -351,8 +351,8 @@ private slots:
         WordDatabase db;
         openAsUser(db);
         server.clearGeneralLog();
-        const kv::StatementOutcome outcome = db.addWord(word.toStdString(), length.toStdString());
-        QVERIFY(outcome.ok);
+        const kv::Outcome outcome = db.addWord(word.toStdString(), length.toStdString());
+        QVERIFY(outcome.ok());
         QCOMPARE(withoutSearchTable(server.generalLog()), asLogged(statement));
         QCOMPARE(server.select(QStringLiteral("SELECT * FROM kv.kvls")),
                  (QList<QStringList>{{word, length, "null", "null", "null", "null", "null"}}));
@@ -417,7 +417,7 @@ private slots:
         QFETCH(bool, refused);
         FakeMySqlServer fake({.greetingMethod = greeting.toStdString(), .switchToMethod = switchTo.toStdString()});
         WordDatabase db;
-        db.setSettings("127.0.0.1", "kvuser", "Geheim-Wachtwoord-42");
+        db.setLogin({"127.0.0.1", "kvuser", "Geheim-Wachtwoord-42"});
         db.setConnectParams(fakeParams(fake));
         const WordDatabase::OpenResult result = db.OpenDatabase();
         QCOMPARE(fake.connections(), 1);
@@ -474,7 +474,7 @@ private slots:
         };
         FakeMySqlServer fake(script);
         WordDatabase db;
-        db.setSettings("127.0.0.1", "kvuser", "x");
+        db.setLogin({"127.0.0.1", "kvuser", "x"});
         kv::ConnectParams params = fakeParams(fake);
         params.deadline = std::chrono::milliseconds(1500);
         db.setConnectParams(params);
@@ -487,9 +487,9 @@ private slots:
             return;
         }
         QCOMPARE(result, WordDatabase::OpenResult::Connected);
-        kv::StatementOutcome outcome;
+        kv::Outcome outcome;
         QCOMPARE(searchWords(db, QStringLiteral("K___"), &outcome), QStringList());
-        QVERIFY(!outcome.ok);
+        QVERIFY(!outcome.ok());
         QCOMPARE(outcome.errorNumber, kv::Connection::DeadlineExceeded);
         QCOMPARE(QString::fromStdString(outcome.errorText), QStringLiteral("De server antwoordde niet binnen 2 seconden."));
         QVERIFY(!db.isConnected());
@@ -524,15 +524,15 @@ private slots:
         };
         FakeMySqlServer fake(script);
         WordDatabase db;
-        db.setSettings("127.0.0.1", "kvuser", "x");
+        db.setLogin({"127.0.0.1", "kvuser", "x"});
         kv::ConnectParams params = fakeParams(fake);
         params.maxPacket = maxPacket;
         db.setConnectParams(params);
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        kv::StatementOutcome outcome;
+        kv::Outcome outcome;
         const QStringList found = searchWords(db, QStringLiteral("%"), &outcome);
         QVERIFY2(outcome.errorNumber == errorNumber, outcome.errorText.c_str());
-        QCOMPARE(outcome.ok, errorNumber == 0);
+        QCOMPARE(outcome.ok(), errorNumber == 0);
         QCOMPARE(found.size(), errorNumber == 0 ? rows : 0);
     }
 
@@ -555,14 +555,14 @@ private slots:
         params.ioTimeout = std::chrono::seconds(1);
         db.setConnectParams(params);
         openAsUser(db);
-        const kv::StatementOutcome lost = db.addWord("kraan", "5");
-        QVERIFY(!lost.ok);
+        const kv::Outcome lost = db.addWord("kraan", "5");
+        QVERIFY(!lost.ok());
         QVERIFY(!lost.uncertain);
         QCOMPARE(lost.errorNumber, unsigned(CR_SERVER_LOST));
         QVERIFY(db.isConnected()); // opened again to look
 
         QVERIFY(holder.query("COMMIT"));
-        QVERIFY(db.addWord("kraan", "5").ok);
+        QVERIFY(db.addWord("kraan", "5").ok());
         QTest::qWait(200); // the killed INSERT, had it survived, would be in by now
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.kvls WHERE BINARY woord = 'kraan'")),
                  QList<QStringList>{{QStringLiteral("1")}});
@@ -597,11 +597,11 @@ private slots:
         };
         FakeMySqlServer fake(script);
         WordDatabase db;
-        db.setSettings("127.0.0.1", "kvuser", "x");
+        db.setLogin({"127.0.0.1", "kvuser", "x"});
         db.setConnectParams(fakeParams(fake));
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        const kv::StatementOutcome outcome = db.addWord("kraan", "5");
-        QCOMPARE(outcome.ok, ok);
+        const kv::Outcome outcome = db.addWord("kraan", "5");
+        QCOMPARE(outcome.ok(), ok);
         QCOMPARE(outcome.uncertain, uncertain);
         const std::vector<std::string> sent = fake.statements();
         QCOMPARE(sent.size(), std::size_t(4));
@@ -621,13 +621,13 @@ private slots:
         };
         FakeMySqlServer fake(script);
         WordDatabase db;
-        db.setSettings("127.0.0.1", "kvuser", "x");
+        db.setLogin({"127.0.0.1", "kvuser", "x"});
         kv::ConnectParams params = fakeParams(fake);
         params.deadline = std::chrono::milliseconds(1500);
         db.setConnectParams(params);
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
-        const kv::StatementOutcome outcome = db.addWord("kraan", "5");
-        QVERIFY(!outcome.ok);
+        const kv::Outcome outcome = db.addWord("kraan", "5");
+        QVERIFY(!outcome.ok());
         QVERIFY(outcome.uncertain);
         QCOMPARE(outcome.errorNumber, kv::Connection::DeadlineExceeded);
         QCOMPARE(fake.statements().size(), std::size_t(1));
@@ -669,6 +669,29 @@ private slots:
         db.reset();
     }
 
+    // A statement's values are escaped by the connection that sends it; what
+    // the pure statement tests read (sqlEscape) must be what it sends.
+    void escapedAsTheClientLibraryDoes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("quotes and backslash") << QByteArray("a'b\"c\\d");
+        QTest::newRow("nul, line ends, Ctrl-Z") << QByteArray("a\0b\nc\rd\x1a", 8);
+        QTest::newRow("letters beyond ASCII") << QByteArray("ide\xc3\xabn \xf0\x9d\x84\x9e \xc4\xb3");
+        QTest::newRow("a lead byte without its character") << QByteArray("\xc3'x");
+        QTest::newRow("a stray continuation byte") << QByteArray("\xab'");
+        QTest::newRow("cut four-byte character") << QByteArray("\xf0\x9d\x84'");
+        QTest::newRow("overlong form") << QByteArray("\xe0\x80\xaf'");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80'");
+    }
+    void escapedAsTheClientLibraryDoes()
+    {
+        QFETCH(QByteArray, text);
+        kv::Connection connection;
+        QVERIFY(connection.connect(tcp(QStringLiteral("geh'eim"))));
+        QCOMPARE(QByteArray::fromStdString(kv::sqlEscape(text.toStdString())),
+                 QByteArray::fromStdString(connection.escape(text.toStdString())));
+    }
+
     void everyResultIsFreed()
     {
         WordDatabase db;
@@ -691,7 +714,7 @@ private slots:
         QCOMPARE(freedResults, before + 3);
         server.exec(QStringLiteral("ALTER TABLE kv.kvls MODIFY woord VARCHAR(300)"));
         server.exec(QStringLiteral("UPDATE kv.kvls SET woord = REPEAT('x', 200) WHERE woord = 'ab'"));
-        kv::StatementOutcome outcome;
+        kv::Outcome outcome;
         searchWords(db, QStringLiteral("%"), &outcome); // ends early on the long word
         QCOMPARE(outcome.errorNumber, WordDatabase::WordTooLong);
         QCOMPARE(freedResults, before + 4);

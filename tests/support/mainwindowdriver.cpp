@@ -80,13 +80,11 @@ QStringList MainWindowDriver::found(const QString& count, const QStringList& let
 }
 
 ProgramWindows::ProgramWindows(const QStringList& arguments)
-    : MainWindowHolder(arguments)
-    , MainWindowDriver(main)
-    , options(main.database(), main)
-    , add(main.database(), main)
-{
-    main.setWindows(&options, &add, nullptr);
-    main.show();
-}
+    : ProgramHolder(arguments)
+    , MainWindowDriver(*program.HoofdVenster)
+    , main(*program.HoofdVenster)
+    , options(*program.optiesForm)
+    , add(*program.add2db)
+{ }
 
 } // namespace kvtest

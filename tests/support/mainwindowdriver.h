@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/hoofdvenster.h"
+#include "app/startup.h"
 #include "forms/addtodb.h"
 #include "forms/kvopties.h"
 
@@ -46,22 +47,23 @@ private:
 
 namespace detail {
 // Made before the driver that refers to it, destroyed after it.
-struct MainWindowHolder {
-    explicit MainWindowHolder(const QStringList& arguments)
-        : main(arguments)
+struct ProgramHolder {
+    explicit ProgramHolder(const QStringList& arguments)
+        : program(arguments, kv::Kwisvinder::Splash::LeftOut)
     { }
-    kv::THoofdVenster main;
+    kv::Kwisvinder program;
 };
 } // namespace detail
 
-// The main window with the two dialogs it opens, made and wired as start-up
-// does, and the main window shown.
-class ProgramWindows : public detail::MainWindowHolder, public MainWindowDriver {
+// The program's windows as start-up makes and wires them, the splash window
+// left out, and the main window shown.
+class ProgramWindows : public detail::ProgramHolder, public MainWindowDriver {
 public:
     explicit ProgramWindows(const QStringList& arguments = {});
 
-    kv::ToptiesForm options;
-    kv::Tadd2db add;
+    kv::THoofdVenster& main;
+    kv::ToptiesForm& options;
+    kv::Tadd2db& add;
 };
 
 } // namespace kvtest

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "db/configuration.h"
-#include "platform/hive.h"
+#include "platform/hivefile.h"
 
 namespace kvtest {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/clueanalysis.h"
+#include "engine/clueanalysis.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
 
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
 
 namespace kv {
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/wordsearch.h"
+#include "engine/wordquery.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
-#include <mysqld_error.h>
-
-#include "db/worddatabase.h"
+#include "db/connection.h"
+#include "db/schema.h"
+#include "engine/schema.h"
 
 namespace kv {
 
@@ -25,15 +26,22 @@ int commonness(std::uint32_t count)
     return 5;
 }
 
-const char* const SearchFormColumns = "(woord, vorm, omgekeerd, vakvorm, vakomgekeerd, sleutel, lengte, vakjes, aantal)";
-
-std::string searchFormRow(const QString& word, const std::string& count, const Escape& escape)
+Statement searchFormRow(const QString& word, const Statement& count)
 {
     const SearchForms f = searchFormsOf(word);
-    auto quoted = [&](const QString& text) { return "'" + escape(text.toStdString()) + "'"; };
-    return "(" + quoted(word) + "," + quoted(f.form) + "," + quoted(reversedText(f.form)) + "," + quoted(f.boxes) + "," +
-        quoted(reversedText(f.boxes)) + "," + quoted(f.key) + "," + std::to_string(f.letters) + "," + std::to_string(f.boxCount) +
-        "," + count + ")";
+    Statement row("(");
+    for (const QString& text : {word, f.form, reversedText(f.form), f.boxes, reversedText(f.boxes), f.key})
+        row.value(text.toStdString()).sql(",");
+    return row.sql(std::to_string(f.letters) + "," + std::to_string(f.boxCount) + ",").append(count).sql(")");
+}
+
+Statement searchFormInsert(std::string_view word)
+{
+    const QString text = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    const Statement count = Statement("COALESCE((SELECT SUM(aantal) FROM gangbaarheid WHERE vorm = ")
+                                .value(countForm(text).toStdString())
+                                .sql("), 0)");
+    return Statement(std::string("INSERT INTO zoekvorm ") + SearchFormColumns + " VALUES ").append(searchFormRow(text, count));
 }
 
 namespace {
@@ -50,18 +58,22 @@ std::string lengths(const char* column, int from)
     return std::string(" AND z.") + column + " IN (" + list + ")";
 }
 
+std::uint32_t countOf(const Result& rows, unsigned column)
+{
+    return static_cast<std::uint32_t>(std::strtoul(std::string(rows.column(column).value_or("0")).c_str(), nullptr, 10));
+}
+
 } // namespace
 
-std::string wordQueryCondition(const WordQuery& query, const Escape& escape)
+Statement wordQueryCondition(const WordQuery& query)
 {
-    std::string where;
-    auto literal = [&](const QString& text) { return "'" + escape(text.toStdString()) + "'"; };
+    Statement where;
     const SearchPattern& p = query.pattern;
     if (!p.empty && p.like != QLatin1String("%")) {
         const char* length = query.ijOneBox ? "vakjes" : "lengte";
         const char* form = query.ijOneBox ? "vakvorm" : "vorm";
         const char* back = query.ijOneBox ? "vakomgekeerd" : "omgekeerd";
-        where += p.exactLength ? std::string(" AND z.") + length + " = " + std::to_string(p.length) : lengths(length, p.length);
+        where.sql(p.exactLength ? std::string(" AND z.") + length + " = " + std::to_string(p.length) : lengths(length, p.length));
         // A reversed LIKE pattern matches the reversed word exactly when the
         // pattern matches the word.
         // Only "?": the length says it all, and the server need not test
@@ -70,26 +82,26 @@ std::string wordQueryCondition(const WordQuery& query, const Escape& escape)
         if (lengthOnly)
             ;
         else if (!p.knownStart && p.knownEnd)
-            where += std::string(" AND z.") + back + " LIKE " + literal(reversedText(p.like));
+            where.sql(std::string(" AND z.") + back + " LIKE ").value(reversedText(p.like).toStdString());
         else
-            where += std::string(" AND z.") + form + " LIKE " + literal(p.like);
+            where.sql(std::string(" AND z.") + form + " LIKE ").value(p.like.toStdString());
     }
     const LetterSet& l = query.letters;
     if (!l.empty) {
-        where += " AND z.lengte = " + std::to_string(l.length());
+        where.sql(" AND z.lengte = " + std::to_string(l.length()));
         if (l.unknown == 0) {
-            where += " AND z.sleutel = " + literal(l.key);
+            where.sql(" AND z.sleutel = ").value(l.key.toStdString());
         } else {
             // The key is sorted: the known letters, in order, with any
             // letters between them.
             QString like = QStringLiteral("%");
             for (QChar c : l.key)
                 like += c + QStringLiteral("%");
-            where += " AND z.sleutel LIKE " + literal(like);
+            where.sql(" AND z.sleutel LIKE ").value(like.toStdString());
         }
     }
     if (query.commonOnly)
-        where += " AND z.aantal >= " + std::to_string(CommonCount);
+        where.sql(" AND z.aantal >= " + std::to_string(CommonCount));
     return where;
 }
 
@@ -124,89 +136,77 @@ std::string wordQueryTable(const WordQuery& query)
     return std::string("zoekvorm z FORCE INDEX (") + wordQueryKey(query) + ")";
 }
 
-WordSearchOutcome WordSearch::search(const WordQuery& query)
+Statement wordSearchStatement(const WordQuery& query)
 {
-    WordSearchOutcome outcome;
-    Connection& c = database_.connection_;
     // The folded form is not sent: it would make a large result half as
     // slow again, and the program folds the few words that need it.
-    const std::string statement = "SELECT z.woord, z.aantal FROM " + wordQueryTable(query) + " WHERE TRUE" +
-        wordQueryCondition(query, [&](std::string_view text) { return c.escape(text); });
-    Result result;
-    if (!c.query(statement, &result)) {
-        if (c.errorNumber() == ER_NO_SUCH_TABLE) {
-            outcome.status = WordSearchOutcome::Status::TableMissing;
-        } else {
-            outcome.status = WordSearchOutcome::Status::Failed;
-            outcome.error = c.errorText();
-            database_.dropLostConnectionIfLost(c.errorNumber());
-        }
-        return outcome;
-    }
-    struct Row {
-        FoundWord found;
+    return Statement("SELECT z.woord, z.aantal FROM " + wordQueryTable(query) + " WHERE TRUE").append(wordQueryCondition(query));
+}
+
+Statement wordsMeeting(const WordQuery& query)
+{
+    return Statement("(SELECT z.woord FROM " + wordQueryTable(query) + " WHERE TRUE").append(wordQueryCondition(query)).sql(")");
+}
+
+std::vector<Hit> readFoundWords(Result& rows)
+{
+    struct Found {
+        Hit hit;
         std::string form;
     };
-    std::vector<Row> rows;
-    rows.reserve(static_cast<std::size_t>(result.rowCount()));
-    while (result.next()) {
-        Row row;
-        row.found.word = std::string(result.column(0).value_or(std::string_view()));
-        row.form = sortForm(row.found.word);
-        row.found.count =
-            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(1).value_or("0")).c_str(), nullptr, 10));
-        rows.push_back(std::move(row));
+    std::vector<Found> found;
+    found.reserve(static_cast<std::size_t>(rows.rowCount()));
+    while (rows.next()) {
+        Found f;
+        f.hit.word = std::string(rows.column(0).value_or(std::string_view()));
+        f.hit.count = countOf(rows, 1);
+        f.hit.commonness = commonness(f.hit.count);
+        f.form = sortForm(f.hit.word);
+        found.push_back(std::move(f));
     }
     // Sorted here rather than by the server: the key's order is the one read
     // cheaply, and a client sort of the rows costs less than a filesort.
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.found.count != b.found.count)
-            return a.found.count > b.found.count;
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.hit.count != b.hit.count)
+            return a.hit.count > b.hit.count;
         if (a.form != b.form)
             return a.form < b.form;
-        return a.found.word < b.found.word;
+        return a.hit.word < b.hit.word;
     });
-    outcome.words.reserve(rows.size());
-    for (Row& row : rows)
-        outcome.words.push_back(std::move(row.found));
-    return outcome;
+    std::vector<Hit> hits;
+    hits.reserve(found.size());
+    for (Found& f : found)
+        hits.push_back(std::move(f.hit));
+    return hits;
 }
 
-std::vector<int> WordSearch::commonnessOf(const std::vector<std::string>& words)
+Statement countsStatement(const std::vector<std::string>& words)
 {
-    std::vector<int> classes(words.size(), -1);
-    if (words.empty())
-        return classes;
-    Connection& c = database_.connection_;
-    std::string list;
-    for (const std::string& word : words) {
-        if (!list.empty())
-            list += ',';
-        list += '\'' + c.escape(word) + '\'';
-    }
-    Result result;
-    if (!c.query("SELECT woord, aantal FROM zoekvorm FORCE INDEX (woord) WHERE woord IN (" + list + ")", &result)) {
-        database_.dropLostConnectionIfLost(c.errorNumber());
-        return classes;
-    }
+    Statement s("SELECT woord, aantal FROM zoekvorm FORCE INDEX (woord) WHERE woord IN (");
+    for (std::size_t i = 0; i < words.size(); ++i)
+        (i ? s.sql(",") : s).value(words[i]);
+    return s.sql(")");
+}
+
+std::vector<std::optional<std::uint32_t>> readCounts(Result& rows, const std::vector<std::string>& words)
+{
     // The key compares without regard to case and accents; a word takes the
     // count of its own spelling, case aside, the highest where there are two.
     auto lowered = [](std::string_view word) {
         return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).toLower().toStdString();
     };
     std::unordered_map<std::string, std::uint32_t> counts;
-    while (result.next()) {
-        const std::string word = lowered(result.column(0).value_or(std::string_view()));
-        const auto count =
-            static_cast<std::uint32_t>(std::strtoul(std::string(result.column(1).value_or("0")).c_str(), nullptr, 10));
-        auto [it, added] = counts.emplace(word, count);
+    while (rows.next()) {
+        const auto count = countOf(rows, 1);
+        auto [it, added] = counts.emplace(lowered(rows.column(0).value_or(std::string_view())), count);
         if (!added)
             it->second = std::max(it->second, count);
     }
+    std::vector<std::optional<std::uint32_t>> found(words.size());
     for (std::size_t i = 0; i < words.size(); ++i)
         if (const auto it = counts.find(lowered(words[i])); it != counts.end())
-            classes[i] = commonness(it->second);
-    return classes;
+            found[i] = it->second;
+    return found;
 }
 
 } // namespace kv

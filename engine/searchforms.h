@@ -9,7 +9,7 @@
 namespace kv {
 
 // The forms of one word that the extended search reads, each in its own
-// column of table "zoekvorm" (see db/wordsearch.h).
+// column of table "zoekvorm" (see engine/schema.h).
 //   form           lower case, accents off, "ĳ" as "ij": "Ideeën" -> "ideeen"
 //   boxes          form with each "ij" that fills one box written "ĳ":
 //                  "wijn" -> "wĳn", but "bijectie" stays "bijectie"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/meaningterms.h"
+#include "engine/meaningterms.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "db/searchforms.h"
+#include "engine/searchforms.h"
 
 #include <algorithm>
 
