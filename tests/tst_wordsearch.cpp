@@ -75,6 +75,19 @@ class TestWordSearch : public QObject {
     QString hive;
     QString lexicon;
 
+    // Meaning tables where "nieuws" is in the meanings of KRANT, KRAAI and KRAAN.
+    void meaningsOfNews()
+    {
+        for (const char* schema : MeaningTableSchemas)
+            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('krant',1,'nieuws op papier'),('kraai',1,'vogel met "
+                                   "nieuws'),('kraan',1,'nieuws uit de leiding')"));
+        server.exec(QStringLiteral(
+            "INSERT INTO kv.betekenis_woord VALUES ('nieuws','krant',1),('nieuws','kraai',1),('nieuws','kraan',1)"));
+    }
+
     // Fresh word table, counts and search table.
     void setUpTables()
     {
@@ -239,14 +252,7 @@ private slots:
     // The clue with the other parts: only words meeting all of them.
     void clueComposesWithLettersAndSwitches()
     {
-        for (const char* schema : MeaningTableSchemas)
-            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
-        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('krant',1,'nieuws op papier'),('kraai',1,'vogel met "
-                                   "nieuws'),('kraan',1,'nieuws uit de leiding')"));
-        server.exec(QStringLiteral(
-            "INSERT INTO kv.betekenis_woord VALUES ('nieuws','krant',1),('nieuws','kraai',1),('nieuws','kraan',1)"));
+        meaningsOfNews();
         WordDatabase db;
         open(db);
         SearchEngine engine(db);
@@ -272,14 +278,7 @@ private slots:
     // still leaves the best guesses.
     void windowListsThePatternAfterTheClue()
     {
-        for (const char* schema : MeaningTableSchemas)
-            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
-        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('kraan',1,'nieuws uit de leiding'),('kraai',1,'vogel met "
-                                   "nieuws'),('krant',1,'nieuws op papier')"));
-        server.exec(QStringLiteral(
-            "INSERT INTO kv.betekenis_woord VALUES ('nieuws','kraan',1),('nieuws','kraai',1),('nieuws','krant',1)"));
+        meaningsOfNews();
         kvtest::ExtendedSearchWindow w;
         QVERIFY(kvtest::activate(&w.window));
         auto* list = w.list();
