@@ -8,6 +8,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
+#include "platform/machineregistry.h"
 #include "platform/textencoding.h"
 
 namespace kv {
@@ -61,10 +62,12 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     }
     if (!connectedNow) {
         openFailure_ = explainRefusal(connection_);
+        notSetUp_ = !registryFound();
         return OpenResult::ServerNotFound;
     }
     if (!connection_.selectDatabase(settings_.databaseName)) {
         openFailure_ = explainRefusal(connection_);
+        notSetUp_ = !registryFound();
         // Start the next attempt from scratch rather than on a half-open connection.
         connection_.close();
         return OpenResult::DatabaseNotOpened;
@@ -85,13 +88,22 @@ void WordDatabase::setLogin(const Login& login)
     static_cast<Login&>(settings_) = login;
 }
 
-std::string WordDatabase::openFailureMessage(OpenResult result) const
+std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
 {
     std::string message;
     switch (result) {
     case OpenResult::Connected: return {};
     case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
+    }
+    if (notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_)) {
+        setUpNoteGiven_ = setUpNoteGiven_ || note == SetUpNote::Once;
+        message += "\nKwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
+                   "niet van de computer (" +
+            machineHivePath().string() +
+            "). De beheerder van de computer richt Kwisvinder in voor alle gebruikers met:\n"
+            "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
+            "Meer hierover staat in de help, onder Meldingen.";
     }
     if (!openFailure_.empty())
         message += "\n" + openFailure_;

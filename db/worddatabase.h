@@ -69,9 +69,13 @@ public:
     // dialog's OK); an open connection stays as it is.
     void setLogin(const Login& login);
 
+    // Whether the message of a failure on a machine where Kwisvinder was
+    // never set up says so: every time (a message line), or only the first
+    // time (a message box, which should not nag).
+    enum class SetUpNote { Once, Always };
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
-    std::string openFailureMessage(OpenResult result) const;
+    std::string openFailureMessage(OpenResult result, SetUpNote note = SetUpNote::Once);
 
     // Sends the search statement for pattern (a LIKE pattern as built by
     // searchPattern; it is escaped here) and puts the words found into words,
@@ -110,6 +114,9 @@ private:
     Connection connection_;
     // Why the last OpenDatabase failed, in words for the user; empty when plain.
     std::string openFailure_;
+    // The last OpenDatabase failed where no registry was found at all.
+    bool notSetUp_ = false;
+    bool setUpNoteGiven_ = false;
     std::function<Statement(std::string_view)> alsoOnAdd_;
 };
 

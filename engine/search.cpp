@@ -172,7 +172,7 @@ SearchResult SearchEngine::search(const Query& query)
     if (!search.done() && !database_.isConnected()) {
         const WordDatabase::OpenResult opened = database_.OpenDatabase();
         if (opened != WordDatabase::OpenResult::Connected)
-            search.stop(QString::fromStdString(database_.openFailureMessage(opened)));
+            search.stop(QString::fromStdString(database_.openFailureMessage(opened, WordDatabase::SetUpNote::Always)));
         else
             meanings_.forget(); // a new connection may reach other data
     }

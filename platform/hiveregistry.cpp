@@ -92,9 +92,4 @@ void HiveRegistry::closeKey()
     openPath_.reset();
 }
 
-std::unique_ptr<Registry> openRegistry()
-{
-    return std::make_unique<HiveRegistry>(hivePath());
-}
-
 } // namespace kv

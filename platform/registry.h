@@ -40,8 +40,9 @@ public:
     virtual void closeKey() = 0;
 };
 
-// The registry of this platform: on Linux a hive file (see hiveregistry.h) at
-// hivePath().
+// The registry of this platform: on Linux a hive file (see hiveregistry.h),
+// the user's own or, while the user has none, the machine's
+// (machineregistry.h).
 std::unique_ptr<Registry> openRegistry();
 
 } // namespace kv

@@ -22,6 +22,8 @@ packages=(
   # checks: desktop entry, AppStream data, Windows resource script, the
   # Debian package (dependencies and lint), sanitizers and fuzzing
   desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
+  # the end-to-end test of the package in a bare Debian root (KV_E2E=1)
+  mmdebstrap
 )
 
 # Word counts for "Uitgebreid zoeken": one file of Debian's frogdata package

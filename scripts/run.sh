@@ -2,16 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up everything Kwisvinder needs on this machine and starts it:
 # packages, an optimised build installed like any desktop program (KV_PREFIX,
-# default /usr/local), Debian's MariaDB service, the database with its account
-# and the Dutch word table, and the stored configuration.
-# A second run reuses all of it and is quick.
+# default /usr/local), Debian's MariaDB service, the database with the Dutch
+# words, their meanings and counts, and the configuration of the machine,
+# which every user reads who has none of their own (as the Debian package
+# sets it up). A second run reuses all of it.
 #
 #   bash scripts/run.sh [--no-start] [-- program arguments]
 #
-# Run as root or with sudo. With sudo the configuration goes to the invoking
-# user's hive (~/.config/kwisvinder/registry.reg, owned by that user) and the
-# program runs as that user; as plain root it goes to root's. Either way it is
-# where the program looks when started later from the desktop's menu.
+# Run as root or with sudo. The invoking user (root without sudo) also gets an
+# account that adds words, in a hive of their own; the program runs as that
+# user.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KV_RELEASE_DIR:-$root/build-release}
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   case $1 in
     --no-start) start=0; shift ;;
     --) shift; break ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -80,28 +80,26 @@ for _ in $(seq 1 60); do
 done
 answers || { echo "run.sh: the MariaDB server does not answer on $socket." >&2; exit 1; }
 
-# Whose configuration: the sudo caller's, else root's. Each gets a database
-# account of their own, so setting up for one never changes the password
-# another one's configuration holds.
-owner=()
-as_user=()
-if [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-  user_home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
-  # The default place, which the program finds without any setting.
-  hive=${KWISVINDER_REGISTRY:-$user_home/.config/kwisvinder/registry.reg}
-  owner=(--owner "$SUDO_USER" --user "kwisvinder_$SUDO_USER")
-  as_user=(runuser -u "$SUDO_USER" -- env HOME="$user_home")
-else
-  hive=${KWISVINDER_REGISTRY:-${XDG_CONFIG_HOME:-$HOME/.config}/kwisvinder/registry.reg}
-fi
+step "Database, accounts, words and the machine's configuration"
+# For every user of the machine, now or later: an account that only reads,
+# in the machine's hive (/etc/xdg/kwisvinder/registry.reg).
+"$setup" all --machine --words "$words"
 
-step "Database, account, word table and configuration"
-"$setup" all --words "$words" --hive "$hive" "${owner[@]}"
+# The invoking user (root without sudo) keeps an account that adds words, in
+# their own hive, which the program reads instead of the machine's.
+maintainer=${SUDO_USER:-root}
+hive_option=()
+[ -n "${KWISVINDER_REGISTRY:-}" ] && hive_option=(--hive "$KWISVINDER_REGISTRY")
+"$setup" beheerder --owner "$maintainer" "${hive_option[@]}"
+as_user=()
+if [ "$maintainer" != root ]; then
+  as_user=(runuser -u "$maintainer" -- env HOME="$(getent passwd "$maintainer" | cut -d: -f6)")
+fi
 
 # The program finds a hive at the default place by itself; only one named
 # through KWISVINDER_REGISTRY has to be named again when it starts.
 registry_env=()
-[ -n "${KWISVINDER_REGISTRY:-}" ] && registry_env=(KWISVINDER_REGISTRY="$hive")
+[ -n "${KWISVINDER_REGISTRY:-}" ] && registry_env=(KWISVINDER_REGISTRY="$KWISVINDER_REGISTRY")
 # By name when the prefix is on PATH, as the menu starts it.
 command_name=$program
 [ "$(command -v kwisvinder 2>/dev/null)" = "$program" ] && command_name=kwisvinder

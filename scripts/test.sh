@@ -9,6 +9,10 @@
 # part fails, after running them all; ends with each suite's summary.
 # KV_SKIP_SANITIZE=1 or KV_SKIP_FUZZ=1 leave out step 2 or 3;
 # KV_FUZZ_SECONDS sets the time per fuzz target (default 20).
+# KV_E2E=1 adds, last, the end-to-end test of the Debian package
+# (tests/e2e/package-e2e.sh): a bare Debian 12 root, apt install, a new user
+# searching, purge. It needs root and Debian's package registry and takes
+# about 10 minutes more, so it is left out unless asked for.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KV_BUILD_DIR:-$root/build}
@@ -108,6 +112,16 @@ if [ "${KV_SKIP_FUZZ:-0}" != 1 ]; then
   else
     failed+=("fuzz build")
     summary+=("Fuzzing: build failed")
+  fi
+fi
+
+if [ "${KV_E2E:-0}" = 1 ]; then
+  step "End to end: the package on a bare Debian 12 root"
+  if bash "$root/tests/e2e/package-e2e.sh" "$build" 2>&1 | tee "$build/e2e.log"; then
+    summary+=("End to end: passed ($(grep -o 'passed in [0-9]* s' "$build/e2e.log" | tail -1))")
+  else
+    failed+=("end to end")
+    summary+=("End to end: FAILED (log $build/e2e.log)")
   fi
 fi
 

@@ -6,6 +6,7 @@
 #include "setup/commands.h"
 #include "setup/commonness.h"
 #include "setup/configurationfile.h"
+#include "setup/machinehive.h"
 #include "setup/meaningscommand.h"
 #include "setup/provision.h"
 #include "setup/wordimport.h"
@@ -13,21 +14,15 @@
 
 namespace kv::setup {
 
-namespace {
-
-bool isLocal(const std::string& host)
-{
-    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
-}
-
-} // namespace
-
-// Everything the program needs, reusing what an earlier run stored.
+// Everything the program needs, reusing what an earlier run stored. With
+// --machine for every user of the machine: the machine's hive, readable by
+// all, with an account that only reads.
 int runAll(const CommandLine& line, std::ostream& out)
 {
     const AdminOptions admin = AdminOptions::from(line);
     const std::string words = line.required("words");
-    const auto path = hiveFrom(line);
+    const bool machine = line.has("machine");
+    const auto path = hiveFor(line);
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
     // A list that is not there stops everything before the server is touched.
@@ -42,26 +37,28 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {{AccountHost, line.get("user").value_or(DefaultUser), generatePassword()},
+        c = {{AccountHost, line.get("user").value_or(machine ? ReaderAccount : DefaultUser), generatePassword()},
              line.get("name").value_or(DefaultConfigurationName)};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
             << "); die wordt gebruikt.\n";
-        if (!isLocal(c.host))
+        if (!isLocalHost(c.host))
             out << "Let op: die configuratie wijst naar server '" << c.host
                 << "', niet naar deze machine; de lokale database wordt toch ingericht.\n";
     }
 
-    setUpDatabase(admin, c.user, c.password, reset, out);
+    setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full);
     reportImport(out, words, importWords(admin, words, batch, owner));
-    importDictionaries(admin, DictionaryDir, false, out);
-    importClueData(admin, {line.get("wordnet").value_or(WordNetDir), DictionaryDir, SpellingList}, false, out);
-    setUpWordSearch(admin, {}, false, out);
-    const bool changed = writeConfiguration(path, n, c, owner);
-    out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
+    importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
+    importClueData(admin, {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList},
+                   false, out);
+    setUpWordSearch(admin, line.get("lexicon").value_or(""), false, out);
+    const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);
+    out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string()
+        << (machine ? " (leesbaar voor iedereen; het account mag alleen lezen).\n" : ".\n");
 
-    if (isLocal(c.host) && admin.host.empty()) {
+    if (isLocalHost(c.host) && admin.host.empty()) {
         // Log in the way the program will, so a mismatch shows up now.
         Connection check;
         logInAs(check, admin, c.user, c.password);
@@ -69,7 +66,12 @@ int runAll(const CommandLine& line, std::ostream& out)
         out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt " << grouped(std::stoull(count))
             << " woorden.\n";
     }
-    out << "Klaar. " << startHint(path, owner) << "\n";
+    if (machine)
+        out << "Klaar. Iedere gebruiker van deze computer kan Kwisvinder nu starten, uit het menu of met: kwisvinder\n"
+               "Wie woorden wil toevoegen, krijgt een eigen account met: sudo kwisvinder-setup beheerder --owner "
+               "GEBRUIKER\n";
+    else
+        out << "Klaar. " << startHint(path, owner) << "\n";
     return 0;
 }
 

@@ -42,6 +42,9 @@ const OptionSpec Options[] = {
      "~/.config/kwisvinder/registry.reg)."},
     {"owner", "GEBRUIKER",
      "Schrijf het registerbestand en zijn mappen als deze gebruiker, zodat ze van hem zijn (alleen als root)."},
+    {"machine", nullptr,
+     "Voor alle gebruikers van deze computer: de configuratie van de computer (standaard "
+     "/etc/xdg/kwisvinder/registry.reg), leesbaar voor iedereen, met een account dat alleen mag lezen."},
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
@@ -74,10 +77,12 @@ const std::vector<CommandInfo>& commands()
     static const std::vector<CommandInfo> list{
         {Command::Registry,
          "registry",
-         "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--hive PAD] [--owner GEBRUIKER]",
+         "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--hive PAD] [--owner GEBRUIKER | "
+         "--machine]",
          "Schrijft de serverconfiguratie in het registerbestand: de actieve configuratie (anders nummer 1) en lege "
-         "configuraties 2 tot 5. Wat er al staat blijft staan.",
-         {"host", "user", "password", "password-file", "name", "hive", "owner"},
+         "configuraties 2 tot 5. Wat er al staat blijft staan. Met --machine in de configuratie van de computer, die "
+         "iedere gebruiker zonder eigen configuratie leest.",
+         {"host", "user", "password", "password-file", "name", "hive", "owner", "machine"},
          false},
         {Command::Database,
          "database",
@@ -119,11 +124,14 @@ const std::vector<CommandInfo>& commands()
          true},
         {Command::All,
          "all",
-         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER] [--user GEBRUIKER] [--name NAAM] [--batch-size N] "
-         "[--reset-password] [--wordnet MAP] [BEHEERDER]",
+         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--name NAAM] "
+         "[--batch-size N] [--reset-password] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het programma. Een opgeslagen account wordt hergebruikt.",
-         {"words", "hive", "owner", "user", "name", "batch-size", "reset-password", "wordnet"},
+         "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het "
+         "programma. Een opgeslagen account wordt hergebruikt. Met --machine voor alle gebruikers van deze computer: "
+         "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
+         "iedereen.",
+         {"words", "hive", "owner", "machine", "user", "name", "batch-size", "reset-password", "dir", "lexicon", "wordnet"},
          true},
         {Command::Convert,
          "omzetten",
@@ -131,6 +139,14 @@ const std::vector<CommandInfo>& commands()
          "Zet een tabel kvls van een eerdere setup om naar de opbouw van deze versie (een sleutel op woord die elke "
          "kolom bevat, zodat zoeken sneller gaat). Elk woord blijft; een tabel die al zo is, blijft zoals hij is.",
          {},
+         true},
+        {Command::Maintainer,
+         "beheerder",
+         "beheerder --owner GEBRUIKER [--hive PAD] [--reset-password] [BEHEERDER]",
+         "Geeft een gebruiker een eigen account dat woorden mag toevoegen (SELECT, INSERT op kv.*) en zet het in "
+         "zijn eigen registerbestand (standaard ~GEBRUIKER/.config/kwisvinder/registry.reg). Heeft hij er nog geen, "
+         "dan begint het als dat van de computer; wat er al staat blijft staan.",
+         {"owner", "hive", "reset-password"},
          true},
     };
     return list;

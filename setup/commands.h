@@ -19,6 +19,7 @@ int runMeanings(const CommandLine& line, std::ostream& out);
 int runCommonness(const CommandLine& line, std::ostream& out);
 int runAll(const CommandLine& line, std::ostream& out);
 int runConvert(const CommandLine& line, std::ostream& out);
+int runMaintainer(const CommandLine& line, std::ostream& out);
 int runClueData(const CommandLine& line, std::ostream& out);
 
 // The whole tool: arguments without the program's name. Reports failures on

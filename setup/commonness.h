@@ -14,9 +14,11 @@ namespace kv::setup {
 struct AdminOptions;
 
 // Where the word counts are looked for: the frogdata package's own file, else
-// the copy scripts/deps.sh takes out of that package.
+// the copy the Debian package ships, else the one scripts/deps.sh takes out
+// of frogdata (where the run command's install would put it).
 inline constexpr const char* LexiconPaths[] = {
     "/usr/share/frog/nld/Frog.mbt.1.0.lex",
+    "/usr/share/kwisvinder/Frog.mbt.1.0.lex",
     "/usr/local/share/kwisvinder/Frog.mbt.1.0.lex",
 };
 // The first of LexiconPaths that exists, else "".

@@ -99,8 +99,12 @@ std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optio
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
                         const std::optional<Owner>& owner)
 {
-    return asOwner(
-        owner, [&] { return HiveFile(path).update([&](Hive& hive) { return addConfiguration(hive, n, connection); }, true); });
+    return updateHive(path, owner, [&](Hive& hive) { return addConfiguration(hive, n, connection); });
+}
+
+bool updateHive(const std::filesystem::path& path, const std::optional<Owner>& owner, const std::function<bool(Hive&)>& change)
+{
+    return asOwner(owner, [&] { return HiveFile(path).update(change, true); });
 }
 
 std::string startHint(const std::filesystem::path& hive, const std::optional<Owner>& owner)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optio
 // one locked, atomic write. True when the file changed.
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
                         const std::optional<Owner>& owner);
+
+// Applies change to the hive (made when missing) as writeConfiguration
+// does: as the owner, in one locked, atomic write. True when it changed.
+bool updateHive(const std::filesystem::path& path, const std::optional<Owner>& owner, const std::function<bool(Hive&)>& change);
 
 // How to start the program so that it reads this hive, for the last line
 // of a successful run.

@@ -12,6 +12,11 @@
 
 namespace kv::setup {
 
+bool isLocalHost(const std::string& host)
+{
+    return host.empty() || host == "localhost" || host == "127.0.0.1" || host == "::1";
+}
+
 std::string nativePasswordHash(const std::string& password)
 {
     if (password.empty())
@@ -59,16 +64,11 @@ void checkTableLayout(Connection& connection)
                          "eerst). Ik laat hem ongemoeid.");
 }
 
-void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out)
+void setUpAccount(Connection& s, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
+                  std::ostream& out)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
-    Connection s;
-    logInAsAdmin(s, admin);
-
-    execute(s, createWordDatabase());
-
     // The account's own statements: only the setup makes accounts.
     const Statement account = Statement().value(user).sql("@").value(AccountHost);
     const bool exists =
@@ -86,7 +86,22 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     } else {
         out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
-    execute(s, Statement(std::string("GRANT SELECT, INSERT, UPDATE, DELETE ON ") + DatabaseName + ".* TO ").append(account));
+    const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
+        : rights == Rights::AddWords             ? "SELECT, INSERT"
+                                                 : "SELECT";
+    execute(s, Statement(std::string("GRANT ") + granted + " ON " + DatabaseName + ".* TO ").append(account));
+}
+
+void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
+                   std::ostream& out, Rights rights)
+{
+    checkAccountText(user, "De gebruikersnaam", false);
+    checkAccountText(password, "Het wachtwoord", true);
+    Connection s;
+    logInAsAdmin(s, admin);
+
+    execute(s, createWordDatabase());
+    setUpAccount(s, user, password, resetPassword, rights, out);
 
     if (scalar(s, wordTableExists()) == "0") {
         execute(s, useWordDatabase());

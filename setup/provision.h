@@ -14,6 +14,9 @@ inline constexpr const char* DefaultUser = "kwisvinder";
 // over the Unix socket; that is the one account host it needs.
 inline constexpr const char* AccountHost = "localhost";
 
+// A configuration's host that is this machine.
+bool isLocalHost(const std::string& host);
+
 // The server's mysql_native_password form of a password: '*' and the upper
 // hex of SHA1(SHA1(password)); empty for an empty password. Sent instead of
 // the password, so no server log can hold the password itself.
@@ -28,10 +31,24 @@ void checkAccountText(const std::string& text, const char* what, bool mayBeEmpty
 // SetupError unless kv.kvls exists with the program's layout.
 void checkTableLayout(Connection& connection);
 
+// What an account of the program may do in database kv: everything the
+// program and a maintainer's own INSERT need; add words (a maintainer:
+// SELECT, INSERT); or only read (the machine's shared account, whose
+// password every user of the machine can read).
+enum class Rights { Full, AddWords, ReadOnly };
+
+// The name of the machine's shared account, which only reads.
+inline constexpr const char* ReaderAccount = "kwisvinder-lezer";
+
 // Database, account, rights and table; each step only when missing, so a
 // second run changes nothing and an interrupted one is finished by the next.
 // An existing account keeps its password unless resetPassword.
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out);
+                   std::ostream& out, Rights rights = Rights::Full);
+
+// The account user@localhost with its rights on kv.*, made when missing
+// (its password set when resetPassword), on a connection as administrator.
+void setUpAccount(Connection& admin, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
+                  std::ostream& out);
 
 } // namespace kv::setup

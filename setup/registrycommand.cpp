@@ -2,6 +2,7 @@
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/configurationfile.h"
+#include "setup/machinehive.h"
 #include "setup/provision.h"
 
 namespace kv::setup {
@@ -11,15 +12,21 @@ int runRegistry(const CommandLine& line, std::ostream& out)
     const StoredConnection c{{line.required("host"), line.required("user"), line.required("password")},
                              line.get("name").value_or(DefaultConfigurationName)};
     checkAccountText(c.user, "De gebruikersnaam", false);
-    const auto path = hiveFrom(line);
+    const bool machine = line.has("machine");
+    const auto path = hiveFor(line);
     const auto owner = ownerFrom(line);
 
     // Which configuration is filled depends on what is there already.
     const auto existing = loadHive(path, owner);
     const std::string n = existing ? targetConfiguration(*existing) : "1";
-    const bool changed = writeConfiguration(path, n, c, owner);
-    out << (changed ? "Configuratie geschreven in " : "Configuratie was al volledig in ") << path.string() << ".\n"
-        << startHint(path, owner) << "\n";
+    const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);
+    out << (changed ? "Configuratie geschreven in " : "Configuratie was al volledig in ") << path.string() << ".\n";
+    if (machine)
+        out << "Let op: iedere gebruiker van deze computer kan dit bestand lezen, ook het wachtwoord; geef er een "
+               "account in dat alleen mag lezen.\n"
+               "Iedere gebruiker zonder eigen configuratie start Kwisvinder nu met deze server.\n";
+    else
+        out << startHint(path, owner) << "\n";
     return 0;
 }
 

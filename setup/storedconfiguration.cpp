@@ -80,4 +80,20 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
     return changed;
 }
 
+bool setConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)
+{
+    bool changed = addConfiguration(hive, n, connection);
+    changed |= fill(hive, std::string(ConfigurationKey), configurationNameValue(n), connection.name, true);
+    const std::string sub = configurationSubkey(n);
+    const std::pair<std::string_view, const std::string*> values[] = {
+        {HostValue, &connection.host}, {UserValue, &connection.user}, {PasswordValue, &connection.password}};
+    for (const auto& [name, value] : values) {
+        if (text(hive, sub, name) != *value) {
+            hive.setString(sub, name, *value);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 } // namespace kv::setup

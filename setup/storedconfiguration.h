@@ -31,4 +31,9 @@ StoredConnection readStored(const Hive& hive, const std::string& n);
 // true when the hive changed.
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
 
+// As addConfiguration, but configuration n gets the given host, user and
+// password whatever it held (its name only where it has none): a
+// maintainer's own account in place of the machine's reader.
+bool setConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
+
 } // namespace kv::setup

@@ -42,6 +42,7 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         case Command::Commonness: return runCommonness(line, out);
         case Command::All: return runAll(line, out);
         case Command::Convert: return runConvert(line, out);
+        case Command::Maintainer: return runMaintainer(line, out);
         }
         return ExitError;
     } catch (const UsageError& e) {

@@ -34,11 +34,15 @@ expect_field Package kwisvinder
 expect_field Version "$version"
 expect_field Architecture "$arch"
 expect_field Section misc
-expect_field Recommends "mariadb-server, wdutch, qt6-translations-l10n"
+expect_field Recommends "mariadb-server, qt6-translations-l10n"
 # Worked out by dpkg-shlibdeps from the programs' libraries, with versions.
 depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmariadb3; do
   [[ ", $depends" == *", $lib (>= "* ]] || fail "Depends lacks a versioned $lib: $depends"
+done
+# What the maintainer scripts read to set the computer up.
+for need in wdutch dict-freedict-nld-eng dict-freedict-nld-spa dict-freedict-nld-deu "debconf (>= 0.5) | debconf-2.0"; do
+  [[ ", $depends," == *", $need,"* ]] || fail "Depends lacks $need: $depends"
 done
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'Name <address>': $(field Maintainer)"
 description=$(field Description)
@@ -56,9 +60,29 @@ for f in usr/bin/kwisvinder usr/bin/kwisvinder-setup usr/share/kwisvinder/kv.hlp
          usr/share/icons/hicolor/scalable/apps/nl.morvek.Kwisvinder.svg \
          usr/share/icons/hicolor/256x256/apps/nl.morvek.Kwisvinder.png \
          usr/share/metainfo/nl.morvek.Kwisvinder.metainfo.xml \
-         usr/share/doc/kwisvinder/copyright usr/share/doc/kwisvinder/changelog.gz; do
+         usr/share/doc/kwisvinder/copyright usr/share/doc/kwisvinder/changelog.gz \
+         usr/share/kwisvinder/Frog.mbt.1.0.lex; do
   grep -qx "$f" "$work/package.list" || fail "$f is not in the package"
 done
+# The maintainer scripts, executable, with the question asked at purge and
+# the triggers that set up a server arriving later.
+dpkg-deb -e "$deb" "$work/control"
+for f in postinst postrm; do
+  [ -x "$work/control/$f" ] || fail "no executable $f in the package"
+  sh -n "$work/control/$f" || fail "$f is not valid sh"
+done
+grep -q '^Template: kwisvinder/purge-database$' "$work/control/templates" || fail "no purge question in templates"
+grep -qx 'interest-noawait /usr/sbin/mariadbd' "$work/control/triggers" || fail "no trigger on the server"
+# Help and man pages name the paths the package installs, not the build's.
+dpkg-deb -x "$deb" "$work/unpacked"
+grep -q '/usr/share/doc/kwisvinder/copyright' "$work/unpacked/usr/share/kwisvinder/kv.hlp" \
+  || fail "the help does not name /usr/share/doc/kwisvinder/copyright"
+for page in kwisvinder kwisvinder-setup; do
+  text=$(gzip -dc "$work/unpacked/usr/share/man/man1/$page.1.gz")
+  [[ $text != *"@"KV_* ]] || fail "man page $page has a path left unmade"
+done
+gzip -dc "$work/unpacked/usr/share/man/man1/kwisvinder.1.gz" | grep -q '^\.I /usr/share/kwisvinder/kv.hlp$' \
+  || fail "man kwisvinder does not name /usr/share/kwisvinder/kv.hlp"
 # Everything belongs to root and nothing is writable by others.
 if dpkg-deb -c "$deb" | awk '$2 != "root/root" || $1 ~ /^.{8}w/ { bad = 1; print } END { exit !bad }'; then
   fail "files not owned by root or writable by anyone"

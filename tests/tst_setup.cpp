@@ -16,31 +16,12 @@
 #include "setup/provision.h"
 #include "setup/wordimport.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// The built tool, as a user runs it; killed when it has not ended within
-// the time.
-Run runTool(const QStringList& arguments, int withinMs = 120000)
-{
-    QProcess process;
-    process.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!process.waitForFinished(withinMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using Run = kvtest::ToolRun;
+using kvtest::runTool;
 
 // The same commands called in this process, as the tool's main calls them.
 Run runDirect(const QStringList& arguments)
@@ -934,13 +915,30 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry",     "database", "import",   "betekenissen",
-                                   "gangbaarheid", "all",      "omzetten", "omschrijvingen"};
-        const QStringList options{
-            "host",       "user",       "password",       "password-file",       "reset-password", "name",
-            "hive",       "owner",      "words",          "batch-size",          "admin-socket",   "admin-host",
-            "admin-port", "admin-user", "admin-password", "admin-password-file", "help",           "version",
-            "dir",        "lexicon",    "wordnet"};
+        const QStringList commands{"registry", "database", "import",    "betekenissen",  "gangbaarheid",
+                                   "all",      "omzetten", "beheerder", "omschrijvingen"};
+        const QStringList options{"host",
+                                  "user",
+                                  "password",
+                                  "password-file",
+                                  "reset-password",
+                                  "name",
+                                  "hive",
+                                  "owner",
+                                  "words",
+                                  "batch-size",
+                                  "admin-socket",
+                                  "admin-host",
+                                  "admin-port",
+                                  "admin-user",
+                                  "admin-password",
+                                  "admin-password-file",
+                                  "help",
+                                  "version",
+                                  "dir",
+                                  "lexicon",
+                                  "machine",
+                                  "wordnet"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <pwd.h>
+#include <unistd.h>
+
+#include "platform/machineregistry.h"
+#include "setup/commandline.h"
+#include "setup/commands.h"
+#include "setup/configurationfile.h"
+#include "setup/provision.h"
+#include "setup/server.h"
+#include "setup/setuperror.h"
+
+namespace kv::setup {
+
+namespace {
+
+// Where the program looks for the owner's own hive when they start it.
+std::filesystem::path ownHiveOf(const Owner& owner)
+{
+    if (owner.uid == ::getuid())
+        return kv::hivePath();
+    const passwd* pw = ::getpwuid(owner.uid);
+    if (!pw || !pw->pw_dir || !*pw->pw_dir)
+        throw SetupError("Gebruiker '" + owner.name + "' heeft geen thuismap; geef het registerbestand met --hive.");
+    return std::filesystem::path(pw->pw_dir) / ".config" / "kwisvinder" / "registry.reg";
+}
+
+} // namespace
+
+// A maintainer's own account (SELECT, INSERT on kv.*) in the maintainer's
+// own hive: the program started as that user then adds words. A user
+// without a hive of their own starts from the machine's, as the program
+// showed it to them.
+int runMaintainer(const CommandLine& line, std::ostream& out)
+{
+    const AdminOptions admin = AdminOptions::from(line);
+    const auto owner = ownerFrom(line);
+    if (!owner)
+        throw UsageError("Voor welke gebruiker? Geef --owner, bijvoorbeeld: sudo kwisvinder-setup beheerder --owner \"$USER\"");
+    const std::filesystem::path path = line.get("hive") ? hiveFrom(line) : ownHiveOf(*owner);
+
+    // A damaged hive, the user's or the machine's, stops everything before the server is touched.
+    const std::optional<Hive> existing = loadHive(path, owner);
+    const std::optional<Hive> seed = existing ? std::nullopt : HiveFile(machineHivePath()).load();
+    const Hive base = existing ? *existing : seed ? *seed : Hive();
+    const std::string n = targetConfiguration(base);
+    StoredConnection c = readStored(base, n);
+    bool reset = line.has("reset-password");
+    if (!c.user.empty() && c.user != ReaderAccount) {
+        if (!isLocalHost(c.host))
+            throw SetupError("Configuratie " + n + " in " + path.string() + " wijst naar server '" + c.host +
+                             "', niet naar deze computer; een beheerder krijgt hier alleen een account op de "
+                             "server van deze computer. Kies in Kwisvinder onder Extra, Opties een configuratie van "
+                             "deze computer en probeer het opnieuw.");
+        out << "Configuratie " << n << " in " << path.string() << " heeft al account " << c.user
+            << "; dat mag nu ook woorden toevoegen.\n";
+    } else {
+        c = {{AccountHost, "kwisvinder_" + owner->name, generatePassword()}, c.name.empty() ? DefaultConfigurationName : c.name};
+        reset = true;
+    }
+
+    {
+        Connection s;
+        logInAsAdmin(s, admin);
+        checkTableLayout(s);
+        setUpAccount(s, c.user, c.password, reset, Rights::AddWords, out);
+    }
+    const bool changed = updateHive(path, owner, [&](Hive& hive) {
+        // A new file starts as the machine's, byte for byte.
+        const bool seeded = hive.keys().empty() && seed;
+        if (seeded)
+            hive = *seed;
+        return setConfiguration(hive, n, c) || seeded;
+    });
+    out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string() << ".\n";
+
+    if (admin.host.empty()) {
+        Connection check;
+        logInAs(check, admin, c.user, c.password);
+        out << "Controle: aanmelden als " << c.user << " lukt.\n";
+    }
+    out << "Klaar. " << owner->name << " kan nu woorden toevoegen: start Kwisvinder als " << owner->name
+        << " met 'kwisvinder bever' en kies Extra, Toevoegen in database.\n";
+    return 0;
+}
+
+} // namespace kv::setup
