@@ -141,7 +141,7 @@ THoofdVenster::THoofdVenster(const QStringList& arguments)
     // Hovering a word shows its meaning; so does selecting it with the keys.
     ui_->Gevonden->viewport()->installEventFilter(this);
     connect(ui_->Gevonden->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        lookUpMeaning(current);
+        guarded([&] { lookUpMeaning(current); });
         const QString meaning = current.data(Qt::ToolTipRole).toString();
         if (meaning.isEmpty())
             QToolTip::hideText();
@@ -159,7 +159,7 @@ bool THoofdVenster::eventFilter(QObject* watched, QEvent* event)
 {
     // The list shows the tool tip; the meaning is read first, when it is asked for.
     if (watched == ui_->Gevonden->viewport() && event->type() == QEvent::ToolTip)
-        lookUpMeaning(ui_->Gevonden->indexAt(static_cast<QHelpEvent*>(event)->pos()));
+        guarded([&] { lookUpMeaning(ui_->Gevonden->indexAt(static_cast<QHelpEvent*>(event)->pos())); });
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -2,18 +2,9 @@
 #include <QApplication>
 
 #include "app/startup.h"
-#include "resources/version.h"
-#include "platform/translations.h"
-#include "resources/kvresources.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(kv::ApplicationTitle));
-    QApplication::setApplicationVersion(QString::fromLatin1(kv::FileVersion));
-    QApplication::setWindowIcon(kv::programIcon());
-    // Before any window exists, so every text Qt shows is Dutch from the start.
-    kv::installQtDutchTexts(application);
-    kv::Kwisvinder windows(QApplication::arguments());
-    return QApplication::exec();
+    return kv::runProgram(application);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include <QApplication>
+
 #include "app/hoofdvenster.h"
 #include "engine/search.h"
 #include "engine/wordquery.h"
@@ -10,7 +12,10 @@
 #include "forms/kvopties.h"
 #include "forms/uitgebreidzoeken.h"
 #include "platform/coredumps.h"
+#include "platform/translations.h"
 #include "platform/windowplacement.h"
+#include "resources/kvresources.h"
+#include "resources/version.h"
 
 namespace kv {
 
@@ -50,6 +55,17 @@ Kwisvinder::~Kwisvinder()
     AboutBox.reset();
     StartFoto.reset();
     HoofdVenster.reset();
+}
+
+int runProgram(QApplication& application)
+{
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    QApplication::setApplicationVersion(QString::fromLatin1(FileVersion));
+    QApplication::setWindowIcon(programIcon());
+    // Before any window exists, so every text Qt shows is Dutch from the start.
+    installQtDutchTexts(application);
+    Kwisvinder windows(QApplication::arguments());
+    return QApplication::exec();
 }
 
 } // namespace kv

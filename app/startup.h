@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class QApplication;
+
 namespace kv {
 
 class THoofdVenster;
@@ -38,5 +40,10 @@ public:
 
 // The application title: the name on the task bar and the caption of message boxes.
 inline constexpr const char* ApplicationTitle = "Kwisvinder";
+
+// The program's run: names the application, gives it its icon and Qt's texts
+// in Dutch, makes the windows and runs the event loop until the main window
+// closes. Returns the exit status.
+int runProgram(QApplication& application);
 
 } // namespace kv

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Small helpers the extended search's benchmarks share: timing, the setup
-// tool as a process, and the server's own time for a statement.
+// Small helpers the benchmarks share: timing, the setup tool as a process,
+// and the server's own time for a statement.
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "db/connection.h"
 #include "db/worddatabase.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 
 namespace kv::bench {
 
@@ -28,24 +30,42 @@ inline double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The middle value; with an even count the mean of the two middle ones.
 inline double median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The benchmark's "--name value" pairs by name. An option it does not know,
+// or one without its value, ends it: a mistyped option must not pass
+// unnoticed into a run of many minutes.
+inline QHash<QString, QString> options(const QStringList& arguments, const QStringList& known)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (!known.contains(arguments[i]) || i + 1 == arguments.size())
+            qFatal("unknown option or no value: %s (options: %s, each with a value)", qPrintable(arguments[i]),
+                   qPrintable(known.join(u' ')));
+        values.insert(arguments[i], arguments[i + 1]);
+    }
+    return values;
 }
 
 // Runs kwisvinder-setup with these arguments, passes on what it prints and
 // gives up the benchmark when it fails; returns how long it took.
 inline double runTool(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto start = Clock::now();
-    tool.start(QStringLiteral(KV_SETUP_TOOL), arguments);
-    if (!tool.waitForFinished(900000) || tool.exitCode() != 0)
-        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    const kvtest::ToolRun run = kvtest::runTool(arguments, 900000);
     const double ms = msSince(start);
-    std::fputs(tool.readAllStandardOutput().constData(), stdout);
+    std::fputs(run.err.toLocal8Bit().constData(), stderr);
+    if (run.exitCode != 0)
+        qFatal("kwisvinder-setup %s failed", qPrintable(arguments.join(u' ')));
+    std::fputs(run.out.toUtf8().constData(), stdout);
     return ms;
 }
 

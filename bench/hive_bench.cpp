@@ -91,15 +91,9 @@ void pressOk(int round)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 5;
-    std::size_t bigMb = 111;
-    const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--big-mb"))
-            bigMb = args[i + 1].toULong();
-    }
+    const auto option = kv::bench::options(app.arguments(), {QStringLiteral("--runs"), QStringLiteral("--big-mb")});
+    const int runs = std::max(1, option.value(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
+    const std::size_t bigMb = option.value(QStringLiteral("--big-mb"), QStringLiteral("111")).toULong();
 
     QTemporaryDir dir;
     const std::string path = dir.filePath(QStringLiteral("registry.reg")).toStdString();

@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "app/hoofdvenster.h"
+#include "bench/benchtools.h"
 #include "db/schema.h"
 #include "db/statements.h"
 #include "setup/wordrule.h"
@@ -58,21 +59,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using kv::bench::Clock;
+using kv::bench::median;
+using kv::bench::msSince;
 
 [[noreturn]] void fail(const std::string& message)
 {
@@ -287,10 +276,28 @@ const std::vector<Layout>& layouts()
     return all;
 }
 
-std::string createStatement(const std::string& table, const Layout& layout)
+// The synthetic words repeat, as a chain's output does; the setup's import
+// and the add-word dialog store a word once, which the table's key on
+// "exact" holds to. Tables of repeats go without that key: no search reads it.
+std::string createStatement(const std::string& table, const Layout& layout, bool repeats = false)
 {
     std::string sql = kv::WordTableSchema;
     sql.replace(sql.find("CREATE TABLE kvls"), 17, "CREATE TABLE " + table);
+    // The part of sql from the first from up to and with the next through.
+    auto erase = [&sql](const std::string& from, const std::string& through) {
+        const std::size_t at = sql.find(from);
+        sql.erase(at, sql.find(through, at) + through.size() - at);
+    };
+    const bool ownPrimaryKey = layout.key && std::string(layout.key).find("PRIMARY KEY") != std::string::npos;
+    if (repeats || ownPrimaryKey)
+        erase("UNIQUE KEY exact", ", ");
+    // A layout with a primary key of its own has no need of the invisible ones.
+    if (ownPrimaryKey) {
+        erase("id BIGINT", "INVISIBLE, ");
+        erase("dubbel BOOL", "INVISIBLE, ");
+        erase("exact VARBINARY", "INVISIBLE, ");
+        erase("PRIMARY KEY (id)", ", ");
+    }
     if (layout.key) {
         const std::size_t from = sql.find("KEY woord (");
         const std::size_t to = sql.find(')', from) + 1;
@@ -637,7 +644,7 @@ void Bench::loadTables()
 
     Client admin(server_.socketPath(), "root", "");
     const auto synthStart = Clock::now();
-    admin.run(createStatement("synthetic_loaded", layouts()[0]));
+    admin.run(createStatement("synthetic_loaded", layouts()[0], true));
     admin.run("START TRANSACTION");
     const std::size_t batch = 5000;
     for (std::size_t at = 0; at < synthetic.size(); at += batch) {
@@ -663,7 +670,7 @@ void Bench::loadTables()
             if (layout.name == std::string("loaded") || !s_.allLayouts)
                 continue;
             const std::string name = std::string(table) + "_" + layout.name;
-            admin.run(createStatement(name, layout));
+            admin.run(createStatement(name, layout, table == std::string("synthetic")));
             admin.run(std::string("INSERT ") + (layout.dropsEqualWords ? "IGNORE " : "") + "INTO " + name + " SELECT * FROM " +
                       source);
             // Fresh statistics, or the optimizer may misjudge a new table.
@@ -697,7 +704,7 @@ void Bench::loadScaleTable(const std::vector<std::string>& training)
     }
     const double generateMs = msSince(start);
     Client admin(server_.socketPath(), "root", "");
-    std::string create = createStatement("scale_loaded", layouts()[0]);
+    std::string create = createStatement("scale_loaded", layouts()[0], true);
     const std::size_t key = create.find(", KEY woord (");
     const std::string keyDefinition = create.substr(key + 2, create.find(')', key) + 1 - key - 2);
     create.erase(key, create.find(')', key) + 1 - key);

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kv_meanings_bench: the figures of the README's "Uitgebreid zoeken" section.
+// kv_meanings_bench: the figures of docs/performance.md, "Clues and meanings".
 // On a private server: the Dutch word table and the meanings as the setup
 // tool imports them, then each search of the extended search window, client
 // round trip and server time, and the window listing the whole table.
 //   kv_meanings_bench [--runs N] [--words FILE] [--dictd DIR]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -38,18 +40,11 @@ using bench::serverMs;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    int runs = 15;
-    QString words = QStringLiteral("/usr/share/dict/dutch");
-    QString dictd = QStringLiteral("/usr/share/dictd");
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--words"))
-            words = args[i + 1];
-        else if (args[i] == QLatin1String("--dictd"))
-            dictd = args[i + 1];
-    }
+    const auto option = bench::options(QApplication::arguments(),
+                                       {QStringLiteral("--runs"), QStringLiteral("--words"), QStringLiteral("--dictd")});
+    const int runs = std::max(1, option.value(QStringLiteral("--runs"), QStringLiteral("15")).toInt());
+    const QString words = option.value(QStringLiteral("--words"), QStringLiteral("/usr/share/dict/dutch"));
+    const QString dictd = option.value(QStringLiteral("--dictd"), QStringLiteral("/usr/share/dictd"));
 
     PrivateServer::Options options;
     options.bufferPoolSize = QStringLiteral("128M");
@@ -126,6 +121,7 @@ int main(int argc, char* argv[])
     TUitgebreidZoeken window(engine);
     window.show();
     auto* pattern = window.findChild<QLineEdit*>(QStringLiteral("Patroon"));
+    auto* line = window.findChild<QLabel*>(QStringLiteral("Uitkomst"));
     std::vector<double> keys, whole;
     for (int r = 0; r < runs; ++r) {
         pattern->clear();
@@ -134,12 +130,40 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         keys.push_back(msSince(keyStart));
         const auto start = Clock::now();
+        line->clear();
         window.search();
+        // The search goes on from the event loop; its line says when it is done.
+        while (line->text().isEmpty())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         window.repaint();
         QApplication::processEvents();
         whole.push_back(msSince(start));
     }
     std::printf("\nwindow: a typed key %.2f ms; whole table (%d rows) listed and painted %.1f ms (medians of %d)\n", median(keys),
                 window.findChild<QTreeView*>(QStringLiteral("Resultaten"))->model()->rowCount(), median(whole), runs);
+
+    // Keys typed while the server is frozen: how long the event loop went
+    // without taking one (a 5 ms timer's longest gap), for keys a typing
+    // pause apart, so each starts a search that the next makes stale.
+    {
+        QElapsedTimer sinceTick;
+        std::vector<double> gaps;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { gaps.push_back(static_cast<double>(sinceTick.restart())); });
+        pattern->setText(QStringLiteral("K?A??"));
+        server.pause();
+        sinceTick.start();
+        tick.start(5);
+        for (int r = 0; r < runs; ++r) {
+            pattern->setText(r % 2 ? QStringLiteral("K?A??") : QStringLiteral("K?A?T"));
+            const auto until = Clock::now() + std::chrono::milliseconds(TUitgebreidZoeken::TypingPauseMs + 100);
+            while (Clock::now() < until)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        }
+        tick.stop();
+        server.resume();
+        std::printf("server paused, %d keys: the event loop's longest gap %.0f ms, median %.0f ms (goal: under 100 ms)\n", runs,
+                    *std::max_element(gaps.begin(), gaps.end()), median(gaps));
+    }
     return 0;
 }

@@ -3,7 +3,7 @@
 # Builds the benchmark optimised and runs it end to end: a private MariaDB
 # server of its own, the Dutch word table as the setup tool imports it, a
 # synthetic table of a million words and one of five million, then the
-# search, layout, start-up and memory figures (README, "Performance").
+# search, layout, start-up and memory figures (docs/performance.md).
 # Nothing outside the build directory and a temporary directory is touched;
 # the system's MariaDB service is not used.
 #

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// kv_wordsearch_bench: the figures of the README's "Uitgebreid zoeken: eigen
-// zoekpad" section. On a private server: the Dutch word table, the word
+// kv_wordsearch_bench: the figures of docs/performance.md, "The extended
+// search". On a private server: the Dutch word table, the word
 // counts and the search table as the setup tool makes them, then each kind
 // of search of the extended search window beside the main window's
 // statement on the same pattern, with grep over the word list as reference.
@@ -57,21 +57,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    int runs = 15;
-    QString words = QStringLiteral("/usr/share/dict/dutch");
-    QString lexicon;
-    long long synthetic = 0;
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--words"))
-            words = args[i + 1];
-        else if (args[i] == QLatin1String("--lexicon"))
-            lexicon = args[i + 1];
-        else if (args[i] == QLatin1String("--synthetic"))
-            synthetic = args[i + 1].toLongLong();
-    }
+    const auto option = bench::options(
+        QCoreApplication::arguments(),
+        {QStringLiteral("--runs"), QStringLiteral("--words"), QStringLiteral("--lexicon"), QStringLiteral("--synthetic")});
+    const int runs = std::max(1, option.value(QStringLiteral("--runs"), QStringLiteral("15")).toInt());
+    const QString words = option.value(QStringLiteral("--words"), QStringLiteral("/usr/share/dict/dutch"));
+    const QString lexicon = option.value(QStringLiteral("--lexicon"));
+    const long long synthetic = option.value(QStringLiteral("--synthetic"), QStringLiteral("0")).toLongLong();
 
     PrivateServer::Options options;
     // Room for the grown table's keys too, so no search reads the disk.

@@ -7,10 +7,22 @@
 
 namespace kv {
 
+namespace {
+
+// A switch a person types: anything but nothing or "0" turns it on, so a
+// "ja" or "true" does not leave a server unchecked.
+TlsSettings readTls(Registry& registry)
+{
+    const std::string required = registry.readString(TlsRequiredValue);
+    return {registry.readString(CaFileValue), !required.empty() && required != "0"};
+}
+
+} // namespace
+
 // Each function below opens its own accessor and lets it close the key on
 // every path, also when a read or write raises.
 
-void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password)
+void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password, TlsSettings* tls)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     // Without the key every read gives an empty text, which is what we want.
@@ -18,6 +30,15 @@ void ReadConfiguration(const std::string& n, std::string& host, std::string& use
     host = registry->readString(HostValue);
     user = registry->readString(UserValue);
     password = registry->readString(PasswordValue);
+    if (tls)
+        *tls = readTls(*registry);
+}
+
+TlsSettings readTlsSettings(const std::string& n)
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(configurationSubkey(n));
+    return readTls(*registry);
 }
 
 std::string readActiveConfiguration()
@@ -52,18 +73,28 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
     registry->writeString(PasswordValue, password);
 }
 
-bool readIjOneBox()
+std::string readOwnValue(std::string_view name)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(ConfigurationKey);
-    return registry->readString(IjOneBoxValue) == "1";
+    return registry->readString(name);
+}
+
+void writeOwnValue(std::string_view name, const std::string& text)
+{
+    std::unique_ptr<Registry> registry = openRegistry();
+    registry->openKey(ConfigurationKey);
+    registry->writeString(name, text);
+}
+
+bool readIjOneBox()
+{
+    return readOwnValue(IjOneBoxValue) == "1";
 }
 
 void writeIjOneBox(bool on)
 {
-    std::unique_ptr<Registry> registry = openRegistry();
-    registry->openKey(ConfigurationKey);
-    registry->writeString(IjOneBoxValue, on ? "1" : "0");
+    writeOwnValue(IjOneBoxValue, on ? "1" : "0");
 }
 
 } // namespace kv

@@ -9,14 +9,26 @@
 
 namespace kv {
 
+// A configuration's TLS values (CaFileValue, TlsRequiredValue).
+struct TlsSettings {
+    std::string caFile; // empty: no check
+    bool required = false;
+};
+
 // The main window's connection settings: a login and the database selected.
 struct ConnectionSettings : Login {
     std::string databaseName;
+    TlsSettings tls;
 };
 
 // Reads "Host", "User" and "Password" of configuration n (decimal text) from
-// ConfigurationKey\n. Missing key or values give empty texts.
-void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password);
+// ConfigurationKey\n, and with tls given its TLS values, in one read.
+// Missing key or values give empty texts; "TLSVerplicht" is on unless
+// missing, empty or "0".
+void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password,
+                       TlsSettings* tls = nullptr);
+// The TLS values of configuration n alone.
+TlsSettings readTlsSettings(const std::string& n);
 
 // "Configuratie" under ConfigurationKey: the active configuration's number as text.
 std::string readActiveConfiguration();
@@ -37,5 +49,11 @@ void writeConfiguration(const std::string& n, const std::string& host, const std
 // RegistryError.
 bool readIjOneBox();
 void writeIjOneBox(bool on);
+
+// Any of the program's own values under ConfigurationKey (IjOneBoxValue,
+// CommonOnlyValue, ...): empty when missing; a write that fails raises
+// RegistryError.
+std::string readOwnValue(std::string_view name);
+void writeOwnValue(std::string_view name, const std::string& text);
 
 } // namespace kv

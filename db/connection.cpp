@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace kv {
 
@@ -21,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 // and "dialog" would send it as it is typed, and the SHA-256 methods do so
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
+
+
 
 short pollEvents(int status)
 {
@@ -47,6 +52,8 @@ int readyStatus(short revents)
 }
 
 } // namespace
+
+const char* const TlsMissingText = "De server biedt geen versleutelde verbinding (TLS) aan, en die is hier vereist.";
 
 void Result::Free::operator()(st_mysql_res* result) const
 {
@@ -94,20 +101,30 @@ Connection::Connection() = default;
 st_mysql* Connection::handle() const
 {
     if (!mysql_)
-        mysql_.reset(newRecord(params_));
+        mysql_.reset(newClientRecord(params_));
     return mysql_.get();
 }
 
 Connection::~Connection() = default;
 
-void Connection::fresh()
+void Connection::fresh(bool tls)
 {
     open_ = false;
     mysql_.reset();
-    mysql_.reset(newRecord(params_));
+    mysql_.reset(newClientRecord(params_, tls));
 }
 
-st_mysql* Connection::newRecord(const ConnectParams& params)
+bool overTcp(const ConnectParams& params)
+{
+    return params.tcp || (!params.host.empty() && params.host != "localhost");
+}
+
+bool clearAfterTlsFailure(const ConnectParams& params)
+{
+    return params.tlsCa.empty() && !params.tlsRequired;
+}
+
+st_mysql* newClientRecord(const ConnectParams& params, bool tls)
 {
     MYSQL* mysql = mysql_init(nullptr);
     if (!mysql)
@@ -129,9 +146,28 @@ st_mysql* Connection::newRecord(const ConnectParams& params)
         const unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     }
+    if (tls) {
+        // TLS when the server offers it; without a CA nothing is checked,
+        // which still keeps what goes over the wire from onlookers.
+        const my_bool on = 1;
+        mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+        if (!params.tlsCa.empty()) {
+            // The chain against the CA, and the name against the host; a
+            // server without TLS is refused then.
+            mysql_options(mysql, MYSQL_OPT_SSL_CA, params.tlsCa.c_str());
+            mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+        }
+    }
     // Every call waits in run(), which holds the deadline.
     mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr);
     return mysql;
+}
+
+void shutDownClientSocket(st_mysql* mysql)
+{
+    const my_socket fd = mysql_get_socket(mysql);
+    if (fd != MARIADB_INVALID_SOCKET)
+        ::shutdown(fd, SHUT_RDWR);
 }
 
 void Connection::close()
@@ -148,11 +184,8 @@ void Connection::takeError()
 
 void Connection::abandon()
 {
-    // Nothing more may be read or written on this connection: what the
-    // server still sends is of no use, and closing must not wait for it.
-    const my_socket fd = mysql_ ? mysql_get_socket(mysql_.get()) : MARIADB_INVALID_SOCKET;
-    if (fd != MARIADB_INVALID_SOCKET)
-        ::shutdown(fd, SHUT_RDWR);
+    if (mysql_)
+        shutDownClientSocket(mysql_.get());
     close();
     errorNumber_ = DeadlineExceeded;
     const long long seconds = std::chrono::ceil<std::chrono::seconds>(params_.deadline).count();
@@ -262,7 +295,29 @@ bool Connection::connect(const ConnectParams& params)
         return false;
     const BusyScope busy(busy_);
     params_ = params;
-    fresh();
+    // Both attempts below end by one deadline.
+    const Operation operation(*this, params_.deadline);
+    const bool tls = overTcp(params_);
+    if (attempt(tls)) {
+        if (!tls || encrypted() || clearAfterTlsFailure(params_))
+            return true;
+        close();
+        errorNumber_ = TlsMissing;
+        errorText_ = TlsMissingText;
+        return false;
+    }
+    // A server whose TLS fails (an old one that knows only protocol versions
+    // no longer accepted, say) is spoken to in clear as before TLS, since
+    // configurations from then name neither value; never once a CA file or
+    // TLSVerplicht asks for TLS.
+    if (tls && errorNumber_ == CR_SSL_CONNECTION_ERROR && clearAfterTlsFailure(params_))
+        return attempt(false);
+    return false;
+}
+
+bool Connection::attempt(bool tls)
+{
+    fresh(tls);
     errorNumber_ = 0;
     errorText_.clear();
 
@@ -286,6 +341,32 @@ bool Connection::connect(const ConnectParams& params)
     }
     open_ = true;
     return true;
+}
+
+std::string Connection::tlsFailure() const
+{
+    const std::string missing = TlsMissingText;
+    if (errorNumber_ == TlsMissing)
+        return missing;
+    if (errorNumber_ != CR_SSL_CONNECTION_ERROR)
+        return {};
+    // The client library says what went wrong only in its English text.
+    const std::string& ca = params_.tlsCa;
+    if (!ca.empty() && ::access(ca.c_str(), R_OK) != 0)
+        return "Het CA-bestand '" + ca + "' kan niet worden gelezen (" + std::strerror(errno) + ").";
+    if (errorText_.find("SSL is required") != std::string::npos)
+        return missing;
+    if (errorText_.find("Validation of SSL server certificate failed") != std::string::npos)
+        return "Het certificaat van de server is niet voor '" + (params_.host.empty() ? std::string("localhost") : params_.host) +
+            "' uitgegeven.";
+    if (!ca.empty())
+        return "Het certificaat van de server is niet te vertrouwen volgens het CA-bestand '" + ca + "' (" + errorText_ + ").";
+    return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText_ + ").";
+}
+
+bool Connection::encrypted() const
+{
+    return open_ && mysql_get_ssl_cipher(handle()) != nullptr;
 }
 
 bool Connection::connect(const std::string& host, const std::string& user, const std::string& password)

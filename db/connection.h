@@ -30,11 +30,35 @@ struct ConnectParams : Login {
     std::string socket; // empty: the client library's default (MYSQL_UNIX_PORT)
     bool tcp = false; // TCP even where the host is "localhost"
 
+    // Over TCP the connection is encrypted whenever the server offers TLS; a
+    // server that offers none, or whose TLS fails, is spoken to in clear, as
+    // before TLS. The local socket needs none and gets none.
+    std::string tlsCa; // a CA file: the server's certificate and name are checked against it, TLS required
+    bool tlsRequired = false; // a server without TLS is refused
+
     std::chrono::seconds connectTimeout{10};
     std::chrono::seconds ioTimeout{15}; // each read or write
     std::chrono::milliseconds deadline{20000}; // a whole connect or statement; 0: none
     unsigned long maxPacket = 64 * 1024; // largest packet accepted; 0: the library's
 };
+
+// A client-library record with every option of params set: the character
+// set, the time-outs, the packet limit, the login methods allowed and the
+// non-blocking calls; with tls, TLS enforced (and checked against the
+// configuration's CA file, if any). The caller owns it (mysql_close).
+st_mysql* newClientRecord(const ConnectParams& params, bool tls = false);
+// A TCP connection, where TLS has something to protect; over the local
+// socket the client library's default host "localhost" goes.
+bool overTcp(const ConnectParams& params);
+// A server whose TLS fails may be spoken to in clear, as before TLS, only
+// when the configuration neither names a CA file nor requires TLS.
+bool clearAfterTlsFailure(const ConnectParams& params);
+// What a connection says when TLS is required and the server gives none.
+extern const char* const TlsMissingText;
+
+// Ends the record's socket at once, both ways: what the server still sends
+// is of no use, and closing the record must not wait for it.
+void shutDownClientSocket(st_mysql* mysql);
 
 // One row, a column each; SQL NULL is nullopt.
 using Row = std::vector<std::optional<std::string>>;
@@ -81,6 +105,8 @@ public:
     // Busy, never interleaved.
     static constexpr unsigned DeadlineExceeded = kv::DeadlineExceeded;
     static constexpr unsigned Busy = ConnectionBusy;
+    // TLS was required and the server does not offer it.
+    static constexpr unsigned TlsMissing = kv::TlsMissing;
 
     Connection();
     ~Connection();
@@ -93,6 +119,8 @@ public:
     // The same with the program's limits and the library's default port and socket.
     bool connect(const std::string& host, const std::string& user, const std::string& password);
     bool isOpen() const { return open_; }
+    // True when the open connection is encrypted (TLS).
+    bool encrypted() const;
     // Ends the connection; the next call needs a connect.
     void close();
 
@@ -119,6 +147,9 @@ public:
 
     unsigned errorNumber() const { return errorNumber_; }
     std::string errorText() const { return errorText_; }
+    // Why the last connect failed for TLS's sake, in words for the user
+    // (what to check); empty when TLS had nothing to do with it.
+    std::string tlsFailure() const;
     // The server's id for this connection (for KILL), 0 when not open.
     unsigned long threadId() const;
 
@@ -150,9 +181,8 @@ private:
     struct Close {
         void operator()(st_mysql* mysql) const;
     };
-    void fresh();
-    // A record with every option set from params.
-    static st_mysql* newRecord(const ConnectParams& params);
+    void fresh(bool tls = false);
+    bool attempt(bool tls);
     // The record, made on first use.
     st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);

@@ -21,6 +21,10 @@ bool connectionLost(unsigned errorNumber)
     case CR_NET_PACKET_TOO_LARGE:
     case ER_SERVER_SHUTDOWN:
     case ER_CONNECTION_KILLED:
+    // A server of a cluster that takes no statements now (cut off from the
+    // others, or not yet caught up): the next try starts afresh, perhaps on
+    // another server the user picks in Opties.
+    case ER_UNKNOWN_COM_ERROR:
     case DeadlineExceeded: return true;
     default: return false;
     }

@@ -33,6 +33,8 @@ inline constexpr unsigned DeadlineExceeded = 9100;
 inline constexpr unsigned WordTooLong = 9101;
 // A call made while another still waits on the same connection.
 inline constexpr unsigned ConnectionBusy = 9102;
+// TLS was required and the server does not offer it.
+inline constexpr unsigned TlsMissing = 9103;
 
 // The one place an error number is given its meaning.
 Outcome outcomeOf(unsigned errorNumber, std::string errorText);

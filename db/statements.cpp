@@ -112,31 +112,106 @@ Statement wordTableExists()
 
 Statement wordTableColumns()
 {
+    // The invisible columns of a replicated server's layout are not the table's own.
     return Statement("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA='kv' AND "
-                     "TABLE_NAME='kvls' ORDER BY ORDINAL_POSITION");
+                     "TABLE_NAME='kvls' AND EXTRA NOT LIKE '%INVISIBLE%' ORDER BY ORDINAL_POSITION");
 }
 
-Statement wordKeyColumns()
+Statement wordKeyColumns(std::string_view key)
 {
     return Statement("SELECT COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA='kv' AND "
-                     "TABLE_NAME='kvls' AND INDEX_NAME='woord' ORDER BY SEQ_IN_INDEX");
+                     "TABLE_NAME='kvls' AND INDEX_NAME=")
+        .value(key)
+        .sql(" ORDER BY SEQ_IN_INDEX");
 }
+
+namespace {
+
+// The seven columns, for statements that name them; cast wraps each.
+std::string wordColumns(const char* cast = nullptr)
+{
+    std::string list;
+    for (const char* column : WordKeyColumns) {
+        list += list.empty() ? "" : ", ";
+        list += cast ? std::string("CAST(") + column + " AS BINARY)" : column;
+    }
+    return list;
+}
+
+} // namespace
 
 Statement rebuildWordKey(bool replace)
 {
-    // One statement: the server builds the new key beside the rows, which
-    // stay as they are, and either all of it takes effect or none.
-    std::string sql = "ALTER TABLE kv.kvls ";
-    if (replace)
-        sql += "DROP KEY woord, ";
-    sql += "ADD KEY woord (";
-    bool first = true;
-    for (const char* column : WordKeyColumns) {
-        sql += first ? "" : ", ";
-        sql += column;
-        first = false;
+    return alterWordTable(false, true, replace);
+}
+
+Statement alterWordTable(bool withId, bool rebuildKey, bool replaceKey)
+{
+    // One statement: the server builds the new columns and keys beside the
+    // rows, which stay as they are, and either all of it takes effect or
+    // none. The rows are numbered in the table's order, the order they were
+    // stored in.
+    std::string sql;
+    auto add = [&sql](const std::string& part) { sql += (sql.empty() ? "ALTER TABLE kv.kvls " : ", ") + part; };
+    if (withId) {
+        add("ADD COLUMN id BIGINT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE");
+        add("ADD COLUMN dubbel BOOL NOT NULL DEFAULT 0 INVISIBLE");
+        add("ADD COLUMN exact VARBINARY(255) AS (IF(dubbel, NULL, woord)) VIRTUAL INVISIBLE");
+        add("ADD PRIMARY KEY (id)");
     }
-    return Statement(sql + ")");
+    if (rebuildKey) {
+        if (replaceKey)
+            add("DROP KEY woord");
+        add("ADD KEY woord (" + wordColumns() + ")");
+    }
+    return Statement(sql);
+}
+
+Statement markRepeatedWords()
+{
+    // Every copy stays; only the first counts for the key that refuses the
+    // same word twice.
+    return Statement("UPDATE kv.kvls k JOIN (SELECT id, ROW_NUMBER() OVER (PARTITION BY CAST(woord AS BINARY) ORDER BY id) "
+                     "AS n FROM kv.kvls WHERE woord IS NOT NULL) c ON c.id = k.id SET k.dubbel = 1 WHERE c.n > 1");
+}
+
+Statement addExactKey()
+{
+    return Statement("ALTER TABLE kv.kvls ADD UNIQUE KEY exact (exact)");
+}
+
+Statement countRepeatedWords()
+{
+    return Statement("SELECT COUNT(*) FROM kv.kvls WHERE dubbel");
+}
+
+std::vector<Statement> copyWordTable()
+{
+    std::string create = WordTableSchema;
+    create.replace(create.find("CREATE TABLE kvls"), 17, "CREATE TABLE kv.kvls_nieuw");
+    // Byte for byte, column by column: rows alike in all seven are alike
+    // whichever number they get.
+    const std::string order = wordColumns("BINARY");
+    return {
+        // A run broken off leaves the copy; the table in use is as it was.
+        Statement("DROP TABLE IF EXISTS kv.kvls_nieuw"),
+        Statement(create),
+        Statement("INSERT INTO kv.kvls_nieuw (" + wordColumns() + ", dubbel) SELECT " + wordColumns() +
+                  ", woord IS NOT NULL AND ROW_NUMBER() OVER (PARTITION BY CAST(woord AS BINARY) ORDER BY " + order +
+                  ") > 1 FROM kv.kvls ORDER BY " + order),
+        Statement("RENAME TABLE kv.kvls TO kv.kvls_oud, kv.kvls_nieuw TO kv.kvls"),
+        // Words stored in the old table meanwhile; the others are there
+        // already, which the key on "exact" sees.
+        Statement("INSERT IGNORE INTO kv.kvls (" + wordColumns() + ") SELECT " + wordColumns() +
+                  " FROM kv.kvls_oud WHERE woord IS NOT NULL"),
+        Statement("DROP TABLE kv.kvls_oud"),
+    };
+}
+
+Statement clusterSwitch()
+{
+    // MySQL and a MariaDB without Galera have no such variable.
+    return Statement("SHOW GLOBAL VARIABLES LIKE 'wsrep_on'");
 }
 
 Statement countWords()

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/statement.h"
 
@@ -53,10 +54,27 @@ Statement createWordTable();
 Statement wordTableExists();
 // The column names of kv.kvls, in order.
 Statement wordTableColumns();
-// The columns of the key "woord" on kv.kvls, in order; no rows without it.
-Statement wordKeyColumns();
+// The columns of key on kv.kvls ("woord", "exact", "PRIMARY"), in order; no
+// rows without it.
+Statement wordKeyColumns(std::string_view key = "woord");
 // The key "woord" made as WordKeyColumns says, replacing one there is.
 Statement rebuildWordKey(bool replace);
+
+// Converting an earlier table to WordTableSchema's layout.
+// One ALTER TABLE: the invisible columns and the primary key (withId), and
+// the key "woord" (rebuildKey, replacing one there is: replaceKey).
+Statement alterWordTable(bool withId, bool rebuildKey, bool replaceKey);
+// Marks every copy of a word (byte for byte) after its first as "dubbel".
+Statement markRepeatedWords();
+Statement addExactKey();
+// One row: how many words are marked "dubbel".
+Statement countRepeatedWords();
+// The rows copied into a new table of today's layout, numbered in an order
+// every server of a cluster sees alike, which then takes the table's place;
+// a word stored meanwhile comes along. In this order.
+std::vector<Statement> copyWordTable();
+// One row (name, value) on a server of a Galera cluster, none elsewhere.
+Statement clusterSwitch();
 // One row: the number of rows of kv.kvls.
 Statement countWords();
 // Every word of kv.kvls, locked against other writers until the transaction ends.

@@ -15,17 +15,39 @@ namespace kv {
 
 namespace {
 
+const char* const ClusterNodeNotReady =
+    "Deze server hoort bij een cluster en neemt nu geen opdrachten aan: hij heeft geen verbinding met de meerderheid "
+    "van de andere, of is nog niet bijgewerkt. Kies in Opties een andere server, of probeer het straks opnieuw.";
+
+// The server's reason in words for the user where one of ours says more;
+// the server's own text follows in brackets.
+std::string explainStatementError(unsigned errorNumber, const std::string& text)
+{
+    switch (errorNumber) {
+    case ER_DUP_ENTRY: return "Dat woord staat al in de woordentabel (" + text + ").";
+    case ER_LOCK_DEADLOCK:
+        return "Een ander veranderde de woordentabel op hetzelfde moment; probeer het nog eens (" + text + ").";
+    case ER_UNKNOWN_COM_ERROR: return std::string(ClusterNodeNotReady) + " (" + text + ")";
+    default: return text;
+    }
+}
+
 // Why a connection attempt failed, where the user can do something about it;
 // empty for the ordinary causes (no server, wrong password).
-std::string explainRefusal(const Connection& connection)
+std::string explainRefusal(unsigned errorNumber, const std::string& errorText, const std::string& tlsFailure = {})
 {
-    switch (connection.errorNumber()) {
+    if (!tlsFailure.empty())
+        return tlsFailure;
+    switch (errorNumber) {
+    case Connection::TlsMissing: return TlsMissingText;
+    case CR_SSL_CONNECTION_ERROR: return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText + ").";
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "
                "Kwisvinder weigert die.";
     case CR_NET_PACKET_TOO_LARGE: return "De server stuurde meer dan Kwisvinder aanneemt.";
-    case Connection::DeadlineExceeded: return connection.errorText();
+    case ER_UNKNOWN_COM_ERROR: return ClusterNodeNotReady;
+    case Connection::DeadlineExceeded: return errorText;
     default: return {};
     }
 }
@@ -37,8 +59,12 @@ constexpr unsigned long long LargeResult = 10000;
 
 WordDatabase::OpenResult WordDatabase::OpenDatabase()
 {
-    if (settings_.host.empty())
+    if (settings_.host.empty()) {
         LoadActiveConfiguration();
+    } else if (!tlsFrom_.empty()) {
+        settings_.tls = readTlsSettings(tlsFrom_);
+        tlsFrom_.clear();
+    }
     settings_.databaseName = "kv";
     openFailure_.clear();
     // Connecting and selecting the database together, not each.
@@ -48,25 +74,23 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.host = settings_.host;
     params.user = settings_.user;
     params.password = settings_.password;
+    params.tlsCa = settings_.tls.caFile;
+    params.tlsRequired = settings_.tls.required;
     params.database.clear();
     bool connectedNow = connection_.connect(params);
-    if (!connectedNow && connection_.errorNumber() == ER_ACCESS_DENIED_ERROR) {
-        // The original program sent its text as Windows-1252 bytes, and an
-        // account made then has such a password. The hive reads those bytes
-        // as text now, so the password goes out as UTF-8 first and in its old
-        // bytes only when the server turns that down.
-        if (const auto legacy = cp1252FromText(params.password); legacy && *legacy != params.password) {
+    if (!connectedNow) {
+        if (const auto legacy = passwordToRetry(connection_.errorNumber(), params.password)) {
             params.password = *legacy;
             connectedNow = connection_.connect(params);
         }
     }
     if (!connectedNow) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText(), connection_.tlsFailure());
         notSetUp_ = !registryFound();
         return OpenResult::ServerNotFound;
     }
     if (!connection_.selectDatabase(settings_.databaseName)) {
-        openFailure_ = explainRefusal(connection_);
+        openFailure_ = explainRefusal(connection_.errorNumber(), connection_.errorText(), connection_.tlsFailure());
         notSetUp_ = !registryFound();
         // Start the next attempt from scratch rather than on a half-open connection.
         connection_.close();
@@ -76,19 +100,67 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     return OpenResult::Connected;
 }
 
+std::string WordDatabase::openFailureMessage(unsigned errorNumber, const std::string& errorText)
+{
+    // The database missing, or not ours to use, after the server let us in.
+    const bool database = errorNumber == ER_BAD_DB_ERROR || errorNumber == ER_DBACCESS_DENIED_ERROR;
+    return failureMessage(database ? OpenResult::DatabaseNotOpened : OpenResult::ServerNotFound, !registryFound(),
+                          explainRefusal(errorNumber, errorText));
+}
+
+std::optional<std::string> WordDatabase::passwordToRetry(unsigned errorNumber, const std::string& password)
+{
+    // The original program sent its text as Windows-1252 bytes, and an
+    // account made then has such a password. The hive reads those bytes
+    // as text now, so the password goes out as UTF-8 first and in its old
+    // bytes only when the server turns that down.
+    if (errorNumber != ER_ACCESS_DENIED_ERROR)
+        return std::nullopt;
+    const auto legacy = cp1252FromText(password);
+    return legacy && *legacy != password ? legacy : std::nullopt;
+}
+
+ConnectParams WordDatabase::paramsForOwnConnection() const
+{
+    ConnectParams params = params_;
+    Login login = settings_;
+    // The TLS values go with the login they came with.
+    TlsSettings tls = settings_.tls;
+    if (login.host.empty())
+        ReadConfiguration(readActiveConfiguration(), login.host, login.user, login.password, &tls);
+    else if (!tlsFrom_.empty())
+        tls = readTlsSettings(tlsFrom_);
+    static_cast<Login&>(params) = login;
+    params.tlsCa = tls.caFile;
+    params.tlsRequired = tls.required;
+    params.database = "kv";
+    return params;
+}
+
 void WordDatabase::LoadActiveConfiguration()
 {
     const std::string n = readActiveConfiguration();
-    ReadConfiguration(n, settings_.host, settings_.user, settings_.password);
+    ReadConfiguration(n, settings_.host, settings_.user, settings_.password, &settings_.tls);
+    tlsFrom_.clear();
     connected_ = false;
 }
 
-void WordDatabase::setLogin(const Login& login)
+void WordDatabase::setLogin(const Login& login, const std::string& configuration)
 {
     static_cast<Login&>(settings_) = login;
+    // Never the TLS values of the configuration the user left.
+    settings_.tls = {};
+    tlsFrom_ = configuration;
 }
 
 std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
+{
+    const bool setUpNote = result != OpenResult::Connected && notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_);
+    setUpNoteGiven_ = setUpNoteGiven_ || (setUpNote && note == SetUpNote::Once);
+    return failureMessage(result, setUpNote, openFailure_);
+}
+
+std::string WordDatabase::failureMessage(OpenResult result, bool setUpNote, const std::string& why)
 {
     std::string message;
     switch (result) {
@@ -96,8 +168,7 @@ std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
     case OpenResult::ServerNotFound: message = "Kan de mySQL server niet vinden!"; break;
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
     }
-    if (notSetUp_ && (note == SetUpNote::Always || !setUpNoteGiven_)) {
-        setUpNoteGiven_ = setUpNoteGiven_ || note == SetUpNote::Once;
+    if (setUpNote) {
         message += "\nKwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
                    "niet van de computer (" +
             machineHivePath().string() +
@@ -105,8 +176,8 @@ std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)
             "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
             "Meer hierover staat in de help, onder Meldingen.";
     }
-    if (!openFailure_.empty())
-        message += "\n" + openFailure_;
+    if (!why.empty())
+        message += "\n" + why;
     return message;
 }
 
@@ -132,17 +203,19 @@ void WordList::append(std::string_view word)
 
 Outcome WordDatabase::run(const Statement& statement, Result* result)
 {
-    Outcome outcome = connection_.run(statement, result);
-    if (outcome.lost())
-        connected_ = false;
-    return outcome;
+    return settle(connection_.run(statement, result));
 }
 
 Outcome WordDatabase::run(const Statement& statement, Rows& rows)
 {
-    Outcome outcome = connection_.run(statement, rows);
+    return settle(connection_.run(statement, rows));
+}
+
+Outcome WordDatabase::settle(Outcome outcome)
+{
     if (outcome.lost())
         connected_ = false;
+    outcome.errorText = explainStatementError(outcome.errorNumber, outcome.errorText);
     return outcome;
 }
 
@@ -195,6 +268,11 @@ Outcome WordDatabase::addWord(std::string_view word, std::string_view length)
     // it: one deadline for the whole add.
     const Connection::Operation operation(connection_, params_.deadline);
     Outcome outcome = run(insertStatement(word, length));
+    // A cluster refuses the one of two statements that met on two servers at
+    // the same moment, undone as a whole; as its message asks, it goes once
+    // more (and meets the other's word, if that was the same).
+    if (outcome.errorNumber == ER_LOCK_DEADLOCK)
+        outcome = run(insertStatement(word, length));
     if (outcome.ok()) {
         // The word is in kvls whatever becomes of this: a failure leaves it
         // out of the other table only, and is not the add's to report.

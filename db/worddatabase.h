@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,8 +67,10 @@ public:
 
     const ConnectionSettings& settings() const { return settings_; }
     // Host, user and password for the next connection attempt (the options
-    // dialog's OK); an open connection stays as it is.
-    void setLogin(const Login& login);
+    // dialog's OK); an open connection stays as it is. The TLS values go with
+    // them from the hive's configuration number configuration (none when
+    // empty), read at that attempt.
+    void setLogin(const Login& login, const std::string& configuration = {});
 
     // Whether the message of a failure on a machine where Kwisvinder was
     // never set up says so: every time (a message line), or only the first
@@ -76,6 +79,20 @@ public:
     // The message for a failed OpenDatabase: the fixed first line, then why,
     // where the cause is one the user can act on.
     std::string openFailureMessage(OpenResult result, SetUpNote note = SetUpNote::Once);
+    // The same for an attempt that failed with this error of the client
+    // library or the server, on a connection of another's: a message line,
+    // which says every time that the computer was never set up.
+    static std::string openFailureMessage(unsigned errorNumber, const std::string& errorText);
+
+    // Where and how a connection of another's own reaches the same word
+    // table: the login of the next attempt (read from the active
+    // configuration when none is set; raises RegistryError when the hive
+    // cannot be read), the database and this database's limits.
+    ConnectParams paramsForOwnConnection() const;
+    // The password to try once more after a login refused with errorNumber:
+    // the Windows-1252 bytes of one typed in the original program; none
+    // when there is no other to try.
+    static std::optional<std::string> passwordToRetry(unsigned errorNumber, const std::string& password);
 
     // Sends the search statement for pattern (a LIKE pattern as built by
     // searchPattern; it is escaped here) and puts the words found into words,
@@ -105,10 +122,16 @@ public:
     void setWaitHook(std::function<void()> hook) { connection_.setWaitHook(std::move(hook)); }
 
 private:
+    // What run's callers get: the connection marked not connected when lost,
+    // the server's reason in the user's words where ours say more.
+    Outcome settle(Outcome outcome);
+
+    static std::string failureMessage(OpenResult result, bool setUpNote, const std::string& why);
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
-    ConnectionSettings settings_; // host, user, password, databaseName
+    ConnectionSettings settings_; // host, user, password, databaseName, TLS
+    std::string tlsFrom_; // the configuration whose TLS values the next attempt reads; empty: none
     bool connected_ = false;
     ConnectParams params_;
     Connection connection_;

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
 
 namespace kv {
 
@@ -34,5 +38,15 @@ struct Hit {
     // False for a name or abbreviation the clue found that kvls does not hold.
     bool inWordTable = true;
 };
+
+// A word as the list shows it: in capitals.
+inline QString shownWord(std::string_view word)
+{
+    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).toUpper();
+}
+
+// Keeps the first hit of each word as shown: the word table holds a word once
+// per spelling (wan, Wan, WAN), which the list would show as the same row.
+void keepFirstOfEachShownWord(std::vector<Hit>& hits);
 
 } // namespace kv

@@ -31,21 +31,55 @@ std::unordered_map<std::string, std::string> readMeanings(Result& rows)
     return found;
 }
 
-Meanings::Meanings(WordDatabase& database)
-    : database_(database)
-{ }
+std::optional<Statement> MeaningCache::ask(const std::vector<std::string_view>& words)
+{
+    asked_.clear();
+    if (missing_)
+        return std::nullopt;
+    std::vector<std::string_view> asked;
+    std::unordered_set<std::string> seen;
+    for (std::string_view w : words) {
+        std::string k = meaningKey(w);
+        if (w.empty() || cache_.count(k) || !seen.insert(k).second)
+            continue;
+        asked.push_back(w);
+        asked_.push_back(std::move(k));
+    }
+    if (asked.empty())
+        return std::nullopt;
+    return firstMeaningsStatement(asked);
+}
 
-void Meanings::forget()
+void MeaningCache::take(const Outcome& outcome, Result& rows)
+{
+    if (outcome.status == Outcome::Status::TableMissing)
+        missing_ = true;
+    if (outcome.ok()) {
+        const std::unordered_map<std::string, std::string> found = readMeanings(rows);
+        for (const std::string& k : asked_) {
+            auto it = found.find(k);
+            cache_[k] = it == found.end() ? std::string() : it->second;
+        }
+    }
+    asked_.clear();
+}
+
+void MeaningCache::forget()
 {
     cache_.clear();
+    asked_.clear();
     missing_ = false;
 }
 
-std::optional<std::string> Meanings::known(std::string_view word) const
+std::optional<std::string> MeaningCache::known(std::string_view word) const
 {
     const auto it = cache_.find(meaningKey(word));
     return it == cache_.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
+
+Meanings::Meanings(WordDatabase& database)
+    : database_(database)
+{ }
 
 std::string Meanings::meaningOf(std::string_view word)
 {
@@ -57,32 +91,14 @@ std::string Meanings::meaningOf(std::string_view word)
 
 Outcome Meanings::prefetch(const std::vector<std::string_view>& words)
 {
-    if (missing_ || !database_.isConnected())
+    if (!database_.isConnected())
         return {};
-    std::vector<std::string> wanted;
-    std::vector<std::string_view> asked;
-    std::unordered_set<std::string> seen;
-    for (std::string_view w : words) {
-        std::string k = meaningKey(w);
-        if (w.empty() || cache_.count(k) || !seen.insert(k).second)
-            continue;
-        asked.push_back(w);
-        wanted.push_back(std::move(k));
-    }
-    if (wanted.empty())
+    const std::optional<Statement> statement = cache_.ask(words);
+    if (!statement)
         return {};
     Result result;
-    const Outcome outcome = database_.run(firstMeaningsStatement(asked), &result);
-    if (outcome.status == Outcome::Status::TableMissing)
-        missing_ = true;
-    if (!outcome.ok())
-        return outcome;
-    // Every word asked for is now known, with or without a meaning.
-    const std::unordered_map<std::string, std::string> found = readMeanings(result);
-    for (const std::string& k : wanted) {
-        auto it = found.find(k);
-        cache_[k] = it == found.end() ? std::string() : it->second;
-    }
+    const Outcome outcome = database_.run(*statement, &result);
+    cache_.take(outcome, result);
     return outcome;
 }
 

@@ -88,10 +88,9 @@ WordPattern parseWordPattern(const QString& text)
             like += trimmed.at(++i);
         } else {
             p.ok = false;
-            const QString shown = c.isSpace() ? QStringLiteral("spatie") : QStringLiteral("'%1'").arg(c);
             p.error = QStringLiteral("Het patroon mag alleen letters, ? of . (één letter) en * (een reeks "
                                      "letters) bevatten, geen %1.")
-                          .arg(shown);
+                          .arg(shownCharacter(trimmed, i));
             return p;
         }
     }
@@ -127,6 +126,15 @@ std::string likePrefix(const QString& token)
         out += c;
     }
     return out;
+}
+
+QString shownCharacter(const QString& text, qsizetype at)
+{
+    const QChar c = text.at(at);
+    if (c.isSpace())
+        return QStringLiteral("spatie");
+    const bool pair = c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    return QStringLiteral("'%1'").arg(text.mid(at, pair ? 2 : 1));
 }
 
 QString shortened(const QString& text, int max)

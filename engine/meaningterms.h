@@ -29,6 +29,9 @@ struct WordPattern {
 };
 WordPattern parseWordPattern(const QString& text);
 
+// The longest clue searched, in characters: more is refused, not cut.
+inline constexpr int LongestClue = 200;
+
 // The "Omschrijving" field: either "Engels/Frans/Duits voor X" (language is
 // "eng", "fra" or "deu" and word is X, lower case) or plain clue words.
 struct Clue {
@@ -42,6 +45,10 @@ Clue parseClue(const QString& text);
 // A token made safe for "token LIKE '<here>%'" after SQL escaping: "\", "%"
 // and "_" stand for themselves.
 std::string likePrefix(const QString& token);
+
+// The character of text at index at as an error names it: "spatie", or in
+// quotes, whole even when it lies outside the BMP (an emoji is one character).
+QString shownCharacter(const QString& text, qsizetype at);
 
 // Text cut to at most max characters on a word boundary where one is near,
 // with "…" when something was cut; line breaks become blanks.

@@ -11,8 +11,11 @@ namespace kv {
 //   betekenis        one line of a word's meaning, numbered per word
 //   betekenis_woord  every search word (searchTokens) of each meaning line
 //   vertaling        a word's translations, per language ("eng", "spa", ...)
+// Each has a primary key of its own, "id", as a replicated server (Galera)
+// wants of every table; invisible, so a row is still its three values.
 inline constexpr const char* MeaningTableSchemas[] = {
     "CREATE TABLE IF NOT EXISTS betekenis ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY, "
     "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
     "nr SMALLINT UNSIGNED NOT NULL, "
     "tekst VARCHAR(1000) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
@@ -20,12 +23,14 @@ inline constexpr const char* MeaningTableSchemas[] = {
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
     // The key holds every column: a clue word is one range read of the index.
     "CREATE TABLE IF NOT EXISTS betekenis_woord ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY, "
     "token VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
     "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
     "nr SMALLINT UNSIGNED NOT NULL, "
     "KEY token (token, woord, nr)"
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
     "CREATE TABLE IF NOT EXISTS vertaling ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY, "
     "woord VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
     "taal CHAR(3) CHARACTER SET ascii NOT NULL, "
     "vertaling VARCHAR(100) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "

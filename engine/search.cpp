@@ -9,6 +9,12 @@
 
 namespace kv {
 
+void keepFirstOfEachShownWord(std::vector<Hit>& hits)
+{
+    std::unordered_set<QString> shown;
+    std::erase_if(hits, [&shown](const Hit& hit) { return !shown.insert(shownWord(hit.word)).second; });
+}
+
 Search::Search(const Query& query)
 {
     words_.ijOneBox = query.ijOneBox;
@@ -19,6 +25,10 @@ Search::Search(const Query& query)
     const Clue clue = parseClue(query.clue);
     if (!words_.pattern.ok || !words_.letters.ok) {
         stop(!words_.pattern.ok ? words_.pattern.error : words_.letters.error);
+        return;
+    }
+    if (const auto typed = query.clue.toUcs4().size(); typed > LongestClue) {
+        stop(QStringLiteral("De omschrijving is te lang: hoogstens %1 tekens, deze telt er %2.").arg(LongestClue).arg(typed));
         return;
     }
     if (!words_.any() && clue.empty()) {
@@ -89,6 +99,7 @@ void Search::afterClue()
         return finish();
     }
     result_.hits = clue_->takeHits();
+    keepFirstOfEachShownWord(result_.hits);
     result_.clueHits = static_cast<std::size_t>(
         std::count_if(result_.hits.begin(), result_.hits.end(), [](const Hit& hit) { return hit.group == Hit::Group::Clue; }));
     enterMeanings(0, MeaningBatch);
@@ -116,6 +127,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         if (!outcome.ok())
             return fail(outcome);
         result_.hits = readFoundWords(rows);
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
 
     case Step::MainStatement: {
@@ -127,6 +139,7 @@ void Search::take(const Outcome& outcome, Result& rows)
         result_.hits.resize(words.size());
         for (std::size_t i = 0; i < words.size(); ++i)
             result_.hits[i].word = std::string(words.at(i));
+        keepFirstOfEachShownWord(result_.hits);
         return enterMeanings(0, MeaningBatch);
     }
 
@@ -160,6 +173,11 @@ SearchEngine::SearchEngine(WordDatabase& database)
     : database_(database)
     , meanings_(database)
 { }
+
+ConnectParams SearchEngine::paramsForOwnConnection() const
+{
+    return database_.paramsForOwnConnection();
+}
 
 bool SearchEngine::busy() const
 {

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "db/connection.h"
 #include "db/outcome.h"
 #include "db/statement.h"
 #include "engine/cluematch.h"
@@ -108,6 +109,9 @@ public:
 
     // The meanings of words listed later (rows scrolled into view).
     Meanings& meanings() { return meanings_; }
+    // Where a connection of another's own finds the same word table (see
+    // WordDatabase::paramsForOwnConnection).
+    ConnectParams paramsForOwnConnection() const;
     // How common each word is (commonness(), 0..5), -1 for a word the search
     // table does not hold; all -1 when it cannot be read.
     std::vector<int> commonnessOf(const std::vector<std::string>& words);

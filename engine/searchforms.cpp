@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "db/schema.h"
+#include "engine/meaningterms.h"
+
 namespace kv {
 
 namespace {
@@ -100,23 +103,14 @@ SearchForms searchFormsOf(const QString& word)
     return f;
 }
 
-namespace {
-
-QString notAllowed(QChar c, const QString& what)
-{
-    const QString shown = c.isSpace() ? QStringLiteral("spatie") : QStringLiteral("'%1'").arg(c);
-    return what.arg(shown);
-}
-
-} // namespace
-
 SearchPattern parseSearchPattern(const QString& text, bool ijOneBox)
 {
     SearchPattern p;
     const QString folded = foldedForm(text.trimmed());
     p.empty = folded.isEmpty();
     QString like;
-    for (QChar c : folded) {
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
         if (c == u'?' || c == u'.') {
             like += u'_';
         } else if (c == u'*') {
@@ -126,9 +120,9 @@ SearchPattern parseSearchPattern(const QString& text, bool ijOneBox)
             like += c;
         } else {
             p.ok = false;
-            p.error = notAllowed(c,
-                                 QStringLiteral("Het patroon mag alleen letters, ? of . (één letter) en * (een reeks "
-                                                "letters) bevatten, geen %1."));
+            p.error = QStringLiteral("Het patroon mag alleen letters, ? of . (één letter) en * (een reeks "
+                                     "letters) bevatten, geen %1.")
+                          .arg(shownCharacter(folded, i));
             return p;
         }
     }
@@ -140,6 +134,14 @@ SearchPattern parseSearchPattern(const QString& text, bool ijOneBox)
     p.exactLength = !like.contains(u'%');
     p.knownStart = !like.isEmpty() && like.front() != u'_' && like.front() != u'%';
     p.knownEnd = !like.isEmpty() && like.back() != u'_' && like.back() != u'%';
+    // Such a pattern finds nothing; say why rather than "no words found".
+    if (p.length > LongestWord) {
+        p.ok = false;
+        p.error = QStringLiteral("Een woord heeft hoogstens %1 %2; dit patroon telt er %3.")
+                      .arg(LongestWord)
+                      .arg(ijOneBox ? QStringLiteral("vakjes") : QStringLiteral("letters"))
+                      .arg(p.length);
+    }
     return p;
 }
 
@@ -148,7 +150,8 @@ LetterSet parseLetters(const QString& text)
     LetterSet s;
     const QString folded = foldedForm(text);
     QString known;
-    for (QChar c : folded) {
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const QChar c = folded.at(i);
         if (c.isSpace())
             continue;
         if (c == u'?' || c == u'.') {
@@ -157,14 +160,19 @@ LetterSet parseLetters(const QString& text)
             known += c;
         } else {
             s.ok = false;
-            s.error = notAllowed(c,
-                                 QStringLiteral("Bij Letters horen alleen letters en ? (een letter die je nog niet "
-                                                "weet), geen %1."));
+            s.error = QStringLiteral("Bij Letters horen alleen letters en ? (een letter die u nog niet "
+                                     "weet), geen %1.")
+                          .arg(shownCharacter(folded, i));
             return s;
         }
     }
     s.key = sortedLetters(known);
     s.empty = s.key.isEmpty() && s.unknown == 0;
+    if (s.length() > LongestWord) {
+        s.ok = false;
+        s.error =
+            QStringLiteral("Een woord heeft hoogstens %1 letters; bij Letters staan er %2.").arg(LongestWord).arg(s.length());
+    }
     return s;
 }
 

@@ -210,9 +210,9 @@ void ToptiesForm::configComboBoxExit()
 
 void ToptiesForm::okButtonClick()
 {
-    database_.setLogin({text(ui_->hostEditBox), text(ui_->userEditBox), text(ui_->passwordEditBox)});
-
     const std::string n = std::to_string(selectedIndex + 1);
+    database_.setLogin({text(ui_->hostEditBox), text(ui_->userEditBox), text(ui_->passwordEditBox)}, n);
+
     writeActiveConfiguration(n, ui_->configComboBox->itemText(selectedIndex).toStdString());
     writeConfiguration(n, text(ui_->hostEditBox), text(ui_->userEditBox), text(ui_->passwordEditBox));
 

@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/uitgebreidzoeken.h"
 
+#include <array>
+#include <utility>
+
 #include <QAbstractTableModel>
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeView>
 
 #include "db/configuration.h"
+#include "db/schema.h"
 #include "engine/search.h"
+#include "engine/searchdriver.h"
 #include "platform/controls.h"
+#include "platform/messagebox.h"
 #include "platform/registry.h"
 #include "platform/windowplacement.h"
 #include "ui_uitgebreidzoeken.h"
@@ -33,7 +42,7 @@ public:
     enum Column { WordColumn, MeaningColumn, CommonColumn };
 
     // setApart: the pattern's words after a clue's hits are shown in grey.
-    void setHits(std::vector<Hit>&& hits, bool setApart)
+    void setHits(std::vector<Hit>&& hits, bool setApart = false)
     {
         beginResetModel();
         rows_ = std::move(hits);
@@ -85,7 +94,7 @@ public:
             return QColor(Qt::gray);
         if (index.column() == WordColumn) {
             if (role == Qt::DisplayRole)
-                return QString::fromStdString(hit.word).toUpper();
+                return shownWord(hit.word);
             if (role == Qt::ToolTipRole && patternOnly)
                 return QStringLiteral("Past bij het patroon, niet bij de omschrijving");
             if (role == Qt::ToolTipRole && !hit.inWordTable)
@@ -107,6 +116,7 @@ public:
         }
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole) {
             const QString meaning = QString::fromStdString(hit.meaning);
+            // The list shows the start; the tool tip all of it (Qt wraps a long one).
             return role == Qt::ToolTipRole ? meaning : shortened(meaning, ShownMeaningLength);
         }
         return {};
@@ -119,21 +129,39 @@ public:
         return QString::fromUtf8(names[std::clamp(level, 0, 5)]);
     }
 
-private:
-    // Five small blocks, level of them filled.
-    static QPixmap bar(int level)
+    // The bar's blocks as tall as about half a line of font, drawn for the
+    // screen's pixel ratio: fixed pixels are cut or blurred at a high DPI.
+    void fitBar(const QFontMetrics& metrics, qreal pixelRatio)
     {
-        static QPixmap bars[6];
-        QPixmap& p = bars[std::clamp(level, 0, 5)];
+        blockHeight_ = std::max(8, metrics.height() / 2);
+        pixelRatio_ = pixelRatio;
+        for (QPixmap& p : bars_)
+            p = QPixmap();
+        if (rowCount() > 0)
+            emit dataChanged(index(0, CommonColumn), index(rowCount() - 1, CommonColumn), {Qt::DecorationRole});
+    }
+    // The bar's width in device-independent pixels.
+    int barWidth() const { return 5 * blockPitch() - blockGap(); }
+
+private:
+    int blockGap() const { return std::max(2, blockHeight_ / 4); }
+    int blockPitch() const { return blockHeight_ / 2 + blockGap(); }
+
+    // Five small blocks, level of them filled.
+    QPixmap bar(int level) const
+    {
+        QPixmap& p = bars_[static_cast<std::size_t>(std::clamp(level, 0, 5))];
         if (p.isNull()) {
-            p = QPixmap(5 * 6, 10);
+            const QSize size(barWidth(), blockHeight_ + 2);
+            p = QPixmap(size * pixelRatio_);
+            p.setDevicePixelRatio(pixelRatio_);
             p.fill(Qt::transparent);
             QPainter painter(&p);
             for (int i = 0; i < 5; ++i) {
-                const QRect block(i * 6, 1, 4, 8);
+                const QRectF block(i * blockPitch() + 0.5, 1.5, blockHeight_ / 2 - 1, blockHeight_ - 1);
                 painter.setPen(QColor(90, 90, 90));
                 painter.setBrush(i < level ? QColor(40, 120, 40) : QColor(Qt::transparent));
-                painter.drawRect(block.adjusted(0, 0, -1, -1));
+                painter.drawRect(block);
             }
         }
         return p;
@@ -141,6 +169,9 @@ private:
 
     std::vector<Hit> rows_;
     bool setApart_ = false;
+    int blockHeight_ = 8;
+    qreal pixelRatio_ = 1.0;
+    mutable std::array<QPixmap, 6> bars_;
 };
 
 namespace {
@@ -149,6 +180,16 @@ QString wordsText(std::size_t n)
 {
     return n == 1 ? QStringLiteral("1 woord")
                   : QStringLiteral("%1 woorden").arg(QLocale(QLocale::Dutch).toString(static_cast<qulonglong>(n)));
+}
+
+// A screen reader takes a plain top-level widget for a "filler"; this one is
+// a window of its own, named by its title.
+QAccessibleInterface* accessibleWindow(const QString& key, QObject* object)
+{
+    if (key != QLatin1String(TUitgebreidZoeken::staticMetaObject.className()))
+        return nullptr;
+    auto* window = qobject_cast<TUitgebreidZoeken*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
 }
 
 QString countText(std::size_t n)
@@ -207,29 +248,42 @@ TUitgebreidZoeken::TUitgebreidZoeken(SearchEngine& engine, std::function<QRect()
 {
     ui_->setupUi(this);
     setFont(windowFont());
+    static const bool announced = (QAccessible::installFactory(accessibleWindow), true);
+    Q_UNUSED(announced);
+    setAccessibleName(windowTitle());
+    // As the user last left it, within the screen.
+    if (const std::optional<QSize> kept = KeptChoices::readSize(SearchWindowSizeValue)) {
+        const QScreen* shownOn = screen();
+        resize(shownOn ? kept->boundedTo(shownOn->availableGeometry().size()) : *kept);
+    }
     if (anchor)
-        new WindowPlacement(this, std::move(anchor));
+        new WindowPlacement(this, std::move(anchor), QSize(), WindowPlacement::Where::Beside);
     model_ = new ResultsModel(this);
     ui_->Resultaten->setModel(model_);
     ui_->Resultaten->header()->setStretchLastSection(false);
     ui_->Resultaten->header()->setSectionResizeMode(ResultsModel::MeaningColumn, QHeaderView::Stretch);
-    ui_->Resultaten->setColumnWidth(ResultsModel::WordColumn, 110);
-    ui_->Resultaten->setColumnWidth(ResultsModel::CommonColumn, 70);
+    fitColumns();
 
-    // The switch as the user left it; a hive that cannot be read leaves it off.
-    try {
-        ui_->IJEenVakje->setChecked(readIjOneBox());
-    } catch (const RegistryError&) {
-    }
+    driver_ = new SearchDriver([&engine] { return engine.paramsForOwnConnection(); }, this);
+    driver_->onFinished([this](SearchResult&& result) { inLine([&] { showResult(std::move(result)); }); });
+    // Rows scrolled into view meanwhile are asked for next.
+    driver_->onMeanings([this] { lookUpShownMeanings(); });
+
+    // The switches as the user left them; a hive that cannot be read leaves them off.
+    ui_->IJEenVakje->setChecked(KeptChoices::readSwitch(IjOneBoxValue));
+    ui_->AlleenGangbaar->setChecked(KeptChoices::readSwitch(CommonOnlyValue));
     connect(ui_->IJEenVakje, &QCheckBox::toggled, this, [this](bool on) {
-        // Not remembered when the hive cannot be written; the search goes on.
-        try {
-            writeIjOneBox(on);
-        } catch (const RegistryError&) {
-        }
-        search();
+        inLine([this, on] {
+            keep(IjOneBoxValue, on);
+            searchNow();
+        });
     });
-    connect(ui_->AlleenGangbaar, &QCheckBox::toggled, this, [this] { search(); });
+    connect(ui_->AlleenGangbaar, &QCheckBox::toggled, this, [this](bool on) {
+        inLine([this, on] {
+            keep(CommonOnlyValue, on);
+            searchNow();
+        });
+    });
 
     typingPause_ = new QTimer(this);
     typingPause_->setSingleShot(true);
@@ -240,9 +294,7 @@ TUitgebreidZoeken::TUitgebreidZoeken(SearchEngine& engine, std::function<QRect()
         // Enter searches at once and goes to the list; Down goes there too.
         connect(field, &QLineEdit::returnPressed, this, [this] {
             typingPause_->stop();
-            search();
-            if (model_->rowCount() > 0)
-                ui_->Resultaten->setFocus(Qt::OtherFocusReason);
+            inLine([this] { searchNow(true); });
         });
         field->installEventFilter(this);
     }
@@ -269,6 +321,48 @@ bool TUitgebreidZoeken::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TUitgebreidZoeken::fitColumns()
+{
+    // From the font and the screen, not fixed pixels: at a high DPI a longest
+    // word, the header and all five blocks of the bar still fit.
+    QTreeView* view = ui_->Resultaten;
+    const QFontMetrics metrics(view->font());
+    model_->fitBar(metrics, view->devicePixelRatioF());
+    const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 4;
+    QHeaderView* header = view->header();
+    view->setColumnWidth(ResultsModel::WordColumn,
+                         std::max(header->sectionSizeHint(ResultsModel::WordColumn),
+                                  metrics.horizontalAdvance(QString(LongestWord, u'W')) + margins));
+    view->setColumnWidth(ResultsModel::CommonColumn,
+                         std::max(header->sectionSizeHint(ResultsModel::CommonColumn), model_->barWidth() + margins));
+}
+
+void TUitgebreidZoeken::changeEvent(QEvent* event)
+{
+    // The first change comes from the constructor, before there is a list.
+    if (event->type() == QEvent::FontChange && model_)
+        fitColumns();
+    QWidget::changeEvent(event);
+}
+
+void TUitgebreidZoeken::keep(std::string_view name, bool on)
+{
+    // Not kept when the hive cannot be written; the search goes on.
+    const QString failed = kept_.writeSwitch(name, on);
+    if (!failed.isEmpty())
+        notice_ = failed;
+}
+
+void TUitgebreidZoeken::hideEvent(QHideEvent* event)
+{
+    // Closing is the moment the user has settled on a size; a failure here
+    // has no line left to be shown in.
+    if (!event->spontaneous())
+        if (const QString failed = kept_.writeSize(SearchWindowSizeValue, size()); !failed.isEmpty())
+            notice_ = failed;
+    QWidget::hideEvent(event);
+}
+
 void TUitgebreidZoeken::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
@@ -277,27 +371,51 @@ void TUitgebreidZoeken::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
 }
 
+template <typename Handler> void TUitgebreidZoeken::inLine(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        model_->setHits({});
+        ui_->Uitkomst->setText(MessageBox::errorText(QString::fromUtf8(error.what())));
+    }
+}
+
 void TUitgebreidZoeken::search()
 {
-    // The main window's search may be waiting on the same connection (its
-    // wait lets timers run): try again after the next pause.
-    if (engine_.busy()) {
-        typingPause_->start();
-        return;
-    }
+    inLine([this] { searchNow(); });
+}
+
+void TUitgebreidZoeken::searchNow(bool thenList)
+{
+    listWhenFound_ = thenList;
     Query query;
     query.pattern = ui_->Patroon->text();
     query.clue = ui_->Omschrijving->text();
     query.letters = ui_->Letters->text();
     query.ijOneBox = ui_->IJEenVakje->isChecked();
     query.commonOnly = ui_->AlleenGangbaar->isChecked();
-    SearchResult result = engine_.search(query);
-    ui_->Uitkomst->setText(resultLine(result));
+    driver_->start(query);
+}
+
+void TUitgebreidZoeken::showResult(SearchResult&& result)
+{
+    QString line = resultLine(result);
+    if (!notice_.isEmpty())
+        line += QLatin1Char('\n') + std::exchange(notice_, QString());
+    ui_->Uitkomst->setText(line);
     model_->setHits(std::move(result.hits), result.clue);
     meaningsDue_->start(0);
+    if (std::exchange(listWhenFound_, false) && model_->rowCount() > 0)
+        ui_->Resultaten->setFocus(Qt::OtherFocusReason);
 }
 
 void TUitgebreidZoeken::lookUpShownMeanings()
+{
+    inLine([this] { lookUpShownMeaningsNow(); });
+}
+
+void TUitgebreidZoeken::lookUpShownMeaningsNow()
 {
     QTreeView* view = ui_->Resultaten;
     if (model_->rowCount() == 0)
@@ -309,19 +427,17 @@ void TUitgebreidZoeken::lookUpShownMeanings()
     const std::vector<int> rows = model_->withoutMeaning(first, std::max(last + 1, first + static_cast<int>(MeaningBatch)));
     if (rows.empty())
         return;
+    const MeaningCache& meanings = driver_->meanings();
     std::vector<std::string_view> words;
-    for (int row : rows)
-        words.push_back(model_->wordAt(row));
-    Meanings& meanings = engine_.meanings();
-    // Refused while another statement waits on the connection: asked again
-    // after a pause, the rows meanwhile without a meaning, not marked as having none.
-    if (meanings.prefetch(words).status == Outcome::Status::Busy) {
-        meaningsDue_->start(TypingPauseMs);
-        return;
-    }
-    for (int row : rows)
+    for (int row : rows) {
         if (auto meaning = meanings.known(model_->wordAt(row)))
             model_->setMeaning(row, std::move(*meaning));
+        else
+            words.push_back(model_->wordAt(row));
+    }
+    // Refused while a search or look-up waits: asked again when it ends.
+    if (!words.empty())
+        driver_->lookUpMeanings(words);
 }
 
 } // namespace kv

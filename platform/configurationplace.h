@@ -18,11 +18,19 @@ inline constexpr int ConfigurationCount = 5;
 inline constexpr std::string_view ActiveConfigurationValue = "Configuratie";
 inline constexpr std::string_view ConfigurationNamePrefix = "Naam";
 inline constexpr std::string_view IjOneBoxValue = "IJEenVakje";
+// The extended search's other choices kept beside it: the switch "Alleen
+// gangbare woorden" and the window's size ("breedtexhoogte").
+inline constexpr std::string_view CommonOnlyValue = "AlleenGangbaar";
+inline constexpr std::string_view SearchWindowSizeValue = "UitgebreidZoekenGrootte";
 
 // Values of each configuration's subkey.
 inline constexpr std::string_view HostValue = "Host";
 inline constexpr std::string_view UserValue = "User";
 inline constexpr std::string_view PasswordValue = "Password";
+// Our own, for a server reached over the network: a CA file its certificate
+// and name are checked by, and "1" to refuse a server without TLS.
+inline constexpr std::string_view CaFileValue = "CABestand";
+inline constexpr std::string_view TlsRequiredValue = "TLSVerplicht";
 
 // Configuration n's subkey: ConfigurationKey + "\" + n.
 inline std::string configurationSubkey(std::string_view n)

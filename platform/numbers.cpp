@@ -116,4 +116,16 @@ int lenientToInt(std::string_view text)
     return r.complete ? r.value : r.partial;
 }
 
+std::string grouped(unsigned long long n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
 } // namespace kv

@@ -26,4 +26,7 @@ int strictToInt(std::string_view text);
 // without the sign, and 0 when no digit was read ("" -> 0, "abc" -> 0, "7x" -> 7).
 int lenientToInt(std::string_view text);
 
+// A count as a Dutch reader writes it, in groups of three: 181082 -> "181.082".
+std::string grouped(unsigned long long n);
+
 } // namespace kv

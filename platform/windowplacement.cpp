@@ -19,13 +19,56 @@ constexpr qint64 SettleMilliseconds = 2000;
 // Corrections at most, should the window system keep placing it elsewhere.
 constexpr int MaxCorrections = 3;
 
+// rect moved the least that puts it inside available, its top left first
+// when it is larger.
+QRect keptWithin(QRect rect, const QRect& available)
+{
+    rect.moveLeft(std::max(available.left(), std::min(rect.left(), available.right() + 1 - rect.width())));
+    rect.moveTop(std::max(available.top(), std::min(rect.top(), available.bottom() + 1 - rect.height())));
+    return rect;
+}
+
 } // namespace
 
-WindowPlacement::WindowPlacement(QWidget* window, Anchor anchor, QSize outer)
+QRect WindowPlacement::besidePlace(const QRect& anchor, QSize outer, const QRect& available, QSize smallest)
+{
+    smallest = smallest.isValid() ? smallest.boundedTo(outer) : outer;
+    // The room on each side, taken when the window can be made that small.
+    const auto fitted = [](int side, int room, int least) { return room >= least ? std::min(side, room) : side; };
+    const int rightRoom = available.right() - anchor.right();
+    const int leftRoom = anchor.left() - available.left();
+    const int belowRoom = available.bottom() - anchor.bottom();
+    const int aboveRoom = anchor.top() - available.top();
+    const QSize right(fitted(outer.width(), rightRoom, smallest.width()), outer.height());
+    const QSize left(fitted(outer.width(), leftRoom, smallest.width()), outer.height());
+    const QSize below(outer.width(), fitted(outer.height(), belowRoom, smallest.height()));
+    const QSize above(outer.width(), fitted(outer.height(), aboveRoom, smallest.height()));
+    const QRect candidates[] = {
+        QRect(QPoint(anchor.right() + 1, anchor.top()), right),
+        QRect(QPoint(anchor.left() - left.width(), anchor.top()), left),
+        QRect(QPoint(anchor.left(), anchor.bottom() + 1), below),
+        QRect(QPoint(anchor.left(), anchor.top() - above.height()), above),
+    };
+    QRect best;
+    qint64 bestCover = -1;
+    for (const QRect& candidate : candidates) {
+        const QRect kept = keptWithin(candidate, available);
+        const QRect covered = kept.intersected(anchor);
+        const qint64 cover = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
+        if (bestCover < 0 || cover < bestCover) {
+            best = kept;
+            bestCover = cover;
+        }
+    }
+    return best;
+}
+
+WindowPlacement::WindowPlacement(QWidget* window, Anchor anchor, QSize outer, Where where)
     : QObject(window)
     , window_(window)
     , anchor_(std::move(anchor))
     , outer_(outer)
+    , where_(where)
 {
     window_->installEventFilter(this);
 }
@@ -85,8 +128,16 @@ void WindowPlacement::place()
     intended_.moveCenter(anchor.center());
     if (QScreen* screen = window_->screen()) {
         const QRect available = screen->availableGeometry();
-        intended_.moveLeft(std::max(available.left(), std::min(intended_.left(), available.right() + 1 - intended_.width())));
-        intended_.moveTop(std::max(available.top(), std::min(intended_.top(), available.bottom() + 1 - intended_.height())));
+        if (where_ == Where::Beside) {
+            intended_ = besidePlace(anchor, intended_.size(), available, window_->minimumSizeHint().grownBy(frame));
+            // Made smaller to fit beside the anchor.
+            if (intended_.size() != placedSize_.grownBy(frame)) {
+                window_->resize(intended_.size().shrunkBy(frame));
+                placedSize_ = window_->size();
+            }
+        } else {
+            intended_ = keptWithin(intended_, available);
+        }
     }
     // A window's position is that of its frame, once the window system has
     // drawn one; before that, a move places the client area.

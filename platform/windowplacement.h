@@ -14,8 +14,8 @@ class QWidget;
 namespace kv {
 
 // Places a window the first time it is shown: its outer rectangle, the
-// frame the window system draws included, is centred on an anchor and kept
-// on the screen, and, when an outer size is given, has that size.
+// frame the window system draws included, is centred on an anchor (or put
+// beside it) and kept on the screen, and, when an outer size is given, has that size.
 //
 // The frame is known only once the window system has taken the window in,
 // after it has been placed; until then the frame of a window already on the
@@ -28,9 +28,19 @@ class WindowPlacement : public QObject {
 public:
     using Anchor = std::function<QRect()>;
 
+    // Centred on the anchor, or beside it (a window to work in alongside
+    // another, which must stay in view).
+    enum class Where { Centred, Beside };
+
     // Becomes a child of window and watches it. outer: the outer size, or an
     // invalid size to keep the window's own size.
-    WindowPlacement(QWidget* window, Anchor anchor, QSize outer = QSize());
+    WindowPlacement(QWidget* window, Anchor anchor, QSize outer = QSize(), Where where = Where::Centred);
+
+    // The outer rectangle of size outer beside anchor within available: to
+    // its right, else left, below or above, where it fits whole; where it
+    // fits nowhere, narrowed (or lowered) to the room beside the anchor as
+    // far as smallest allows, kept on the screen where it covers least.
+    static QRect besidePlace(const QRect& anchor, QSize outer, const QRect& available, QSize smallest = QSize());
 
     // The available area of the screen the window is on.
     static Anchor screenOf(QWidget* window);
@@ -51,6 +61,7 @@ private:
     QWidget* window_;
     Anchor anchor_;
     QSize outer_;
+    Where where_;
     bool placed_ = false;
     bool settling_ = false;
     int corrections_ = 0;

@@ -9,6 +9,9 @@ packages=(
   cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libmariadb-dev
   # the server, its client, the Dutch word list and Qt's own texts in Dutch
   mariadb-server mariadb-client wdutch qt6-translations-l10n
+  # the tests' Galera cluster (its provider; rsync and ss for the state
+  # transfer) and the certificates of the TLS tests
+  galera-4 rsync iproute2 openssl
   # meanings and translations for "Uitgebreid zoeken" (dictd files), and zlib to read them
   dict-freedict-nld-bul dict-freedict-nld-ell dict-freedict-nld-fin dict-freedict-nld-ind
   dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol
@@ -20,8 +23,10 @@ packages=(
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
   # checks: desktop entry, AppStream data, Windows resource script, the
-  # Debian package (dependencies and lint), sanitizers and fuzzing
+  # Debian package (dependencies and lint), sanitizers and fuzzing, the
+  # C++ files' format
   desktop-file-utils appstream binutils-mingw-w64-x86-64 dpkg-dev lintian clang libclang-rt-14-dev
+  clang-format
   # the end-to-end test of the package in a bare Debian root (KV_E2E=1)
   mmdebstrap
 )

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/statements.h"
+#include "platform/numbers.h"
 #include "setup/abbreviations.h"
 #include "setup/cluecommand.h"
 #include "setup/commandline.h"
@@ -9,6 +10,7 @@
 #include "setup/machinehive.h"
 #include "setup/meaningscommand.h"
 #include "setup/provision.h"
+#include "setup/server.h"
 #include "setup/wordimport.h"
 #include "setup/wordnet.h"
 
@@ -25,8 +27,14 @@ int runAll(const CommandLine& line, std::ostream& out)
     const auto path = hiveFor(line);
     const auto owner = ownerFrom(line);
     const std::size_t batch = batchSizeFrom(line);
+    // A program that reaches the server over the network logs in from
+    // another machine.
+    const std::string accountHost = accountHostFrom(line, admin.host.empty() ? AccountHost : "%");
+    const std::string caFile = caFileFrom(line, owner);
     // A list that is not there stops everything before the server is touched.
     checkWordListReadable(words, owner);
+    // The server the program will reach: the one set up here.
+    const std::string serverHost = admin.host.empty() ? AccountHost : admin.host;
 
     // A damaged hive stops everything before the server is touched.
     const auto existing = loadHive(path, owner);
@@ -37,18 +45,22 @@ int runAll(const CommandLine& line, std::ostream& out)
         // No stored account yet: ours, with a new password. An account of
         // that name from before has a password nobody has stored, so it gets
         // this one.
-        c = {{AccountHost, line.get("user").value_or(machine ? ReaderAccount : DefaultUser), generatePassword()},
-             line.get("name").value_or(DefaultConfigurationName)};
+        c = {{serverHost, line.get("user").value_or(machine ? ReaderAccount : DefaultUser), generatePassword()},
+             line.get("name").value_or(admin.host.empty() ? DefaultConfigurationName : SharedConfigurationName),
+             caFile,
+             line.has("require-tls")};
         reset = true;
     } else {
         out << "Configuratie " << n << " in " << path.string() << " bestaat al (gebruiker " << c.user
             << "); die wordt gebruikt.\n";
-        if (!isLocalHost(c.host))
+        if (admin.host.empty() && !isLocalHost(c.host))
             out << "Let op: die configuratie wijst naar server '" << c.host
                 << "', niet naar deze machine; de lokale database wordt toch ingericht.\n";
+        else if (!admin.host.empty() && c.host != admin.host)
+            out << "Let op: die configuratie wijst naar server '" << c.host << "'; ingericht wordt '" << admin.host << "'.\n";
     }
 
-    setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full);
+    setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full, accountHost);
     reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
     importClueData(admin, {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList},
@@ -58,7 +70,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string()
         << (machine ? " (leesbaar voor iedereen; het account mag alleen lezen).\n" : ".\n");
 
-    if (isLocalHost(c.host) && admin.host.empty()) {
+    if (admin.host.empty() ? isLocalHost(c.host) : c.host == admin.host) {
         // Log in the way the program will, so a mismatch shows up now.
         Connection check;
         logInAs(check, admin, c.user, c.password);

@@ -11,6 +11,7 @@
 #include "engine/schema.h"
 #include "engine/searchforms.h"
 #include "engine/tablefill.h"
+#include "platform/numbers.h"
 #include "setup/dictd.h"
 #include "setup/meaningsimport.h"
 #include "setup/wordimport.h"

@@ -16,6 +16,7 @@
 #include "platform/namedfile.h"
 #include "setup/configurationfile.h"
 #include "setup/setuperror.h"
+#include "setup/storedconfiguration.h"
 
 namespace kv::setup {
 
@@ -24,7 +25,7 @@ namespace {
 struct OptionSpec {
     const char* name;
     const char* valueName; // nullptr: a flag
-    const char* description;
+    std::string description;
 };
 
 // Every option of the tool, in the order the help lists them.
@@ -36,7 +37,14 @@ const OptionSpec Options[] = {
      "Wachtwoord van dat account. Is even zichtbaar in de proceslijst: gebruik liever --password-file."},
     {"password-file", "PAD", "Lees het wachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
     {"reset-password", nullptr, "Geef een bestaand account het opgegeven (bij 'all': een nieuw) wachtwoord."},
-    {"name", "NAAM", "Naam van de configuratie in het programma (standaard 'Lokale server')."},
+    {"account-host", "HOST",
+     "Waarvandaan het account van het programma zich aanmeldt, zoals MariaDB het schrijft: localhost alleen via de "
+     "socket (standaard), '%' van elke machine (standaard bij 'all' met --admin-host)."},
+    {"ca", "PAD",
+     "CA-bestand waarmee het programma het certificaat en de naam van de server controleert (TLS is dan verplicht); "
+     "komt in de configuratie als CABestand."},
+    {"require-tls", nullptr, "Het programma weigert een server zonder TLS; komt in de configuratie als TLSVerplicht."},
+    {"name", "NAAM", "Naam van de configuratie in het programma (standaard '" + std::string(DefaultConfigurationName) + "')."},
     {"hive", "PAD",
      "Registerbestand (standaard $KWISVINDER_REGISTRY, anders $XDG_CONFIG_HOME/kwisvinder/registry.reg, anders "
      "~/.config/kwisvinder/registry.reg)."},
@@ -54,14 +62,17 @@ const OptionSpec Options[] = {
     {"admin-socket", "PAD", "Beheerder via deze Unix-socket (standaard de socket van de clientbibliotheek)."},
     {"admin-host", "HOST", "Beheerder via TCP op deze host, in plaats van via een socket."},
     {"admin-port", "POORT", "TCP-poort bij --admin-host (standaard 3306)."},
+    {"admin-ca", "PAD",
+     "Controleer bij --admin-host het certificaat en de naam van de server met dit CA-bestand; TLS is dan verplicht."},
+    {"admin-require-tls", nullptr, "Weiger bij --admin-host een server die geen TLS aanbiedt."},
     {"admin-user", "GEBRUIKER", "Beheerdersaccount (standaard root)."},
     {"admin-password", "WACHTWOORD",
      "Wachtwoord van de beheerder. Is even zichtbaar in de proceslijst: gebruik liever --admin-password-file."},
     {"admin-password-file", "PAD", "Lees het beheerderswachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
 };
 
-const char* const AdminOptions[] = {"admin-socket", "admin-host",     "admin-port",
-                                    "admin-user",   "admin-password", "admin-password-file"};
+const char* const AdminOptions[] = {"admin-socket",      "admin-host", "admin-port",     "admin-ca",
+                                    "admin-require-tls", "admin-user", "admin-password", "admin-password-file"};
 
 struct CommandInfo {
     Command command;
@@ -77,19 +88,19 @@ const std::vector<CommandInfo>& commands()
     static const std::vector<CommandInfo> list{
         {Command::Registry,
          "registry",
-         "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--hive PAD] [--owner GEBRUIKER | "
-         "--machine]",
+         "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--ca PAD] [--require-tls] [--hive PAD] "
+         "[--owner GEBRUIKER | --machine]",
          "Schrijft de serverconfiguratie in het registerbestand: de actieve configuratie (anders nummer 1) en lege "
          "configuraties 2 tot 5. Wat er al staat blijft staan. Met --machine in de configuratie van de computer, die "
          "iedere gebruiker zonder eigen configuratie leest.",
-         {"host", "user", "password", "password-file", "name", "hive", "owner", "machine"},
+         {"host", "user", "password", "password-file", "name", "ca", "require-tls", "hive", "owner", "machine"},
          false},
         {Command::Database,
          "database",
-         "database --user GEBRUIKER --password-file PAD [--reset-password] [BEHEERDER]",
+         "database --user GEBRUIKER --password-file PAD [--account-host HOST] [--reset-password] [BEHEERDER]",
          "Maakt database kv, tabel kvls en het account van het programma (SELECT, INSERT, UPDATE, DELETE op kv.*), "
          "voor zover ze ontbreken.",
-         {"user", "password", "password-file", "reset-password"},
+         {"user", "password", "password-file", "account-host", "reset-password"},
          true},
         {Command::Import,
          "import",
@@ -124,14 +135,16 @@ const std::vector<CommandInfo>& commands()
          true},
         {Command::All,
          "all",
-         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--name NAAM] "
-         "[--batch-size N] [--reset-password] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [BEHEERDER]",
+         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--account-host HOST] "
+         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--batch-size N] "
+         "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het "
          "programma. Een opgeslagen account wordt hergebruikt. Met --machine voor alle gebruikers van deze computer: "
          "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
          "iedereen.",
-         {"words", "hive", "owner", "machine", "user", "name", "batch-size", "reset-password", "dir", "lexicon", "wordnet"},
+         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon", "wordnet",
+          "batch-size", "reset-password"},
          true},
         {Command::Convert,
          "omzetten",
@@ -171,8 +184,8 @@ const OptionSpec& optionSpec(const char* name)
 QCommandLineOption makeOption(const OptionSpec& o)
 {
     const QString name = QString::fromLatin1(o.name);
-    return o.valueName ? QCommandLineOption(name, QString::fromUtf8(o.description), QString::fromUtf8(o.valueName))
-                       : QCommandLineOption(name, QString::fromUtf8(o.description));
+    return o.valueName ? QCommandLineOption(name, QString::fromStdString(o.description), QString::fromUtf8(o.valueName))
+                       : QCommandLineOption(name, QString::fromStdString(o.description));
 }
 
 const QCommandLineOption& helpOption()
@@ -232,8 +245,8 @@ QString wrapped(const QString& text, int indent)
 }
 
 const char* const Closing =
-    "BEHEERDER: --admin-socket PAD | --admin-host HOST [--admin-port POORT], [--admin-user GEBRUIKER]\n"
-    "           [--admin-password-file PAD]; standaard root via de standaardsocket.\n"
+    "BEHEERDER: --admin-socket PAD | --admin-host HOST [--admin-port POORT] [--admin-ca PAD] [--admin-require-tls],\n"
+    "           [--admin-user GEBRUIKER] [--admin-password-file PAD]; standaard root via de standaardsocket.\n"
     "\n"
     "Afsluitstatus: 0 gelukt, 1 fout (de melding zegt wat, waar en wat te doen), 2 verkeerde argumenten.\n"
     "'kwisvinder-setup OPDRACHT --help' toont de opties van een opdracht; 'man kwisvinder-setup' vertelt meer.\n";

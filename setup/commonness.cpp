@@ -15,9 +15,9 @@
 #include "engine/tablefill.h"
 #include "engine/wordquery.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
-#include "setup/wordimport.h"
 
 namespace kv::setup {
 

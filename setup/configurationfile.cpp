@@ -66,6 +66,23 @@ std::optional<Owner> ownerFrom(const CommandLine& line)
     return Owner{*name, pw->pw_uid, pw->pw_gid};
 }
 
+std::string caFileFrom(const CommandLine& line, const std::optional<Owner>& owner)
+{
+    const auto given = line.get("ca");
+    if (!given)
+        return {};
+    if (given->empty())
+        throw UsageError("--ca mag niet leeg zijn.");
+    // The program reads it wherever it is started from, as the hive's owner.
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(*given, ec);
+    const NamedFile file = ec ? NamedFile{} : openNamedFile(absolute, owner);
+    if (!file.fd.valid())
+        throw SetupError("CA-bestand '" + *given + "' (--ca) kan niet worden gelezen (" + (ec ? ec.message() : file.reason) +
+                         ").");
+    return absolute.string();
+}
+
 std::filesystem::path hiveFrom(const CommandLine& line)
 {
     const auto given = line.get("hive");

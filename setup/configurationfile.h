@@ -21,6 +21,10 @@ using Owner = SystemUser;
 // user must exist, and only root can write for someone else.
 std::optional<Owner> ownerFrom(const CommandLine& line);
 
+// --ca as an absolute path, checked to be readable by the owner (else by
+// this process); empty when not given.
+std::string caFileFrom(const CommandLine& line, const std::optional<Owner>& owner);
+
 // --hive, else the program's own hive path.
 std::filesystem::path hiveFrom(const CommandLine& line);
 

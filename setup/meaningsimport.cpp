@@ -14,6 +14,7 @@
 #include "engine/meaningterms.h"
 #include "engine/tablefill.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/dictd.h"
 
 namespace kv::setup {
@@ -150,18 +151,6 @@ SourceCounts importSource(SqlSession& s, const DictionarySource& source, Present
     tokens.flush();
     translations.flush();
     return counts;
-}
-
-std::string grouped(std::size_t n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "db/schema.h"
 #include "db/statements.h"
+#include "setup/commandline.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -64,27 +65,34 @@ void checkTableLayout(Connection& connection)
                          "eerst). Ik laat hem ongemoeid.");
 }
 
+std::string accountHostFrom(const CommandLine& line, const std::string& fallback)
+{
+    const std::string host = line.get("account-host").value_or(fallback);
+    checkAccountText(host, "De host van het account (--account-host)", false);
+    return host;
+}
+
 void setUpAccount(Connection& s, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
-                  std::ostream& out)
+                  std::ostream& out, const std::string& accountHost)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
     // The account's own statements: only the setup makes accounts.
-    const Statement account = Statement().value(user).sql("@").value(AccountHost);
+    const Statement account = Statement().value(user).sql("@").value(accountHost);
     const bool exists =
-        scalar(s, Statement("SELECT COUNT(*) FROM mysql.user WHERE User=").value(user).sql(" AND Host=").value(AccountHost)) !=
+        scalar(s, Statement("SELECT COUNT(*) FROM mysql.user WHERE User=").value(user).sql(" AND Host=").value(accountHost)) !=
         "0";
     // The hash, not the password: the general and slow logs write the
     // statement as it arrives.
     const Statement identified = Statement(" IDENTIFIED BY PASSWORD ").value(nativePasswordHash(password));
     if (!exists) {
         execute(s, Statement("CREATE USER ").append(account).append(identified));
-        out << "Gebruiker " << user << "@" << AccountHost << " aangemaakt.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " aangemaakt.\n";
     } else if (resetPassword) {
         execute(s, Statement("ALTER USER ").append(account).append(identified));
-        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord opnieuw ingesteld.\n";
     } else {
-        out << "Gebruiker " << user << "@" << AccountHost << " bestond al; wachtwoord ongewijzigd.\n";
+        out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
     const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
         : rights == Rights::AddWords             ? "SELECT, INSERT"
@@ -93,7 +101,7 @@ void setUpAccount(Connection& s, const std::string& user, const std::string& pas
 }
 
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out, Rights rights)
+                   std::ostream& out, Rights rights, const std::string& accountHost)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
@@ -101,7 +109,7 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     logInAsAdmin(s, admin);
 
     execute(s, createWordDatabase());
-    setUpAccount(s, user, password, resetPassword, rights, out);
+    setUpAccount(s, user, password, resetPassword, rights, out, accountHost);
 
     if (scalar(s, wordTableExists()) == "0") {
         execute(s, useWordDatabase());
@@ -110,6 +118,9 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
     } else {
         checkTableLayout(s);
         out << "Database kv en tabel kvls waren er al.\n";
+        if (rows(s, wordKeyColumns("PRIMARY")).empty())
+            out << "Tabel kvls is van een eerdere setup: 'kwisvinder-setup omzetten' geeft hem de opbouw van deze versie "
+                   "(nodig voor een cluster, en een woord kan er dan maar één keer in).\n";
     }
 }
 

@@ -9,9 +9,12 @@
 
 namespace kv::setup {
 
+class CommandLine;
+
 inline constexpr const char* DefaultUser = "kwisvinder";
-// The program connects to "localhost", which the client library reaches
-// over the Unix socket; that is the one account host it needs.
+// The program on this machine connects to "localhost", which the client
+// library reaches over the Unix socket; that is the account host it needs
+// unless others share the server (--account-host).
 inline constexpr const char* AccountHost = "localhost";
 
 // A configuration's host that is this machine.
@@ -31,6 +34,9 @@ void checkAccountText(const std::string& text, const char* what, bool mayBeEmpty
 // SetupError unless kv.kvls exists with the program's layout.
 void checkTableLayout(Connection& connection);
 
+// --account-host of a command line, checked; else fallback.
+std::string accountHostFrom(const CommandLine& line, const std::string& fallback = AccountHost);
+
 // What an account of the program may do in database kv: everything the
 // program and a maintainer's own INSERT need; add words (a maintainer:
 // SELECT, INSERT); or only read (the machine's shared account, whose
@@ -40,15 +46,16 @@ enum class Rights { Full, AddWords, ReadOnly };
 // The name of the machine's shared account, which only reads.
 inline constexpr const char* ReaderAccount = "kwisvinder-lezer";
 
-// Database, account, rights and table; each step only when missing, so a
-// second run changes nothing and an interrupted one is finished by the next.
-// An existing account keeps its password unless resetPassword.
+// Database, account user@accountHost, rights and table; each step only when
+// missing, so a second run changes nothing and an interrupted one is
+// finished by the next. An existing account keeps its password unless
+// resetPassword.
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
-                   std::ostream& out, Rights rights = Rights::Full);
+                   std::ostream& out, Rights rights = Rights::Full, const std::string& accountHost = AccountHost);
 
-// The account user@localhost with its rights on kv.*, made when missing
+// The account user@accountHost with its rights on kv.*, made when missing
 // (its password set when resetPassword), on a connection as administrator.
 void setUpAccount(Connection& admin, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
-                  std::ostream& out);
+                  std::ostream& out, const std::string& accountHost = AccountHost);
 
 } // namespace kv::setup

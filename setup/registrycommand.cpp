@@ -9,12 +9,14 @@ namespace kv::setup {
 
 int runRegistry(const CommandLine& line, std::ostream& out)
 {
+    const auto owner = ownerFrom(line);
     const StoredConnection c{{line.required("host"), line.required("user"), line.required("password")},
-                             line.get("name").value_or(DefaultConfigurationName)};
+                             line.get("name").value_or(DefaultConfigurationName),
+                             caFileFrom(line, owner),
+                             line.has("require-tls")};
     checkAccountText(c.user, "De gebruikersnaam", false);
     const bool machine = line.has("machine");
     const auto path = hiveFor(line);
-    const auto owner = ownerFrom(line);
 
     // Which configuration is filled depends on what is there already.
     const auto existing = loadHive(path, owner);

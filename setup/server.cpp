@@ -20,6 +20,8 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     params.tcp = !admin.host.empty();
     params.port = admin.port;
     params.socket = admin.socket;
+    params.tlsCa = admin.ca;
+    params.tlsRequired = admin.requireTls;
     // The setup sends long multi-row INSERTs and may wait on a busy table:
     // the program's packet limit and overall deadline are not for it.
     params.maxPacket = 0;
@@ -38,6 +40,9 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
                                            : "host en poort (--admin-host, --admin-port) en de firewall.");
     else if (err == CR_UNKNOWN_HOST)
         message += "\nControleer de hostnaam bij --admin-host.";
+    else if (const std::string tls = connection.tlsFailure(); !tls.empty())
+        message += (tls == connection.errorText() ? std::string() : "\n" + tls) +
+            "\nControleer --admin-host, --admin-ca en --admin-require-tls.";
     else if ((err == ER_ACCESS_DENIED_ERROR || err == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) && asAdmin)
         message += "\nVoer dit uit als root, of geef --admin-user en --admin-password-file op.";
     else if (err == ER_ACCESS_DENIED_ERROR)
@@ -78,6 +83,11 @@ AdminOptions AdminOptions::from(const CommandLine& line)
         throw UsageError("Geef --admin-socket of --admin-host op, niet allebei.");
     if (const auto p = line.get("admin-port"))
         o.port = static_cast<unsigned>(parseNumber(*p, "admin-port", 65535));
+    o.ca = line.get("admin-ca").value_or("");
+    o.requireTls = line.has("admin-require-tls");
+    if (o.host.empty() && (!o.ca.empty() || o.requireTls))
+        throw UsageError("--admin-ca en --admin-require-tls gelden alleen bij --admin-host: een socket is lokaal en "
+                         "heeft geen TLS nodig.");
     o.user = line.get("admin-user").value_or("root");
     o.password = line.get("admin-password").value_or("");
     return o;

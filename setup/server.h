@@ -12,11 +12,14 @@ namespace kv::setup {
 class CommandLine;
 
 // How the administrator reaches the server: the given socket, else the
-// given host over TCP, else the client library's default socket.
+// given host over TCP (encrypted when the server offers TLS), else the
+// client library's default socket.
 struct AdminOptions {
     std::string socket;
     std::string host;
     unsigned port = 0;
+    std::string ca; // over TCP: check the server's certificate and name by this CA file
+    bool requireTls = false; // over TCP: refuse a server without TLS
     std::string user = "root";
     std::string password;
 

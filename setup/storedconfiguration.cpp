@@ -76,6 +76,10 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
         changed |= fill(hive, sub, HostValue, target ? connection.host : std::string(), target);
         changed |= fill(hive, sub, UserValue, target ? connection.user : std::string(), target);
         changed |= fill(hive, sub, PasswordValue, target ? connection.password : std::string(), target);
+        if (target && !connection.caFile.empty())
+            changed |= fill(hive, sub, CaFileValue, connection.caFile, true);
+        if (target && connection.tlsRequired)
+            changed |= fill(hive, sub, TlsRequiredValue, "1", true);
     }
     return changed;
 }

@@ -10,10 +10,14 @@ namespace kv::setup {
 
 // The name a configuration the setup makes gets unless --name says otherwise.
 inline constexpr const char* DefaultConfigurationName = "Lokale server";
+// The name of one a setup makes for a server at another address.
+inline constexpr const char* SharedConfigurationName = "Gedeelde server";
 
 // A stored configuration: its login and the name it is shown by.
 struct StoredConnection : Login {
     std::string name; // "Naam<n>"
+    std::string caFile; // "CABestand"; empty: none
+    bool tlsRequired = false; // "TLSVerplicht" = "1"
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds
@@ -27,8 +31,8 @@ StoredConnection readStored(const Hive& hive, const std::string& n);
 // person has set: "Configuratie" (when missing, empty or not 1..5) becomes n;
 // "Naam1".."Naam5" and the subkeys 1..5 with "Host", "User" and "Password"
 // are added, empty, where missing. Configuration n gets the given connection
-// unless it already has a user, in which case it is kept as it is. Returns
-// true when the hive changed.
+// (its TLS values only where set) unless it already has a user, in which case
+// it is kept as it is. Returns true when the hive changed.
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
 
 // As addConfiguration, but configuration n gets the given host, user and

@@ -14,6 +14,7 @@
 #include "db/connection.h"
 #include "db/statements.h"
 #include "platform/namedfile.h"
+#include "platform/numbers.h"
 #include "setup/provision.h"
 #include "setup/setuperror.h"
 
@@ -257,18 +258,6 @@ void reportImport(std::ostream& out, const std::string& path, const ImportCounts
         out << "  " << verdictText(verdict) << ": " << grouped(count) << "\n";
     if (c.duplicates)
         out << "  dubbel in de lijst: " << grouped(c.duplicates) << "\n";
-}
-
-std::string grouped(unsigned long long n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += '.';
-        out += digits[i];
-    }
-    return out;
 }
 
 } // namespace kv::setup

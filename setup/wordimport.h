@@ -67,7 +67,4 @@ ImportCounts importWords(const AdminOptions& admin, const std::string& path, std
 // "Woordenlijst '…' ingelezen: 181.082 woorden toegevoegd, …" and a line per reason.
 void reportImport(std::ostream& out, const std::string& path, const ImportCounts& counts);
 
-// 181082 -> "181.082", as a Dutch reader writes it.
-std::string grouped(unsigned long long n);
-
 } // namespace kv::setup

@@ -217,6 +217,18 @@ private slots:
         QTest::newRow("duplicate") << QStringList{"ALTER TABLE kv.kvls ADD UNIQUE INDEX uniek (woord)",
                                                   "INSERT INTO kv.kvls VALUES ('KAAS','4','null','null','null','null','null')"}
                                    << false << "Duplicate entry 'KAAS'";
+        QTest::newRow("already stored")
+            << QStringList{"INSERT INTO kv.kvls VALUES ('KAAS','4','null','null','null','null','null')"} << false
+            << "Dat woord staat al in de woordentabel (Duplicate entry 'KAAS'";
+        // What a cluster answers when another server took the same word at
+        // that moment, here every time (the trigger's counter is kept
+        // outside the refused statement's transaction).
+        QTest::newRow("refused at the same moment, every time")
+            << QStringList{"CREATE TABLE kv.pogingen (n INT) ENGINE=Aria", "INSERT INTO kv.pogingen VALUES (0)",
+                           "CREATE TRIGGER kv.gelijktijdig BEFORE INSERT ON kv.kvls FOR EACH ROW BEGIN "
+                           "UPDATE kv.pogingen SET n = n + 1; IF NEW.woord = 'KAAS' THEN SIGNAL SQLSTATE '40001' SET "
+                           "MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to get lock'; END IF; END"}
+            << false << "Een ander veranderde de woordentabel op hetzelfde moment; probeer het nog eens (Deadlock found";
         QTest::newRow("too long for the column")
             << QStringList{"ALTER TABLE kv.kvls MODIFY woord VARCHAR(3)"} << false << "Data too long for column 'woord'";
         QTest::newRow("lost connection") << QStringList{} << true << "";
@@ -255,6 +267,40 @@ private slots:
         // gone out (to find out it was not stored); that depends on timing.
         if (!dropConnection)
             QVERIFY(w.main.database().isConnected());
+    }
+
+    // The table takes a word once, byte for byte: another case or accent
+    // is another word.
+    void sameLettersInAnotherCaseAreAnotherWord()
+    {
+        Windows w;
+        open(w);
+        for (const QString& typed : {QStringLiteral("kaas"), QStringLiteral("KAAS"), QStringLiteral("Kaas")}) {
+            type(word(w.add), typed);
+            voegToe(w.add);
+        }
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(storedRows().size(), 3);
+    }
+
+    // Refused once because another server took a word at that moment, the
+    // add goes once more, as the server's message asks, and stores it once.
+    void refusedAtTheSameMomentGoesOnceMore()
+    {
+        server.exec(QStringLiteral("CREATE TABLE kv.pogingen (n INT) ENGINE=Aria"));
+        server.exec(QStringLiteral("INSERT INTO kv.pogingen VALUES (0)"));
+        server.exec(QStringLiteral("CREATE TRIGGER kv.gelijktijdig BEFORE INSERT ON kv.kvls FOR EACH ROW BEGIN "
+                                   "UPDATE kv.pogingen SET n = n + 1; IF (SELECT n FROM kv.pogingen) = 1 THEN SIGNAL "
+                                   "SQLSTATE '40001' SET MYSQL_ERRNO = 1213, MESSAGE_TEXT = 'Deadlock found when trying to "
+                                   "get lock'; END IF; END"));
+        Windows w;
+        open(w);
+        type(word(w.add), QStringLiteral("KAAS"));
+        voegToe(w.add);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(storedRows(), QList<QStringList>{row(QStringLiteral("KAAS"), QStringLiteral("4"))});
+        QCOMPARE(inserts().size(), 2);
+        QCOMPARE(word(w.add)->text(), QString());
     }
 
     void stoppedServerKeepsTheWord()

@@ -65,8 +65,8 @@ private slots:
         // An account made by the original program: its password is the
         // Windows-1252 bytes of the same text, set here through its hash.
         const QByteArray oldBytes("geh\xe9im \x80");
-        const QByteArray hash = QCryptographicHash::hash(QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1),
-                                                         QCryptographicHash::Sha1);
+        const QByteArray hash =
+            QCryptographicHash::hash(QCryptographicHash::hash(oldBytes, QCryptographicHash::Sha1), QCryptographicHash::Sha1);
         program.server.exec(QStringLiteral("CREATE USER 'oudgediende'@'%' IDENTIFIED BY PASSWORD '*%1'")
                                 .arg(QString::fromLatin1(hash.toHex().toUpper())));
         program.server.exec(QStringLiteral("GRANT SELECT ON kv.* TO 'oudgediende'@'%'"));
@@ -76,9 +76,12 @@ private slots:
     {
         QTest::addColumn<QString>("flavour");
         QTest::addColumn<QString>("user");
-        QTest::newRow("windows-1252") << "windows-1252" << "puzzelaar";
-        QTest::newRow("utf16") << "utf16" << "puzzelaar";
-        QTest::newRow("windows-1252, account of the old program") << "windows-1252" << "oudgediende";
+        QTest::newRow("windows-1252") << "windows-1252"
+                                      << "puzzelaar";
+        QTest::newRow("utf16") << "utf16"
+                               << "puzzelaar";
+        QTest::newRow("windows-1252, account of the old program") << "windows-1252"
+                                                                  << "oudgediende";
     }
     // The dialog shows the stored password as the text it is; OK after
     // changing only the host rewrites only the host's line; the password

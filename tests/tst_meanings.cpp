@@ -12,8 +12,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <zlib.h>
-
 #include "app/hoofdvenster.h"
 #include "app/startup.h"
 #include "db/worddatabase.h"
@@ -22,56 +20,20 @@
 #include "forms/uitgebreidzoeken.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "tests/support/dictdfixture.h"
 #include "tests/support/extendedsearchdriver.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
-// One dictionary as dictd stores it: entries end to end in a gzip file and an
-// index of "headword<TAB>offset<TAB>length" with base-64 numbers.
-struct Dictionary {
-    QString name; // "nld-spa"
-    QList<QPair<QString, QString>> entries; // index headword, entry text
-};
-
-QByteArray base64Number(qint64 n)
-{
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    QByteArray out;
-    do {
-        out.prepend(digits[n % 64]);
-        n /= 64;
-    } while (n > 0);
-    return out;
-}
-
-void writeGzip(const QString& path, const QByteArray& data)
-{
-    gzFile f = gzopen(QFile::encodeName(path).constData(), "wb");
-    QVERIFY(f);
-    QCOMPARE(gzwrite(f, data.constData(), static_cast<unsigned>(data.size())), static_cast<int>(data.size()));
-    QCOMPARE(gzclose(f), Z_OK);
-}
-
-void writeDictionary(const QString& dir, const Dictionary& d)
-{
-    QByteArray dict = "00-database-info\nA test dictionary\n";
-    QByteArray index = "00databaseinfo\tA\t" + base64Number(dict.size()) + "\n";
-    for (const auto& [headword, text] : d.entries) {
-        const QByteArray entry = text.toUtf8();
-        index += headword.toUtf8() + '\t' + base64Number(dict.size()) + '\t' + base64Number(entry.size()) + '\n';
-        dict += entry;
-    }
-    QFile file(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".index"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(index);
-    file.close();
-    writeGzip(dir + QStringLiteral("/freedict-") + d.name + QStringLiteral(".dict.dz"), dict);
-}
+using kvtest::Dictionary;
+using kvtest::writeDictionary;
 
 // Meanings with Spanish translations, as the WikDict dictionaries write them.
 const Dictionary Spanish{QStringLiteral("nld-spa"),
@@ -128,14 +90,6 @@ void hover(QAbstractItemView* list, int row)
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     QHelpEvent event(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
     QApplication::sendEvent(list->viewport(), &event);
-}
-
-QStringList column(QAbstractItemModel* model, int c)
-{
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
 }
 
 } // namespace
@@ -264,22 +218,18 @@ private slots:
     void setupToolCommand()
     {
         dropMeaningTables();
-        QProcess tool;
         const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-        QCOMPARE(tool.exitCode(), 0);
-        QVERIFY2(out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(out));
+        const kvtest::ToolRun run =
+            kvtest::runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin, 60000);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(run.out));
 
         QTemporaryDir empty;
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), empty.path()} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("Geen Nederlandse woordenboeken")));
+        const kvtest::ToolRun none =
+            kvtest::runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), empty.path()} + admin, 60000);
+        QCOMPARE(none.exitCode, 1);
+        QVERIFY(none.err.contains(QStringLiteral("Geen Nederlandse woordenboeken")));
     }
 
     void search_data()
@@ -418,8 +368,8 @@ private slots:
         pattern->setFocus();
         QTest::keyClick(pattern, Qt::Key_Backspace);
         QTest::keyClick(pattern, Qt::Key_Return);
-        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
-        QCOMPARE(QApplication::focusWidget(), list);
+        QTRY_COMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QTRY_COMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Escape);
         QVERIFY(!w.window.isVisible());
         w.window.show();
@@ -451,14 +401,14 @@ private slots:
         // Meanings held back until the window has repainted a few times.
         const auto admin = server.rootConnection();
         QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
-        QTimer::singleShot(500, [&admin] { admin->query("UNLOCK TABLES"); });
+        QTimer::singleShot(500, &w.window, [&admin] { admin->query("UNLOCK TABLES"); });
         {
             const QSignalBlocker quiet(pattern); // no search of its own after the typing pause
             pattern->setText(QStringLiteral("kraa."));
         }
         w.window.search();
-        QCOMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
-        QVERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
+        QTRY_COMPARE(column(list->model(), 0), (QStringList{QStringLiteral("KRAAI"), QStringLiteral("KRAAN")}));
+        QTRY_VERIFY(column(list->model(), 1).at(1).startsWith(QStringLiteral("toestel")));
     }
 
     void windowSaysWhenTheTablesAreMissing()
@@ -500,9 +450,8 @@ private slots:
         QVERIFY(!windows.UitgebreidZoeken->isModal());
         QVERIFY(windows.HoofdVenster->isEnabled());
         QCOMPARE(windows.UitgebreidZoeken->windowTitle(), QStringLiteral("Uitgebreid zoeken"));
-        // Centred on the main window the first time.
-        const QPoint offset = windows.UitgebreidZoeken->frameGeometry().center() - windows.HoofdVenster->frameGeometry().center();
-        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+        // Beside the main window the first time, never over all of it.
+        QVERIFY(!windows.UitgebreidZoeken->frameGeometry().contains(windows.HoofdVenster->frameGeometry()));
         // The same window each time; closing the main window closes it too.
         TUitgebreidZoeken* first = windows.UitgebreidZoeken.get();
         entry->trigger();
@@ -602,7 +551,7 @@ private slots:
             search.pattern()->setText(QStringLiteral("W??X"));
         }
         windows.UitgebreidZoeken->search();
-        QCOMPARE(search.words().size(), many.size());
+        QTRY_COMPARE(search.words().size(), many.size());
         QTest::qWait(50); // laid out, the rows in view looked up
         QCOMPARE(search.column(1).last(), QString()); // not in view: not read
 

@@ -13,6 +13,8 @@ private slots:
     void lenient_data();
     void lenient();
     void nulKeepsTheMessageWhole();
+    void grouped_data();
+    void grouped();
 };
 
 void TestNumbers::strictAccepts_data()
@@ -120,6 +122,25 @@ void TestNumbers::nulKeepsTheMessageWhole()
         QCOMPARE(QString::fromUtf8(e.what()), QString::fromUtf8("'7\uFFFDx' is not a valid integer value"));
     }
     QCOMPARE(kv::lenientToInt(text), 7);
+}
+
+void TestNumbers::grouped_data()
+{
+    QTest::addColumn<qulonglong>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << 0ULL << "0";
+    QTest::newRow("three digits") << 999ULL << "999";
+    QTest::newRow("four digits") << 1000ULL << "1.000";
+    QTest::newRow("six digits") << 181082ULL << "181.082";
+    QTest::newRow("seven digits") << 1234567ULL << "1.234.567";
+    QTest::newRow("largest") << 18446744073709551615ULL << "18.446.744.073.709.551.615";
+}
+
+void TestNumbers::grouped()
+{
+    QFETCH(qulonglong, n);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(kv::grouped(n)), text);
 }
 
 QTEST_APPLESS_MAIN(TestNumbers)

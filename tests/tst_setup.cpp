@@ -240,19 +240,38 @@ private slots:
                  qPrintable(grants[1].first()));
     }
 
-    // A table an earlier setup made (its key on woord alone) becomes the
-    // table this version makes; every row stays, byte for byte, duplicates
-    // and NULLs included; a second run changes nothing.
+    // A table an earlier setup made (its key on woord alone, or the key
+    // holding every column but no primary key) becomes the table this
+    // version makes; every row stays, byte for byte, duplicates and NULLs
+    // included; a second run changes nothing.
+    void convertKeepsEveryRowAndIsIdempotent_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("key on woord alone") << QStringLiteral("KEY woord (woord)");
+        QTest::newRow("key on every column") << QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)");
+    }
     void convertKeepsEveryRowAndIsIdempotent()
     {
+        QFETCH(QString, key);
+        // The counter of the primary key is the table's state, not its layout.
+        auto layout = [this] {
+            QList<QStringList> create = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls"));
+            static const QRegularExpression counter(QStringLiteral(" AUTO_INCREMENT=\\d+"));
+            for (QStringList& row : create)
+                row.replaceInStrings(counter, QString());
+            return create;
+        };
         freshDatabase();
-        const QList<QStringList> madeNow = server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls"));
+        const QList<QStringList> madeNow = layout();
         server.exec(QStringLiteral("DROP TABLE kv.kvls"));
-        QString earlier = QString::fromLatin1(kv::WordTableSchema);
-        earlier.replace(QStringLiteral("KEY woord (woord, lengte, veld3, veld4, veld5, veld6, veld7)"),
-                        QStringLiteral("KEY woord (woord)"));
-        earlier.replace(QStringLiteral("CREATE TABLE kvls"), QStringLiteral("CREATE TABLE kv.kvls"));
-        QVERIFY(earlier.contains(QStringLiteral("KEY woord (woord)")));
+        // The table as those setups made it: the seven columns and the key.
+        const QString earlier =
+            QStringLiteral("CREATE TABLE kv.kvls (woord VARCHAR(10) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NULL, "
+                           "lengte VARCHAR(3) NULL, veld3 VARCHAR(50) NULL, veld4 VARCHAR(50) NULL, veld5 VARCHAR(50) NULL, "
+                           "veld6 VARCHAR(50) NULL, veld7 VARCHAR(50) NULL, %1) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 "
+                           "COLLATE=utf8mb4_unicode_520_ci")
+                .arg(key);
+        QVERIFY(earlier.contains(key));
         server.exec(earlier);
         server.exec(
             QStringLiteral("INSERT INTO kv.kvls VALUES ('Bob','3','null','null','null','null','null'), "
@@ -265,7 +284,7 @@ private slots:
             "IFNULL(HEX(veld5),'-'), IFNULL(HEX(veld6),'-'), IFNULL(HEX(veld7),'-') FROM kv.kvls ORDER BY 1, 2, 3, 4, 5, 6, 7");
         const QList<QStringList> before = server.select(everyRow);
         QCOMPARE(before.size(), 8);
-        QVERIFY(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")) != madeNow);
+        QVERIFY(layout() != madeNow);
 
         const QStringList convert = QStringList{QStringLiteral("omzetten")} + admin();
         const Run run = runTool(convert);
@@ -273,13 +292,24 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("omgezet")) && run.out.contains(QStringLiteral("8 woorden, alle behouden")),
                  qPrintable(run.out));
         QCOMPARE(server.select(everyRow), before);
-        QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), madeNow);
+        QCOMPARE(layout(), madeNow);
 
         const Run again = runTool(convert);
         QVERIFY2(again.exitCode == 0, qPrintable(again.err));
         QVERIFY2(again.out.contains(QStringLiteral("al; er is niets veranderd (8 woorden)")), qPrintable(again.out));
         QCOMPARE(server.select(everyRow), before);
-        QCOMPARE(server.select(QStringLiteral("SHOW CREATE TABLE kv.kvls")), madeNow);
+        QCOMPARE(layout(), madeNow);
+
+        // The copy stays, but the word is not taken a third time; another
+        // word is, and gets a number after the rows that were there.
+        QVERIFY2(run.out.contains(QStringLiteral("1 daarvan stonden er al eerder in")), qPrintable(run.out));
+        kv::Connection connection;
+        QVERIFY(connection.connect(server.rootParams()));
+        QVERIFY(!connection.query("INSERT INTO kv.kvls VALUES ('kaas','4','null','null','null','null','null')"));
+        QCOMPARE(connection.errorNumber(), 1062u);
+        QVERIFY(connection.query("INSERT INTO kv.kvls VALUES ('kaal','4','null','null','null','null','null')"));
+        QCOMPARE(server.select(QStringLiteral("SELECT id > 8 FROM kv.kvls WHERE woord = 'kaal'")),
+                 QList<QStringList>{{QStringLiteral("1")}});
     }
 
     // Nothing to convert, or a table of another make: said so, nothing touched.
@@ -938,7 +968,12 @@ private slots:
                                   "dir",
                                   "lexicon",
                                   "machine",
-                                  "wordnet"};
+                                  "wordnet",
+                                  "account-host",
+                                  "ca",
+                                  "require-tls",
+                                  "admin-ca",
+                                  "admin-require-tls"};
         const Run help = runTool({QStringLiteral("--help")});
         QCOMPARE(help.exitCode, 0);
         QFile manFile(QStringLiteral(KV_SETUP_MANPAGE));

@@ -118,6 +118,25 @@ class TestWordDatabase : public QObject {
         params.port = fake.port();
         return params;
     }
+    // Every statement answered by 100 rows, one each 250 ms: 25 s in all.
+    static FakeMySqlServer::Script tricklingRows()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string&) {
+            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
+            a.rows.assign(100, {"kaas"});
+            return a;
+        };
+        return script;
+    }
+    // Logs in to the fake server with a deadline far shorter than it takes.
+    static void useWithShortDeadline(WordDatabase& db, const FakeMySqlServer& fake)
+    {
+        db.setLogin({"127.0.0.1", "kvuser", "x"});
+        kv::ConnectParams params = fakeParams(fake);
+        params.deadline = std::chrono::milliseconds(1500);
+        db.setConnectParams(params);
+    }
 
     // A database connected through the stored configuration of kvuser over TCP.
     void openAsUser(WordDatabase& db)
@@ -464,20 +483,12 @@ private slots:
     void tricklingServerIsGivenUp()
     {
         QFETCH(bool, duringLogin);
-        FakeMySqlServer::Script script;
+        FakeMySqlServer::Script script = tricklingRows();
         if (duringLogin)
             script.greetingByteDelay = std::chrono::milliseconds(250); // ~25 s for the greeting
-        script.onStatement = [](const std::string&) {
-            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
-            a.rows.assign(100, {"kaas"}); // 25 s for the rows
-            return a;
-        };
         FakeMySqlServer fake(script);
         WordDatabase db;
-        db.setLogin({"127.0.0.1", "kvuser", "x"});
-        kv::ConnectParams params = fakeParams(fake);
-        params.deadline = std::chrono::milliseconds(1500);
-        db.setConnectParams(params);
+        useWithShortDeadline(db, fake);
 
         const WordDatabase::OpenResult result = db.OpenDatabase();
         if (duringLogin) {
@@ -613,18 +624,9 @@ private slots:
     // there as a whole, without a second deadline to find out what became of it.
     void addEndsByOneDeadline()
     {
-        FakeMySqlServer::Script script;
-        script.onStatement = [](const std::string&) {
-            Answer a{.kind = Answer::Kind::Rows, .rowDelay = std::chrono::milliseconds(250)};
-            a.rows.assign(100, {"x"});
-            return a;
-        };
-        FakeMySqlServer fake(script);
+        FakeMySqlServer fake(tricklingRows());
         WordDatabase db;
-        db.setLogin({"127.0.0.1", "kvuser", "x"});
-        kv::ConnectParams params = fakeParams(fake);
-        params.deadline = std::chrono::milliseconds(1500);
-        db.setConnectParams(params);
+        useWithShortDeadline(db, fake);
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
         const kv::Outcome outcome = db.addWord("kraan", "5");
         QVERIFY(!outcome.ok());

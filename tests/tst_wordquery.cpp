@@ -167,6 +167,38 @@ private slots:
         QTEST(s.unknown, "unknown");
     }
 
+    // No word is longer than ten letters: a pattern or letters asking for
+    // more are refused with that reason. With IJ in one box "ij" counts once.
+    void longerThanAWord_data()
+    {
+        QTest::addColumn<bool>("letters"); // the Letters field, else the pattern
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ij");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("ten boxes") << false << "K?????????" << false << "";
+        QTest::newRow("eleven boxes") << false << "K??????????" << false
+                                      << "Een woord heeft hoogstens 10 letters; dit patroon telt er 11.";
+        QTest::newRow("ten letters between runs") << false << "*krantenbod*" << false << "";
+        QTest::newRow("eleven letters, IJ two")
+            << false << "WIJNKELDERS" << false << "Een woord heeft hoogstens 10 letters; dit patroon telt er 11.";
+        QTest::newRow("eleven letters, IJ one box") << false << "WIJNKELDERS" << true << "";
+        QTest::newRow("twelve boxes, IJ one box")
+            << false << "WIJNKELDERS?" << true << "Een woord heeft hoogstens 10 vakjes; dit patroon telt er 11.";
+        QTest::newRow("ten letters") << true << "krantenbo?" << false << "";
+        QTest::newRow("eleven letters") << true << "kranten bo??" << false
+                                        << "Een woord heeft hoogstens 10 letters; bij Letters staan er 11.";
+    }
+    void longerThanAWord()
+    {
+        QFETCH(bool, letters);
+        QFETCH(QString, text);
+        QFETCH(bool, ij);
+        QFETCH(QString, error);
+        const QString found = letters ? parseLetters(text).error : parseSearchPattern(text, ij).error;
+        QCOMPARE(found, error);
+        QCOMPARE(letters ? parseLetters(text).ok : parseSearchPattern(text, ij).ok, error.isEmpty());
+    }
+
     // The key a search is read through: the form when the pattern starts
     // with a letter, the reversed form when only its end is known, the
     // sorted letters when they are all known.
@@ -354,9 +386,40 @@ private slots:
         QTest::newRow("not letters") << ""
                                      << ""
                                      << "kr4nt"
-                                     << QString::fromUtf8("Bij Letters horen alleen letters en ? (een letter die je nog niet "
+                                     << QString::fromUtf8("Bij Letters horen alleen letters en ? (een letter die u nog niet "
                                                           "weet), geen '4'.")
                                      << "";
+        // A character outside the BMP is named whole, not as half of it.
+        QTest::newRow("an emoji in the pattern") << QString::fromUtf8("K\xF0\x9F\x98\x80" "A") << ""
+                                                 << ""
+                                                 << QString::fromUtf8("Het patroon mag alleen letters, ? of . (één letter) "
+                                                                      "en * (een reeks letters) bevatten, geen "
+                                                                      "'\xF0\x9F\x98\x80'.")
+                                                 << "";
+        QTest::newRow("an emoji in the letters") << ""
+                                                 << "" << QString::fromUtf8("kr\xF0\x9F\x8D\x95")
+                                                 << QString::fromUtf8("Bij Letters horen alleen letters en ? (een letter die "
+                                                                      "u nog niet weet), geen '\xF0\x9F\x8D\x95'.")
+                                                 << "";
+        // What cannot match is said, not searched; text too long is refused whole.
+        QTest::newRow("eleven boxes") << "K??????????"
+                                      << ""
+                                      << ""
+                                      << "Een woord heeft hoogstens 10 letters; dit patroon telt er 11."
+                                      << "";
+        QTest::newRow("eleven letters around a run") << "*krantenbode*"
+                                                     << ""
+                                                     << ""
+                                                     << "Een woord heeft hoogstens 10 letters; dit patroon telt er 11."
+                                                     << "";
+        QTest::newRow("eleven letters") << ""
+                                        << ""
+                                        << "krantenbo??"
+                                        << "Een woord heeft hoogstens 10 letters; bij Letters staan er 11."
+                                        << "";
+        QTest::newRow("a clue of 201 characters") << "" << QString(201, u'a') << ""
+                                                  << "De omschrijving is te lang: hoogstens 200 tekens, deze telt er 201."
+                                                  << "";
         QTest::newRow("pattern: the search table") << "*heid"
                                                    << ""
                                                    << ""

@@ -13,16 +13,20 @@
 #include "db/worddatabase.h"
 #include "engine/schema.h"
 #include "engine/search.h"
+#include "engine/searchdriver.h"
 #include "engine/wordquery.h"
 #include "forms/uitgebreidzoeken.h"
 #include "platform/messagebox.h"
 #include "setup/commonness.h"
 #include "tests/support/extendedsearchdriver.h"
+#include "tests/support/fakemysqlserver.h"
 #include "tests/support/privateserver.h"
+#include "tests/support/setuptool.h"
 #include "tests/support/widgettest.h"
 
 using namespace kv;
 using kvtest::child;
+using kvtest::column;
 
 namespace {
 
@@ -46,6 +50,24 @@ const char* const Lexicon = "300 krant N(soort,ev):300\n"
                             "6 ideeën N():6\n"
                             "not-a-count x\n"
                             "5000 , LET():5000\n";
+
+// The longest the event loop went without running a 10 ms timer, from its
+// making: how long the window could not take a key.
+class EventLoopGaps : public QObject {
+public:
+    EventLoopGaps()
+    {
+        clock_.start();
+        connect(&tick_, &QTimer::timeout, this, [this] { worst_ = std::max(worst_, clock_.restart()); });
+        tick_.start(10);
+    }
+    qint64 worstMs() const { return worst_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer clock_;
+    qint64 worst_ = 0;
+};
 
 QStringList wordsOf(const std::vector<Hit>& found)
 {
@@ -168,25 +190,21 @@ private slots:
     void setupToolCommand()
     {
         server.exec(QStringLiteral("DROP TABLE kv.zoekvorm, kv.gangbaarheid"));
-        QProcess tool;
         const QStringList admin{QStringLiteral("--admin-socket"), server.socketPath()};
-        tool.start(QStringLiteral(KV_SETUP_TOOL),
-                   QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), lexicon} + admin);
-        QVERIFY(tool.waitForFinished(60000));
-        const QString out = QString::fromUtf8(tool.readAllStandardOutput());
-        QCOMPARE(tool.exitCode(), 0);
+        const kvtest::ToolRun run =
+            kvtest::runTool(QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), lexicon} + admin, 60000);
+        QCOMPARE(run.exitCode, 0);
         QVERIFY2(
-            out.contains(QStringLiteral("test.lex: 12 woordvormen gelezen, 9 tellingen opgeslagen (1 regels overgeslagen).")),
-            qPrintable(out));
-        QVERIFY2(out.contains(QStringLiteral("Zoektabel: 14 woorden")), qPrintable(out));
+            run.out.contains(QStringLiteral("test.lex: 12 woordvormen gelezen, 9 tellingen opgeslagen (1 regels overgeslagen).")),
+            qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Zoektabel: 14 woorden")), qPrintable(run.out));
 
-        tool.start(
-            QStringLiteral(KV_SETUP_TOOL),
+        const kvtest::ToolRun missing = kvtest::runTool(
             QStringList{QStringLiteral("gangbaarheid"), QStringLiteral("--lexicon"), home.filePath(QStringLiteral("geen.lex"))} +
-                admin);
-        QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("geen.lex niet lezen")));
+                admin,
+            60000);
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(missing.err.contains(QStringLiteral("geen.lex niet lezen")));
     }
 
     void search_data()
@@ -306,6 +324,38 @@ private slots:
         server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
     }
 
+    // The clue's statements go out on the window's own connection like the
+    // pattern's: a clue held up by a lock on the meaning table leaves the
+    // window running, and once the lock goes the clue's ranking and the
+    // grey pattern rows arrive.
+    void clueSearchWaitsWithoutHoldingTheWindow()
+    {
+        meaningsOfNews();
+        const QString lockWait = server.select(QStringLiteral("SELECT @@GLOBAL.lock_wait_timeout")).at(0).at(0);
+        // A search that blocked the window would end here, not hang the suite.
+        server.exec(QStringLiteral("SET GLOBAL lock_wait_timeout = 20"));
+        const auto restore = qScopeGuard([&] { server.exec(QStringLiteral("SET GLOBAL lock_wait_timeout = %1").arg(lockWait)); });
+        const auto locker = server.rootConnection();
+        QVERIFY(locker->query("LOCK TABLES betekenis_woord WRITE"));
+        const auto unlock = qScopeGuard([&] { locker->query("UNLOCK TABLES"); });
+        const auto waiting = [this] {
+            return server.select(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                "WHERE USER = 'puzzelaar' AND INFO LIKE '%betekenis_woord%'"));
+        };
+
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTest::keyClicks(w.clue(), QStringLiteral("nieuws"));
+        QTRY_COMPARE(waiting().size(), 1);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+
+        QVERIFY(locker->query("UNLOCK TABLES"));
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KRAAI", "KRAAN", "KLAAR", "KAART", "KAAIJ", "KLAAS"}));
+        for (int row = 0; row < 7; ++row)
+            QCOMPARE(w.list()->model()->index(row, 0).data(Qt::ForegroundRole).isValid(), row >= 3);
+        server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
+    }
+
     // An add in maintenance mode gives the word its row, with its count;
     // without the search table the add still stores the word.
     void addKeepsTheTableCurrent()
@@ -391,6 +441,202 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
         QTRY_VERIFY(!ij->isChecked());
         QVERIFY(!readIjOneBox());
+    }
+
+    void wordStoredInSeveralSpellingsListedOnce_data()
+    {
+        QTest::addColumn<bool>("searchTable");
+        QTest::newRow("search table") << true;
+        QTest::newRow("without it, the main window's statement") << false;
+    }
+    // wan, Wan and WAN are three rows of the word table and one word to the
+    // puzzler: our list shows it once, the main window's list one line a row.
+    void wordStoredInSeveralSpellingsListedOnce()
+    {
+        QFETCH(bool, searchTable);
+        server.insertWords({QStringLiteral("Wan"), QStringLiteral("WAN"), QStringLiteral("Win")});
+        const auto c = server.rootConnection();
+        setup::ConnectionSession session(*c);
+        setup::buildSearchForms(session);
+        if (!searchTable)
+            server.exec(QStringLiteral("DROP TABLE kv.zoekvorm"));
+
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("W?N"));
+        QTRY_VERIFY(w.result()->text().startsWith(QStringLiteral("2 woorden gevonden.")));
+        QStringList words = w.words();
+        words.sort();
+        QCOMPARE(words, (QStringList{"WAN", "WIN"}));
+
+        WordDatabase db;
+        open(db);
+        WordList listed;
+        QVERIFY(db.search("W_N", listed).ok());
+        QStringList lines;
+        for (std::size_t i = 0; i < listed.size(); ++i)
+            lines << QString::fromStdString(std::string(listed.at(i)));
+        lines.sort();
+        QCOMPARE(lines, (QStringList{"WAN", "WAN", "WAN", "WIN", "WIN"}));
+    }
+
+    void windowSaysWhenTheHiveIsDamaged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n";
+        QTest::newRow("empty") << QByteArray("") << 1;
+        QTest::newRow("garbage") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0garbage\n",
+                                               18)
+                                 << 1;
+        QTest::newRow("cut off in its last line") << QByteArray(head + "\"Configuratie\"=\"1\"\n\"Naam1\"=\"Hi") << 5;
+        QTest::newRow("value line without =") << QByteArray(head + "\"Configuratie\"\n") << 4;
+    }
+    // Typing into the window with a hive that cannot be read: the window
+    // says so in its line, as the main window does in its box, and goes on.
+    void windowSaysWhenTheHiveIsDamaged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        const auto writeHive = [this](const QByteArray& bytes) {
+            QFile file(hive);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        };
+        QFile file(hive);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray good = file.readAll();
+        const auto restore = qScopeGuard([&] { writeHive(good); });
+        writeHive(content);
+
+        kvtest::ExtendedSearchWindow w;
+        const QString unreadable = QStringLiteral("Registerbestand '%1' is onleesbaar (regel %2).").arg(hive).arg(line);
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTRY_COMPARE(w.result()->text(), unreadable);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+        // Enter searches at once, the switches search too: each says it again.
+        w.result()->clear();
+        QTest::keyClick(w.pattern(), Qt::Key_Return);
+        QCOMPARE(w.result()->text(), unreadable);
+        w.result()->clear();
+        w.commonOnly()->click();
+        QTRY_COMPARE(w.result()->text(), unreadable);
+        // Mended, the next key finds the words.
+        writeHive(good);
+        QTest::keyClick(w.pattern(), Qt::Key_Backspace);
+        QTest::keyClick(w.pattern(), Qt::Key_T);
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KAART"}));
+    }
+
+    // The server frozen while the user types: every key is taken at once,
+    // the search ends by its deadline with what happened, and once the
+    // server is back the next key finds the words.
+    void windowTakesKeysWhileTheServerIsPaused()
+    {
+        kvtest::ExtendedSearchWindow w;
+        ConnectParams params;
+        params.deadline = std::chrono::milliseconds(3000);
+        w.database.setConnectParams(params);
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTRY_COMPARE(w.list()->model()->rowCount(), 7);
+
+        server.pause();
+        const auto resume = qScopeGuard([this] { server.resume(); });
+        EventLoopGaps gaps;
+        QElapsedTimer typing;
+        typing.start();
+        // Each key after the typing pause: the first waits on the open
+        // connection, the next ones on connections the server never greets.
+        for (const char* key : {"\b", "T", "\b", "N"}) {
+            if (*key == '\b')
+                QTest::keyClick(w.pattern(), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(w.pattern(), QString::fromLatin1(key));
+            QTest::qWait(TUitgebreidZoeken::TypingPauseMs + 150);
+        }
+        const qint64 typed = typing.elapsed();
+        QCOMPARE(w.pattern()->text(), QStringLiteral("K?A?N"));
+        qInfo("server paused: longest wait for a key %lld ms over %lld ms of typing", gaps.worstMs(), typed);
+        QVERIFY2(gaps.worstMs() < 1000, qPrintable(QString::number(gaps.worstMs())));
+        QTRY_COMPARE_WITH_TIMEOUT(w.result()->text(), SearchDriver::noAnswer(params.deadline), 6000);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+
+        server.resume();
+        QTest::keyClick(w.pattern(), Qt::Key_Backspace);
+        QTest::keyClicks(w.pattern(), QStringLiteral("T"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.words(), (QStringList{"KRANT", "KAART"}), 10000);
+    }
+
+    // A search made stale by the next key is stopped on the server, not
+    // left running there: its statement, held by a lock, is gone from the
+    // process list once the newer one waits.
+    void staleSearchIsKilledOnTheServer()
+    {
+        const auto locker = server.rootConnection();
+        QVERIFY(locker->query("LOCK TABLES zoekvorm WRITE"));
+        const auto unlock = qScopeGuard([&] { locker->query("UNLOCK TABLES"); });
+        const auto waiting = [this] {
+            return server.select(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                "WHERE USER = 'puzzelaar' AND INFO LIKE '%zoekvorm%'"));
+        };
+
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTRY_COMPARE(waiting().size(), 1);
+        const QString stale = waiting().at(0).at(0);
+        QTest::keyClick(w.pattern(), Qt::Key_Backspace);
+        QTest::keyClicks(w.pattern(), QStringLiteral("T"));
+        QTRY_VERIFY(waiting().size() == 1 && waiting().at(0).at(0) != stale);
+        QCOMPARE(server.select(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE ID = %1").arg(stale)).size(),
+                 0);
+        QVERIFY(locker->query("UNLOCK TABLES"));
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KAART"}));
+    }
+
+    // One deadline for the whole search: two statements answered in 1.2 s
+    // each end a search of 2 s, where a deadline per statement never would;
+    // a key typed meanwhile drops it instead of queueing behind it.
+    void oneDeadlineCoversTheWholeSearch()
+    {
+        FakeMySqlServer::Script script;
+        script.onStatement = [](const std::string& statement) {
+            FakeMySqlServer::Answer answer;
+            if (statement.starts_with("SELECT")) {
+                answer.kind = FakeMySqlServer::Answer::Kind::Rows;
+                answer.rows = {{"wan", "5"}};
+                answer.rowDelay = std::chrono::milliseconds(1200);
+            }
+            return answer;
+        };
+        FakeMySqlServer fake(script);
+        kvtest::ExtendedSearchWindow w;
+        w.database.setLogin({"127.0.0.1", "puzzelaar", "geheim"});
+        ConnectParams params;
+        params.port = fake.port();
+        params.deadline = std::chrono::milliseconds(2000);
+        w.database.setConnectParams(params);
+
+        QElapsedTimer clock;
+        QTest::keyClicks(w.pattern(), QStringLiteral("W?N"));
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(w.result()->text(), SearchDriver::noAnswer(params.deadline), 8000);
+        const qint64 took = clock.elapsed();
+        qInfo("a search of two slow statements stopped after %lld ms", took);
+        QCOMPARE(fake.statements().size(), std::size_t(2)); // the words, then their meanings
+
+        // The next search starts by killing the dropped one's statement; a
+        // key during it drops it in turn, instead of queueing behind it.
+        w.result()->clear();
+        QTest::keyClick(w.pattern(), Qt::Key_Backspace);
+        QTRY_COMPARE(fake.statements().size(), std::size_t(4));
+        QTest::keyClicks(w.pattern(), QStringLiteral("N"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.result()->text(), SearchDriver::noAnswer(params.deadline), 8000);
+        const std::vector<std::string> sent = fake.statements();
+        QCOMPARE(sent.at(2), std::string("KILL 1"));
+        QVERIFY(sent.at(3).starts_with("SELECT"));
+        QCOMPARE(sent.at(4), std::string("KILL 2"));
+        QCOMPARE(fake.connections(), 3);
     }
 
     void windowSaysWhenTheSearchTableIsMissing()

@@ -52,11 +52,7 @@ QLabel* ExtendedSearchDriver::result() const
 
 QStringList ExtendedSearchDriver::column(int c) const
 {
-    QAbstractItemModel* model = list()->model();
-    QStringList out;
-    for (int row = 0; row < model->rowCount(); ++row)
-        out << model->index(row, c).data().toString();
-    return out;
+    return kvtest::column(list()->model(), c);
 }
 
 ExtendedSearchWindow::ExtendedSearchWindow()

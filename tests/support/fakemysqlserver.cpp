@@ -15,6 +15,7 @@ namespace {
 // secure and plugin login, database at connect, transactions. No TLS and no
 // deprecated EOF, so result sets end with EOF packets.
 constexpr unsigned Capabilities = 0x1 | 0x8 | 0x200 | 0x2000 | 0x8000 | 0x80000;
+constexpr unsigned TlsCapability = 0x800;
 
 std::string int2(unsigned v)
 {
@@ -162,15 +163,16 @@ void FakeMySqlServer::talk(int fd, unsigned id)
     }
 
     const std::string scramble = "abcdefghijklmnopqrst"; // 20 bytes
+    const unsigned capabilities = Capabilities | (script_.offersTls ? TlsCapability : 0);
     std::string greeting;
     greeting += char(10);
     greeting += std::string("5.5.5-10.11.0-fake") + '\0';
     greeting += int4(id);
     greeting += scramble.substr(0, 8) + '\0';
-    greeting += int2(Capabilities & 0xffff);
+    greeting += int2(capabilities & 0xffff);
     greeting += char(45); // utf8mb4_general_ci
     greeting += int2(2);
-    greeting += int2(Capabilities >> 16);
+    greeting += int2(capabilities >> 16);
     greeting += char(21);
     greeting += std::string(10, '\0');
     greeting += scramble.substr(8) + '\0';
@@ -187,6 +189,10 @@ void FakeMySqlServer::talk(int fd, unsigned id)
 
     std::string payload;
     if (!readPacket(fd, payload)) // the login
+        return;
+    // A request to start TLS is the login's first 32 bytes alone.
+    const bool asksTls = payload.size() == 32 && (static_cast<unsigned char>(payload[1]) & (TlsCapability >> 8));
+    if (asksTls)
         return;
     unsigned char sequence = 2;
     if (!script_.switchToMethod.empty()) {

@@ -28,6 +28,9 @@ public:
         std::chrono::milliseconds greetingByteDelay{0}; // pause before each byte of the greeting
         std::string greetingMethod = "mysql_native_password"; // login method the greeting names
         std::string switchToMethod; // non-empty: answer the login with a switch to this method
+        // The greeting offers TLS, which the server cannot speak: a client
+        // that asks for it finds the connection closed.
+        bool offersTls = false;
         Handler onStatement = [](const std::string&) { return Answer(); };
     };
 

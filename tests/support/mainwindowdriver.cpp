@@ -2,6 +2,8 @@
 #include "tests/support/mainwindowdriver.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -86,5 +88,24 @@ ProgramWindows::ProgramWindows(const QStringList& arguments)
     , options(*program.optiesForm)
     , add(*program.add2db)
 { }
+
+bool ProgramWindows::chooseConfiguration(int n)
+{
+    main.Opties1Click();
+    if (!options.isVisible() || !activate(&options))
+        return false;
+    auto* combo = child<QComboBox>(options, QStringLiteral("configComboBox"));
+    combo->setFocus(Qt::OtherFocusReason);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    if (!QTest::qWaitForWindowExposed(view->window()))
+        return false;
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 1; i < n; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::mouseClick(child<QPushButton>(options, QStringLiteral("okButton")), Qt::LeftButton);
+    return combo->currentIndex() == n - 1 && !options.isVisible();
+}
 
 } // namespace kvtest

@@ -61,6 +61,11 @@ class ProgramWindows : public detail::ProgramHolder, public MainWindowDriver {
 public:
     explicit ProgramWindows(const QStringList& arguments = {});
 
+    // Extra, Opties; picks configuration n (1..5) from the list as a person
+    // does, with the keys, and presses "&OK". False when the dialog did not
+    // open or close.
+    bool chooseConfiguration(int n);
+
     kv::THoofdVenster& main;
     kv::ToptiesForm& options;
     kv::Tadd2db& add;

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -89,6 +91,22 @@ private:
     kv::Connection connection_;
 };
 
+// Hands the folder and everything in it to a system user, as root.
+void giveTo(const QString& directory, const QString& user)
+{
+    const passwd* pw = ::getpwnam(user.toLocal8Bit().constData());
+    if (!pw)
+        fail(QStringLiteral("system user %1 does not exist").arg(user));
+    const std::filesystem::path root(QFile::encodeName(directory).toStdString());
+    auto give = [&](const std::filesystem::path& path) {
+        if (::lchown(path.c_str(), pw->pw_uid, pw->pw_gid) != 0)
+            fail(QStringLiteral("cannot hand %1 to %2").arg(QString::fromStdString(path.string()), user));
+    };
+    give(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        give(entry.path());
+}
+
 } // namespace
 
 PrivateServer::PrivateServer()
@@ -133,38 +151,47 @@ QString PrivateServer::findProgram(const QStringList& names)
     fail(QStringLiteral("none of %1 found on PATH, in /usr/sbin or /usr/bin").arg(names.join(QStringLiteral(", "))));
 }
 
-quint16 PrivateServer::freeLoopbackPort()
+namespace {
+
+// Binds address:port (port 0: any); the port bound, or 0 when it is taken.
+quint16 tryBind(const QString& address, quint16 port)
 {
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &in.sin_addr) != 1)
+        fail(QStringLiteral("%1 is no IPv4 address").arg(address));
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         fail(QStringLiteral("socket() failed"));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(fd);
-        fail(QStringLiteral("cannot bind a loopback port"));
-    }
+    socklen_t length = sizeof in;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&in), sizeof in) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&in), &length) == 0;
     ::close(fd);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(in.sin_port) : 0;
 }
 
-void PrivateServer::install()
+} // namespace
+
+quint16 PrivateServer::freePort(const QStringList& addresses)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const quint16 port = tryBind(addresses.value(0, QStringLiteral("127.0.0.1")), 0);
+        if (port != 0 &&
+            std::all_of(addresses.begin(), addresses.end(), [&](const QString& a) { return tryBind(a, port) == port; }))
+            return port;
+    }
+    fail(QStringLiteral("no port free on %1").arg(addresses.join(QStringLiteral(", "))));
+}
+
+// What the bootstrap and the server must agree on: the data, the InnoDB
+// files' sizes, where temporary files go, who runs it.
+QStringList PrivateServer::sharedArguments() const
 {
     QStringList arguments{
         QStringLiteral("--no-defaults"),
         QStringLiteral("--datadir=") + dataDir_,
-        QStringLiteral("--auth-root-authentication-method=normal"),
-        // No host name lookup: a machine without /etc/hosts or DNS can still
-        // run the tests. --force skips the script's own check that this
-        // host's name resolves; the accounts are made for IP addresses and
-        // "localhost", and the server resolves nothing either.
-        QStringLiteral("--force"),
         QStringLiteral("--skip-name-resolve"),
-        QStringLiteral("--skip-test-db"),
         QStringLiteral("--innodb-buffer-pool-size=") + options_.bufferPoolSize,
         QStringLiteral("--innodb-log-file-size=") + options_.logFileSize,
         QStringLiteral("--innodb-use-native-aio=0"),
@@ -174,6 +201,23 @@ void PrivateServer::install()
     };
     if (::geteuid() == 0)
         arguments.insert(1, QStringLiteral("--user=root"));
+    return arguments;
+}
+
+void PrivateServer::install()
+{
+    if (!options_.install) {
+        if (!QDir().mkpath(dataDir_))
+            fail(QStringLiteral("cannot create %1").arg(dataDir_));
+        installed_ = true;
+        return;
+    }
+    // No host name lookup: a machine without /etc/hosts or DNS can still run
+    // the tests. --force skips the script's own check that this host's name
+    // resolves; the accounts are made for IP addresses and "localhost", and
+    // the server resolves nothing either.
+    const QStringList arguments = sharedArguments() << QStringLiteral("--auth-root-authentication-method=normal")
+                                                    << QStringLiteral("--force") << QStringLiteral("--skip-test-db");
 
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -187,29 +231,31 @@ void PrivateServer::install()
     installed_ = true;
 }
 
+QString PrivateServer::runAs() const
+{
+    if (::geteuid() != 0)
+        return QString();
+    return options_.systemUser.isEmpty() ? QStringLiteral("root") : options_.systemUser;
+}
+
 bool PrivateServer::launch(QString& why)
 {
-    QStringList arguments{
-        QStringLiteral("--no-defaults"),
-        QStringLiteral("--datadir=") + dataDir_,
-        QStringLiteral("--socket=") + socket_,
-        QStringLiteral("--port=%1").arg(port_),
-        QStringLiteral("--bind-address=127.0.0.1"),
-        QStringLiteral("--skip-name-resolve"),
-        QStringLiteral("--skip-log-bin"),
-        QStringLiteral("--innodb-buffer-pool-size=") + options_.bufferPoolSize,
-        QStringLiteral("--innodb-log-file-size=") + options_.logFileSize,
-        QStringLiteral("--innodb-use-native-aio=0"),
-        QStringLiteral("--character-set-server=utf8mb4"),
-        QStringLiteral("--collation-server=utf8mb4_unicode_520_ci"),
-        QStringLiteral("--general-log=%1").arg(options_.generalLog ? 1 : 0),
-        QStringLiteral("--general-log-file=") + dir_->filePath(QStringLiteral("general.log")),
-        QStringLiteral("--log-error=") + dir_->filePath(QStringLiteral("error.log")),
-        QStringLiteral("--pid-file=") + dir_->filePath(QStringLiteral("mysqld.pid")),
-        QStringLiteral("--tmpdir=") + dir_->path(),
-    };
-    if (::geteuid() == 0)
-        arguments.insert(1, QStringLiteral("--user=root"));
+    QStringList arguments = sharedArguments()
+        << QStringLiteral("--socket=") + socket_ << QStringLiteral("--port=%1").arg(port_)
+        << QStringLiteral("--bind-address=") + options_.address << QStringLiteral("--skip-log-bin")
+        << QStringLiteral("--character-set-server=utf8mb4") << QStringLiteral("--collation-server=utf8mb4_unicode_520_ci")
+        << QStringLiteral("--general-log=%1").arg(options_.generalLog ? 1 : 0)
+        << QStringLiteral("--general-log-file=") + dir_->filePath(QStringLiteral("general.log"))
+        << QStringLiteral("--log-error=") + dir_->filePath(QStringLiteral("error.log"))
+        << QStringLiteral("--pid-file=") + dir_->filePath(QStringLiteral("mysqld.pid"));
+    arguments += options_.arguments;
+    // The bootstrap ran as root; the server may run as another user the test names.
+    if (const QString user = runAs(); !user.isEmpty()) {
+        arguments.removeAll(QStringLiteral("--user=root"));
+        arguments.insert(1, QStringLiteral("--user=") + user);
+        if (user != QLatin1String("root"))
+            giveTo(dir_->path(), user);
+    }
 
     process_ = std::make_unique<QProcess>();
     // What it prints before its error log is open goes beside that log.
@@ -224,7 +270,9 @@ bool PrivateServer::launch(QString& why)
         return false;
     }
 
-    const QDeadlineTimer deadline(30000);
+    // A node that joins a cluster opens its socket only once the state
+    // transfer is done.
+    const QDeadlineTimer deadline(90000);
     while (!deadline.hasExpired()) {
         if (process_->state() == QProcess::NotRunning || process_->waitForFinished(0)) {
             why = QStringLiteral("mariadbd exited during start-up:\n%1").arg(errorLogTail());
@@ -234,7 +282,7 @@ bool PrivateServer::launch(QString& why)
             return true;
         QThread::msleep(50);
     }
-    why = QStringLiteral("mariadbd did not accept connections on %1 within 30 s:\n%2").arg(socket_, errorLogTail());
+    why = QStringLiteral("mariadbd did not accept connections on %1 within 90 s:\n%2").arg(socket_, errorLogTail());
     kill();
     return false;
 }
@@ -249,11 +297,13 @@ void PrivateServer::start()
     // The loopback port is only reserved while we probe it; should another
     // program take it before the server binds it, try a fresh one. After the
     // first start the port stays, as the client library has read it by then.
-    const int attempts = everStarted_ ? 1 : 3;
+    const int attempts = everStarted_ || options_.port != 0 ? 1 : 3;
     QString why;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!everStarted_)
-            port_ = freeLoopbackPort();
+        if (options_.port != 0)
+            port_ = options_.port;
+        else if (!everStarted_)
+            port_ = freePort({options_.address});
         if (launch(why)) {
             everStarted_ = true;
             exportClientDefaults();
@@ -263,10 +313,23 @@ void PrivateServer::start()
     fail(why);
 }
 
+void PrivateServer::pause()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGSTOP);
+}
+
+void PrivateServer::resume()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(process_->processId()), SIGCONT);
+}
+
 void PrivateServer::stop()
 {
     if (!process_)
         return;
+    resume();
     if (process_->state() != QProcess::NotRunning) {
         process_->terminate(); // SIGTERM: mariadbd shuts down cleanly
         if (!process_->waitForFinished(60000)) {
@@ -312,6 +375,11 @@ std::unique_ptr<kv::Connection> PrivateServer::rootConnection(const std::string&
     if (!c->connect(params))
         throw std::runtime_error("root cannot connect: " + c->errorText());
     return c;
+}
+
+QString PrivateServer::address() const
+{
+    return options_.address;
 }
 
 kv::ConnectParams PrivateServer::rootParams() const
@@ -438,6 +506,8 @@ void PrivateServer::writeConfigurationHive(const QString& path, const QString& a
         text += value(QStringLiteral("Host"), c.host);
         text += value(QStringLiteral("User"), c.user);
         text += value(QStringLiteral("Password"), c.password);
+        for (const auto& [name, content] : c.more)
+            text += value(name, content);
     }
 
     QFile file(path);

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 #include "db/connection.h"
 
@@ -27,6 +28,18 @@ public:
         QString bufferPoolSize = QStringLiteral("16M"); // innodb-buffer-pool-size
         QString logFileSize = QStringLiteral("8M"); // innodb-log-file-size
         bool generalLog = true; // needed by generalLog()
+        // The loopback address it listens on; any of 127.0.0.0/8 serves, so
+        // servers that stand for different machines can share one port.
+        QString address = QStringLiteral("127.0.0.1");
+        quint16 port = 0; // 0: a free one
+        // Run mariadb-install-db before the first start; a node that gets its
+        // data from another by state transfer starts from an empty folder.
+        bool install = true;
+        // As root, the server runs as this system user and its folder is
+        // theirs (a state transfer's helpers write as the server's user, and
+        // rsync's daemon would fall back to "nobody" under root). Empty: root.
+        QString systemUser;
+        QStringList arguments; // further server options
     };
 
     PrivateServer();
@@ -42,11 +55,19 @@ public:
     void stop();
     // Ends the server at once (SIGKILL), as a crash would.
     void kill();
+    // Freezes the server (SIGSTOP): it keeps its socket and accepts
+    // connections into the backlog but answers nothing, until resume()
+    // (SIGCONT). stop() resumes it first.
+    void pause();
+    void resume();
     // stop() when running, then start() on the same data, socket and port.
     void restart();
+    // Options::arguments for the next start.
+    void setArguments(const QStringList& arguments) { options_.arguments = arguments; }
     bool isRunning() const;
 
     QString socketPath() const;
+    QString address() const;
     // Root's connection over the socket, for a connection of the test's own:
     // no packet limit and no deadline, as the harness loads whole tables.
     kv::ConnectParams rootParams() const;
@@ -55,6 +76,10 @@ public:
     std::unique_ptr<kv::Connection> rootConnection(const std::string& database = "kv") const;
     quint16 port() const;
     QString directory() const;
+
+    // A TCP port that is free on every one of the addresses now; it is only
+    // reserved while probed, so a server that fails to bind it tries again.
+    static quint16 freePort(const QStringList& addresses);
 
     // Points libmariadb's defaults (MYSQL_UNIX_PORT, MYSQL_TCP_PORT) at this
     // server. Has an effect only before the process's first mysql_init.
@@ -86,10 +111,11 @@ public:
         QString host;
         QString user;
         QString password;
+        QList<std::pair<QString, QString>> more = {}; // further values of the subkey, name and text
     };
     // Writes a hive file in the registry export syntax with "Configuratie"
     // = active and, per configuration, "Naam<n>" and the subkey <n> with
-    // Host, User and Password.
+    // Host, User, Password and the values in more.
     static void writeConfigurationHive(const QString& path, const QString& active,
                                        const QList<StoredConfiguration>& configurations);
 
@@ -97,9 +123,11 @@ public:
     QString errorLogTail(int lines = 30) const;
 
 private:
+    QStringList sharedArguments() const;
     void install();
     bool launch(QString& why);
-    static quint16 freeLoopbackPort();
+    // The system user the server runs as; empty when not root.
+    QString runAs() const;
     static QString findProgram(const QStringList& names);
 
     Options options_;

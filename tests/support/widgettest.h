@@ -3,6 +3,7 @@
 
 // Small helpers shared by the tests that drive real windows.
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QList>
 #include <QStringList>
@@ -21,6 +22,15 @@ template <typename T = QWidget> T* child(QObject& parent, const QString& name)
     if (!found)
         qFatal("no child %s", qPrintable(name));
     return found;
+}
+
+// The texts of one column of a list's model, top to bottom.
+inline QStringList column(QAbstractItemModel* model, int c)
+{
+    QStringList out;
+    for (int row = 0; row < model->rowCount(); ++row)
+        out << model->index(row, c).data().toString();
+    return out;
 }
 
 // Makes the window the active one and waits until it is, so focus and
