@@ -25,8 +25,6 @@ using Clock = std::chrono::steady_clock;
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
 
-
-
 short pollEvents(int status)
 {
     short events = 0;

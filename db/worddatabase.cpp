@@ -40,7 +40,8 @@ std::string explainRefusal(unsigned errorNumber, const std::string& errorText, c
         return tlsFailure;
     switch (errorNumber) {
     case Connection::TlsMissing: return TlsMissingText;
-    case CR_SSL_CONNECTION_ERROR: return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText + ").";
+    case CR_SSL_CONNECTION_ERROR:
+        return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText + ").";
     case CR_PLUGIN_NOT_ALLOWED:
     case CR_AUTH_PLUGIN_CANNOT_LOAD:
         return "De server vroeg om een aanmeldmethode die het wachtwoord onbeschermd kan versturen; "

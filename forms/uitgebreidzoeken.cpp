@@ -401,8 +401,12 @@ void TUitgebreidZoeken::searchNow(bool thenList)
 void TUitgebreidZoeken::showResult(SearchResult&& result)
 {
     QString line = resultLine(result);
-    if (!notice_.isEmpty())
-        line += QLatin1Char('\n') + std::exchange(notice_, QString());
+    if (const QString notice = std::exchange(notice_, QString()); !notice.isEmpty()) {
+        // A hive that cannot be read is said by the line already; once is enough.
+        const QString reason = notice.section(QStringLiteral(". "), 1, -1);
+        if (reason.isEmpty() || !line.contains(reason))
+            line += QLatin1Char('\n') + notice;
+    }
     ui_->Uitkomst->setText(line);
     model_->setHits(std::move(result.hits), result.clue);
     meaningsDue_->start(0);

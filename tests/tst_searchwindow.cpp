@@ -174,12 +174,14 @@ private slots:
         w.pattern()->setText(QStringLiteral("K?A??"));
         w.ijOneBox()->click();
         QVERIFY(w.ijOneBox()->isChecked());
+        QTRY_VERIFY(w.result()->text().startsWith(QStringLiteral("3 woorden gevonden.")));
         const QString first = w.result()->text();
         QVERIFY2(first.contains(QStringLiteral("Uw keuzes in dit venster worden niet bewaard.")), qPrintable(first));
         QVERIFY2(first.contains(QStringLiteral("is alleen-lezen.")), qPrintable(first));
         QVERIFY2(first.startsWith(QStringLiteral("3 woorden gevonden.")), qPrintable(first));
         w.commonOnly()->click();
         QVERIFY(w.commonOnly()->isChecked());
+        QTRY_VERIFY(!w.result()->text().isEmpty() && w.result()->text() != first);
         QVERIFY2(!w.result()->text().contains(QStringLiteral("niet bewaard")), qPrintable(w.result()->text()));
     }
 

@@ -2,7 +2,9 @@
 #include <QtTest>
 
 #include <errmsg.h>
+#include <poll.h>
 
+#include "db/asyncconnection.h"
 #include "db/configuration.h"
 #include "db/connection.h"
 #include "tests/support/fakemysqlserver.h"
@@ -13,6 +15,19 @@
 #include "tests/support/widgettest.h"
 
 namespace {
+
+// Connects the way the extended search's window does, without blocking,
+// waiting here on the socket as its event loop would.
+kv::Outcome connectWithoutWaiting(kv::AsyncConnection& async, const kv::ConnectParams& p)
+{
+    kv::Wait wait = async.connect(p);
+    while (!wait.done()) {
+        pollfd fd{async.socket(), static_cast<short>((wait.read ? POLLIN : 0) | (wait.write ? POLLOUT : 0)), 0};
+        const int ready = ::poll(&fd, fd.fd < 0 ? 0 : 1, wait.timeoutMs < 0 ? 20000 : wait.timeoutMs);
+        wait = async.resume(fd.revents & (POLLIN | POLLHUP | POLLERR), fd.revents & POLLOUT, ready == 0);
+    }
+    return async.outcome();
+}
 
 enum class Server { Tls, Plain, BrokenTls };
 enum class Ca { None, Own, Foreign, Missing };
@@ -184,12 +199,21 @@ private slots:
         }
         p.tlsRequired = required;
 
+        {
+            // The window's own connection keeps the same rule.
+            kv::AsyncConnection async;
+            const kv::Outcome outcome = connectWithoutWaiting(async, p);
+            QCOMPARE(async.isOpen(), connects);
+            QCOMPARE(outcome.errorNumber, error);
+        }
+        const int asyncConnections = broken.connections();
+
         kv::Connection connection;
         QCOMPARE(connection.connect(p), connects);
         QCOMPARE(connection.errorNumber(), error);
         QCOMPARE(connection.encrypted(), encrypted);
         if (server == Server::BrokenTls)
-            QCOMPARE(broken.connections(), connects ? 2 : 1);
+            QCOMPARE(broken.connections() - asyncConnections, connects ? 2 : 1);
         if (!connects || server == Server::BrokenTls)
             return;
         // What the server says of the same session.

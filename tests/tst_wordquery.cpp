@@ -390,7 +390,9 @@ private slots:
                                                           "weet), geen '4'.")
                                      << "";
         // A character outside the BMP is named whole, not as half of it.
-        QTest::newRow("an emoji in the pattern") << QString::fromUtf8("K\xF0\x9F\x98\x80" "A") << ""
+        QTest::newRow("an emoji in the pattern") << QString::fromUtf8("K\xF0\x9F\x98\x80"
+                                                                      "A")
+                                                 << ""
                                                  << ""
                                                  << QString::fromUtf8("Het patroon mag alleen letters, ? of . (één letter) "
                                                                       "en * (een reeks letters) bevatten, geen "
