@@ -92,6 +92,8 @@ inline constexpr const char* SearchFormColumns =
 // An answer need not be in kvls: names and abbreviations are listed too.
 inline constexpr const char* ClueTableSchemas[] = {
     "CREATE TABLE IF NOT EXISTS aanwijzing ("
+    // A Galera cluster takes no table without a primary key; none is natural here.
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY, "
     "token VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
     "lengte TINYINT UNSIGNED NOT NULL, "
     "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
