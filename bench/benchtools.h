@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -83,6 +84,44 @@ inline double serverMs(WordDatabase& database)
         for (const Row& row : rows)
             last = row.size() > 1 && row[1] ? std::atof(row[1]->c_str()) * 1000 : 0;
     return last;
+}
+
+// The server's own time for every statement of this connection between
+// start() and stop(), for a search made of several statements. Needs
+// "SET profiling = 1, profiling_history_size = 100".
+class ServerClock {
+public:
+    void start(WordDatabase& database) { sum(database); }
+    double stop(WordDatabase& database) { return sum(database); }
+
+private:
+    double sum(WordDatabase& database)
+    {
+        double ms = 0;
+        Rows rows;
+        if (database.run(Statement("SHOW PROFILES"), rows).ok())
+            for (const Row& row : rows) {
+                if (row.size() < 2 || !row[0] || !row[1])
+                    continue;
+                const long long id = std::atoll(row[0]->c_str());
+                if (id > last_) {
+                    ms += std::atof(row[1]->c_str()) * 1000;
+                    last_ = id;
+                }
+            }
+        return ms;
+    }
+    long long last_ = 0;
+};
+
+// The value below which share of v lies (0.95: the 95th percentile).
+inline double percentile(std::vector<double> v, double share)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(std::ceil(share * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
 }
 
 // Starts server with the word table imported from words, an account "bench"

@@ -18,6 +18,8 @@ struct Hit {
         Meaning, // the clue's words are in its meaning
         SharedTranslation, // shares translations with the clue's word
         Translation, // a translation of the clue's word ("Engels voor ...")
+        Hint, // a clue word points at it: a synonym, its class, its place, ...
+        Abbreviation, // "(afk.)": its letters stand for the clue's words
     };
     // Where it is listed: what the clue found first, then the pattern's
     // other words.
@@ -32,6 +34,9 @@ struct Hit {
     int commonness = -1; // commonness(count), 0..5; -1 when the search table does not hold the word
     Kind kind = Kind::Pattern;
     Group group = Group::Pattern;
+    int termsMatched = 0; // how many of the clue's words it matched
+    // False for a name or abbreviation the clue found that kvls does not hold.
+    bool inWordTable = true;
 };
 
 // A word as the list shows it: in capitals.

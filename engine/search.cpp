@@ -10,15 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-std::string field(const Result& rows, unsigned i)
-{
-    return std::string(rows.column(i).value_or(std::string_view()));
-}
-
-} // namespace
-
 void keepFirstOfEachShownWord(std::vector<Hit>& hits)
 {
     std::unordered_set<QString> shown;
@@ -51,22 +42,10 @@ Search::Search(const Query& query)
         statement_ = wordSearchStatement(words_);
         return;
     }
-    // The clue with the other parts: the plain pattern over the word itself,
-    // anything more through the search table's conditions.
-    clue_ = true;
-    filtered_ = !words_.patternOnly();
-    WordFilter filter;
-    if (filtered_)
-        filter.among = wordsMeeting(words_);
-    else if (!pattern_.empty)
-        filter.like = pattern_.like;
-    sources_ = clueSources(clue, filter);
-    if (sources_.empty()) {
-        finish();
-        return;
-    }
-    step_ = Step::ClueSource;
-    statement_ = sources_.front().statement;
+    clue_.emplace(words_, pattern_.like, query.clue);
+    result_.clue = true;
+    step_ = Step::Clue;
+    statement_ = *clue_->next();
 }
 
 void Search::stop(const QString& why)
@@ -87,7 +66,7 @@ void Search::fail(const Outcome& outcome)
 
 void Search::finish()
 {
-    result_.cut = clue_ && result_.hits.size() >= static_cast<std::size_t>(MaxClueHits);
+    result_.cut = result_.clueHits >= static_cast<std::size_t>(MaxClueHits);
     step_ = Step::Done;
 }
 
@@ -102,33 +81,29 @@ void Search::enterMeanings(std::size_t from, std::size_t end)
         }
     }
     if (words.empty()) {
-        afterMeanings();
+        finish();
         return;
     }
     step_ = Step::Meanings;
     statement_ = firstMeaningsStatement(words);
 }
 
-void Search::afterMeanings()
+void Search::afterClue()
 {
-    if (clue_)
-        enterCounts();
-    else
-        finish();
-}
-
-void Search::enterCounts()
-{
-    if (result_.hits.empty()) {
-        finish();
-        return;
+    result_.searchTableMissing = clue_->searchTableMissing();
+    result_.meaningsMissing = clue_->meaningsMissing();
+    result_.clueDataMissing = clue_->hintsMissing();
+    if (!clue_->failure().ok()) {
+        if (clue_->failure().status != Outcome::Status::TableMissing)
+            return fail(clue_->failure());
+        result_.status = SearchResult::Status::Missing;
+        return finish();
     }
-    std::vector<std::string> words;
-    words.reserve(result_.hits.size());
-    for (const Hit& hit : result_.hits)
-        words.push_back(hit.word);
-    step_ = Step::Counts;
-    statement_ = countsStatement(words);
+    result_.hits = clue_->takeHits();
+    keepFirstOfEachShownWord(result_.hits);
+    result_.clueHits = static_cast<std::size_t>(
+        std::count_if(result_.hits.begin(), result_.hits.end(), [](const Hit& hit) { return hit.group == Hit::Group::Clue; }));
+    enterMeanings(0, MeaningBatch);
 }
 
 void Search::take(const Outcome& outcome, Result& rows)
@@ -169,43 +144,13 @@ void Search::take(const Outcome& outcome, Result& rows)
         return enterMeanings(0, MeaningBatch);
     }
 
-    case Step::ClueSource: {
-        if (outcome.status == Outcome::Status::TableMissing) {
-            // The meaning tables, or the search table a filter reads.
-            result_.status = SearchResult::Status::Missing;
-            result_.meaningsMissing = true;
-            result_.searchTableMissing = filtered_;
-            result_.hits.clear();
-            return finish();
-        }
-        if (!outcome.ok())
-            return fail(outcome);
-        const ClueSource& source = sources_[source_];
-        std::unordered_set<std::string> listed;
-        for (const Hit& hit : result_.hits)
-            listed.insert(meaningKey(hit.word));
-        while (rows.next()) {
-            Hit hit;
-            hit.word = field(rows, 0);
-            if (!listed.insert(meaningKey(hit.word)).second)
-                continue;
-            hit.kind = source.kind;
-            hit.group = Hit::Group::Clue;
-            hit.meaningKnown = source.line != ClueSource::Line::LookedUp;
-            if (source.line == ClueSource::Line::FromRow)
-                hit.meaning = field(rows, 1);
-            else if (source.line == ClueSource::Line::Note)
-                hit.meaning = source.note;
-            result_.hits.push_back(std::move(hit));
-        }
-        if (++source_ < sources_.size() && result_.hits.size() < static_cast<std::size_t>(MaxClueHits)) {
-            statement_ = sources_[source_].statement;
+    case Step::Clue:
+        clue_->take(outcome, rows);
+        if (const Statement* next = clue_->next()) {
+            statement_ = *next;
             return;
         }
-        if (result_.hits.size() > static_cast<std::size_t>(MaxClueHits))
-            result_.hits.resize(MaxClueHits);
-        return enterMeanings(0, result_.hits.size());
-    }
+        return afterClue();
 
     case Step::Meanings:
         if (outcome.ok()) {
@@ -221,25 +166,6 @@ void Search::take(const Outcome& outcome, Result& rows)
         }
         // Otherwise the words are listed without their meanings, to be
         // looked up again when shown; without a connection nothing more is asked.
-        if (outcome.lost())
-            return finish();
-        return afterMeanings();
-
-    case Step::Counts:
-        // Without the search table, or when it cannot be read, the words
-        // are listed without their bars.
-        if (outcome.ok()) {
-            std::vector<std::string> words;
-            for (const Hit& hit : result_.hits)
-                words.push_back(hit.word);
-            const auto counts = readCounts(rows, words);
-            for (std::size_t i = 0; i < result_.hits.size(); ++i) {
-                if (counts[i]) {
-                    result_.hits[i].count = *counts[i];
-                    result_.hits[i].commonness = commonness(*counts[i]);
-                }
-            }
-        }
         return finish();
     }
 }

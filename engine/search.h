@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "db/outcome.h"
 #include "db/statement.h"
 #include "engine/cluematch.h"
+#include "engine/cluematcher.h"
 #include "engine/hit.h"
 #include "engine/meanings.h"
 #include "engine/meaningterms.h"
@@ -47,6 +49,9 @@ struct SearchResult {
     bool meaningsMissing = false; // the meaning tables are not there
     bool searchTableMissing = false; // the search table is not there
     bool cut = false; // the clue found MaxClueHits or more: these are the first
+    bool clue = false; // a clue was searched: its hits come first
+    std::size_t clueHits = 0; // how many of hits the clue found (group Clue)
+    bool clueDataMissing = false; // the clue data ("omschrijvingen") is not there
 };
 
 // Meanings are looked up this many rows at a time: a screenful and more.
@@ -73,19 +78,15 @@ public:
     SearchResult takeResult() { return std::move(result_); }
 
 private:
-    enum class Step { Words, MainStatement, ClueSource, Meanings, Counts, Done };
+    enum class Step { Words, MainStatement, Clue, Meanings, Done };
     void enterMeanings(std::size_t from, std::size_t end);
-    void enterCounts();
-    void afterMeanings();
+    void afterClue();
     void fail(const Outcome& outcome);
     void finish();
 
     WordQuery words_;
     WordPattern pattern_;
-    bool clue_ = false;
-    bool filtered_ = false;
-    std::vector<ClueSource> sources_;
-    std::size_t source_ = 0;
+    std::optional<ClueMatch> clue_;
     // Hits whose meanings the statement of the Meanings step asks for.
     std::vector<std::size_t> asked_;
     Step step_ = Step::Done;

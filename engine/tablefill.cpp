@@ -200,4 +200,60 @@ Statement unlockTables()
     return Statement("UNLOCK TABLES");
 }
 
+std::vector<Statement> createClueTables()
+{
+    return statements(ClueTableSchemas);
+}
+
+Statement countClueHints(std::string_view source)
+{
+    return Statement("SELECT COUNT(*) FROM aanwijzing WHERE bron = ").value(source);
+}
+
+Statement countClueLines(std::string_view source)
+{
+    return Statement("SELECT COUNT(*) FROM uitleg WHERE bron = ").value(source);
+}
+
+Statement deleteClueHints(std::string_view source)
+{
+    return Statement("DELETE FROM aanwijzing WHERE bron = ").value(source);
+}
+
+Statement deleteClueLines(std::string_view source)
+{
+    return Statement("DELETE FROM uitleg WHERE bron = ").value(source);
+}
+
+Statement insertClueLinesHead()
+{
+    return Statement("INSERT INTO uitleg (id, bron, taal, tekst) VALUES ");
+}
+
+Statement clueLineRow(unsigned id, std::string_view source, std::string_view language, std::string_view text)
+{
+    return Statement("(" + std::to_string(id) + ",").value(source).sql(",").value(language).sql(",").value(text).sql(")");
+}
+
+Statement insertClueHintsHead()
+{
+    return Statement(
+        "INSERT INTO aanwijzing (token, lengte, vorm, vakjes, vakvorm, woord, soort, gewicht, uitleg, bron) VALUES ");
+}
+
+Statement clueHintRow(const ClueHintRow& r, std::string_view source)
+{
+    return Statement("(")
+        .value(r.token)
+        .sql("," + std::to_string(r.letters) + ",")
+        .value(r.form)
+        .sql("," + std::to_string(r.boxCount) + ",")
+        .value(r.boxes)
+        .sql(",")
+        .value(r.word)
+        .sql("," + std::to_string(r.kind) + "," + std::to_string(r.weight) + "," + std::to_string(r.line) + ",")
+        .value(source)
+        .sql(")");
+}
+
 } // namespace kv

@@ -66,4 +66,28 @@ Statement dropOldSearchTable();
 Statement lockWordsForReading();
 Statement unlockTables();
 
+// The clue search's own data ("omschrijvingen"), one source at a time.
+std::vector<Statement> createClueTables();
+// Rows of one count: the rows a source has in aanwijzing and in uitleg.
+Statement countClueHints(std::string_view source);
+Statement countClueLines(std::string_view source);
+Statement deleteClueHints(std::string_view source);
+Statement deleteClueLines(std::string_view source);
+Statement insertClueLinesHead();
+Statement clueLineRow(unsigned id, std::string_view source, std::string_view language, std::string_view text);
+Statement insertClueHintsHead();
+// form and boxes are the answer's search forms (zoekvorm.vorm, .vakvorm).
+struct ClueHintRow {
+    std::string_view token;
+    unsigned letters = 0;
+    std::string_view form;
+    unsigned boxCount = 0;
+    std::string_view boxes;
+    std::string_view word;
+    unsigned kind = 0;
+    unsigned weight = 0;
+    unsigned line = 0;
+};
+Statement clueHintRow(const ClueHintRow& row, std::string_view source);
+
 } // namespace kv

@@ -41,10 +41,12 @@ public:
     // The columns: the word, its meaning, how common it is (a bar).
     enum Column { WordColumn, MeaningColumn, CommonColumn };
 
-    void setHits(std::vector<Hit>&& hits)
+    // setApart: the pattern's words after a clue's hits are shown in grey.
+    void setHits(std::vector<Hit>&& hits, bool setApart = false)
     {
         beginResetModel();
         rows_ = std::move(hits);
+        setApart_ = setApart;
         endResetModel();
     }
 
@@ -87,8 +89,22 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const Hit& hit = rows_[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole && index.column() == WordColumn)
-            return shownWord(hit.word);
+        const bool patternOnly = setApart_ && hit.group == Hit::Group::Pattern;
+        if (role == Qt::ForegroundRole && patternOnly)
+            return QColor(Qt::gray);
+        if (index.column() == WordColumn) {
+            if (role == Qt::DisplayRole)
+                return shownWord(hit.word);
+            if (role == Qt::ToolTipRole && patternOnly)
+                return QStringLiteral("Past bij het patroon, niet bij de omschrijving");
+            if (role == Qt::ToolTipRole && !hit.inWordTable)
+                return QStringLiteral("Niet in de woordenlijst: een naam of afkorting");
+            if (role == Qt::FontRole && !hit.inWordTable) {
+                QFont italic;
+                italic.setItalic(true);
+                return italic;
+            }
+        }
         if (index.column() == CommonColumn) {
             if (hit.commonness < 0)
                 return {};
@@ -152,12 +168,19 @@ private:
     }
 
     std::vector<Hit> rows_;
+    bool setApart_ = false;
     int blockHeight_ = 8;
     qreal pixelRatio_ = 1.0;
     mutable std::array<QPixmap, 6> bars_;
 };
 
 namespace {
+
+QString wordsText(std::size_t n)
+{
+    return n == 1 ? QStringLiteral("1 woord")
+                  : QStringLiteral("%1 woorden").arg(QLocale(QLocale::Dutch).toString(static_cast<qulonglong>(n)));
+}
 
 // A screen reader takes a plain top-level widget for a "filler"; this one is
 // a window of its own, named by its title.
@@ -180,6 +203,8 @@ QString countText(std::size_t n)
 
 const QString MissingTables =
     QStringLiteral("De betekenissen staan niet in de database (voer 'kwisvinder-setup betekenissen' uit).");
+const QString MissingClueData =
+    QStringLiteral("De gegevens voor omschrijvingen ontbreken (voer 'kwisvinder-setup omschrijvingen' uit).");
 const QString MissingSearchTable =
     QStringLiteral("De zoektabel ontbreekt in de database (voer 'kwisvinder-setup gangbaarheid' uit).");
 
@@ -195,15 +220,24 @@ QString TUitgebreidZoeken::resultLine(const SearchResult& result)
         break;
     case SearchResult::Status::Missing: break;
     case SearchResult::Status::Found:
-        parts << (result.cut
-                      ? QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(MaxClueHits)
-                      : countText(result.hits.size()));
+        if (result.cut)
+            parts << QStringLiteral("De eerste %1 woorden; maak de omschrijving of het patroon nauwkeuriger.").arg(MaxClueHits);
+        else if (result.clue && result.clueHits == 0 && !result.hits.empty())
+            parts << QStringLiteral("Geen woorden bij de omschrijving; wel %1 bij het patroon (grijs), de gangbaarste eerst.")
+                         .arg(wordsText(result.hits.size()));
+        else if (result.clue && result.clueHits < result.hits.size())
+            parts << QStringLiteral("%1 bij de omschrijving, daarna %2 bij het patroon (grijs).")
+                         .arg(wordsText(result.clueHits), wordsText(result.hits.size() - result.clueHits));
+        else
+            parts << countText(result.hits.size());
         break;
     }
     if (result.meaningsMissing)
         parts << MissingTables;
     if (result.searchTableMissing)
         parts << MissingSearchTable;
+    if (result.clueDataMissing)
+        parts << MissingClueData;
     return parts.join(QLatin1Char(' '));
 }
 
@@ -374,7 +408,7 @@ void TUitgebreidZoeken::showResult(SearchResult&& result)
             line += QLatin1Char('\n') + notice;
     }
     ui_->Uitkomst->setText(line);
-    model_->setHits(std::move(result.hits));
+    model_->setHits(std::move(result.hits), result.clue);
     meaningsDue_->start(0);
     if (std::exchange(listWhenFound_, false) && model_->rowCount() > 0)
         ui_->Resultaten->setFocus(Qt::OtherFocusReason);

@@ -17,6 +17,9 @@ packages=(
   dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol
   dict-freedict-nld-por dict-freedict-nld-rus dict-freedict-nld-spa dict-freedict-nld-swe
   dict-freedict-nld-eng dict-freedict-nld-fra dict-freedict-nld-deu zlib1g-dev
+  # the clue search's data: the English WordNet reached through English-Dutch,
+  # places with their regions and countries, abbreviations from the spelling list
+  wordnet-base dict-freedict-eng-nld libgeonames0 iso-codes hunspell-nl
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
   # checks: desktop entry, AppStream data, Windows resource script, the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/statements.h"
 #include "platform/numbers.h"
+#include "setup/abbreviations.h"
+#include "setup/cluecommand.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/commonness.h"
@@ -10,6 +12,7 @@
 #include "setup/provision.h"
 #include "setup/server.h"
 #include "setup/wordimport.h"
+#include "setup/wordnet.h"
 
 namespace kv::setup {
 
@@ -61,6 +64,8 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full, accountHost);
     reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
+    importClueData(admin, {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList},
+                   false, out);
     setUpWordSearch(admin, line.get("lexicon").value_or(""), false, false, out);
     const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string()

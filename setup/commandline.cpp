@@ -56,6 +56,7 @@ const OptionSpec Options[] = {
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
+    {"wordnet", "MAP", "Map met de Engelse WordNet (standaard /usr/share/wordnet, pakket wordnet-base)."},
     {"lexicon", "BESTAND",
      "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
     {"allow-fewer", nullptr,
@@ -128,17 +129,26 @@ const std::vector<CommandInfo>& commands()
          "staan.",
          {"lexicon", "allow-fewer"},
          true},
+        {Command::ClueData,
+         "omschrijvingen",
+         "omschrijvingen [--wordnet MAP] [--dir MAP] [BEHEERDER]",
+         "Zet de gegevens voor het zoeken op omschrijving in tabellen naast de woordentabel: de Engelse WordNet "
+         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands, en de afkortingen uit de "
+         "spellingwoordenlijst (pakket hunspell-nl). Per bron in een "
+         "transactie; een bron die er al stond wordt vervangen.",
+         {"wordnet", "dir"},
+         true},
         {Command::All,
          "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--account-host HOST] "
-         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--batch-size N] [--reset-password] "
-         "[BEHEERDER]",
+         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--batch-size N] "
+         "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
-         "betekenissen (als de woordenboeken er zijn), gangbaarheid en zoektabel, configuratie, aanmelden als het "
+         "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het "
          "programma. Een opgeslagen account wordt hergebruikt. Met --machine voor alle gebruikers van deze computer: "
          "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
          "iedereen.",
-         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon",
+         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon", "wordnet",
           "batch-size", "reset-password"},
          true},
         {Command::Convert,

@@ -13,7 +13,7 @@
 
 namespace kv::setup {
 
-enum class Command { Registry, Database, Import, Meanings, Commonness, All, Convert, Maintainer };
+enum class Command { Registry, Database, Import, Meanings, Commonness, All, Convert, Maintainer, ClueData };
 
 // The command a word names, or nullopt.
 std::optional<Command> commandNamed(const QString& word);

@@ -20,6 +20,7 @@ int runCommonness(const CommandLine& line, std::ostream& out);
 int runAll(const CommandLine& line, std::ostream& out);
 int runConvert(const CommandLine& line, std::ostream& out);
 int runMaintainer(const CommandLine& line, std::ostream& out);
+int runClueData(const CommandLine& line, std::ostream& out);
 
 // The whole tool: arguments without the program's name. Reports failures on
 // err and returns 0 (done), 1 (error) or 2 (wrong arguments).

@@ -38,6 +38,7 @@ int runSetupTool(const QStringList& arguments, std::ostream& out, std::ostream& 
         case Command::Database: return runDatabase(line, out);
         case Command::Import: return runImport(line, out);
         case Command::Meanings: return runMeanings(line, out);
+        case Command::ClueData: return runClueData(line, out);
         case Command::Commonness: return runCommonness(line, out);
         case Command::All: return runAll(line, out);
         case Command::Convert: return runConvert(line, out);

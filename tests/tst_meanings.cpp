@@ -85,11 +85,13 @@ const QStringList TableWords{
     QStringLiteral("rund"),  QStringLiteral("geit"),  QStringLiteral("dagblad"), QStringLiteral("blij"),  QStringLiteral("huis"),
 };
 
+// The clue's hits; the pattern's other words follow them.
 QStringList wordsOf(const SearchResult& found)
 {
     QStringList words;
     for (const Hit& hit : found.hits)
-        words << QString::fromStdString(hit.word);
+        if (hit.group == Hit::Group::Clue)
+            words << QString::fromStdString(hit.word);
     return words;
 }
 
@@ -121,20 +123,9 @@ class TestMeanings : public QObject {
 
     std::vector<setup::DictionarySource> sources() const { return setup::installedDictionaries(dictionaries.toStdString()); }
 
-    // Root's own connection to the private server, as the setup tool has.
-    std::unique_ptr<Connection> adminConnection()
-    {
-        auto c = std::make_unique<Connection>();
-        ConnectParams params = server.rootParams();
-        params.database = "kv";
-        if (!c->connect(params))
-            throw std::runtime_error("root cannot connect: " + c->errorText());
-        return c;
-    }
-
     std::vector<setup::SourceCounts> import(WordDatabase&)
     {
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         return setup::importMeanings(session, sources());
     }
@@ -163,7 +154,7 @@ private slots:
         server.insertWords(TableWords);
         // The window's pattern search reads the search table, without counts here.
         {
-            const auto c = adminConnection();
+            const auto c = server.rootConnection();
             setup::ConnectionSession session(*c);
             setup::buildSearchForms(session);
         }
@@ -230,7 +221,7 @@ private slots:
 
         WordDatabase db;
         open(db);
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         try {
             setup::importMeanings(session, setup::installedDictionaries(broken.path().toStdString()));
@@ -403,8 +394,8 @@ private slots:
                                                 << "zoogdier" << QStringList{"geit", "hert", "rund"};
         QTest::newRow("one line with both ranks first") << ""
                                                         << "herkauwend zoogdier" << QStringList{"hert", "rund", "geit"};
-        QTest::newRow("every clue word must occur") << ""
-                                                    << "herkauwend gewei" << QStringList{"hert"};
+        QTest::newRow("more clue words first, then fewer") << ""
+                                                           << "herkauwend gewei" << QStringList{"hert", "geit", "rund"};
         QTest::newRow("pattern narrows") << "R*"
                                          << "herkauwend zoogdier" << QStringList{"rund"};
         QTest::newRow("English for") << "H????"
@@ -499,8 +490,8 @@ private slots:
         QTest::keyClick(pattern, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), clue);
         QTest::keyClicks(clue, QStringLiteral("nieuws"));
-        QTRY_COMPARE(column(list->model(), 0), QStringList{QStringLiteral("KRANT")});
-        QCOMPARE(result->text(), QStringLiteral("1 woord gevonden."));
+        QTRY_COMPARE(column(list->model(), 0).value(0), QStringLiteral("KRANT"));
+        QVERIFY2(result->text().startsWith(QStringLiteral("1 woord bij de omschrijving, daarna ")), qPrintable(result->text()));
         QVERIFY(column(list->model(), 1).at(0).startsWith(QStringLiteral("klassiek massamedium")));
         // Down goes to the list, onto the first word.
         QTest::keyClick(clue, Qt::Key_Down);
@@ -535,7 +526,9 @@ private slots:
         // Nothing found is a line, not an error.
         pattern->clear();
         QTest::keyClicks(clue, QStringLiteral("nergensvoorkomend"));
-        QTRY_COMPARE(result->text(), QStringLiteral("Geen woorden gevonden."));
+        QTRY_COMPARE(result->text(),
+                     QStringLiteral("Geen woorden gevonden. De gegevens voor omschrijvingen ontbreken (voer "
+                                    "'kwisvinder-setup omschrijvingen' uit)."));
         clue->clear();
         QTest::keyClicks(clue, QStringLiteral("% _ * '"));
         QTRY_COMPARE(result->text(), QStringLiteral("In deze omschrijving staat geen woord om op te zoeken."));
@@ -555,7 +548,7 @@ private slots:
         open(w.database);
 
         // Meanings held back until the window has repainted a few times.
-        const auto admin = adminConnection();
+        const auto admin = server.rootConnection();
         QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
         QTimer::singleShot(500, &w.window, [&admin] { admin->query("UNLOCK TABLES"); });
         {
@@ -671,7 +664,7 @@ private slots:
         QAbstractItemModel* model = list->model();
         QCOMPARE(column(model, 0), (QStringList{QStringLiteral("HERT"), QStringLiteral("HUIS")}));
 
-        const auto admin = adminConnection();
+        const auto admin = server.rootConnection();
         QVERIFY(admin->query("LOCK TABLES betekenis WRITE"));
         hover(list, 0);
         QCOMPARE(model->index(0, 0).data(Qt::ToolTipRole), QVariant());
@@ -693,7 +686,7 @@ private slots:
             many << QStringLiteral("w%1%2x").arg(QChar(u'a' + i / 26)).arg(QChar(u'a' + i % 26));
         server.insertWords(many);
         {
-            const auto c = adminConnection();
+            const auto c = server.rootConnection();
             setup::ConnectionSession session(*c);
             setup::buildSearchForms(session);
         }
@@ -711,7 +704,7 @@ private slots:
         QTest::qWait(50); // laid out, the rows in view looked up
         QCOMPARE(search.column(1).last(), QString()); // not in view: not read
 
-        const auto admin = adminConnection();
+        const auto admin = server.rootConnection();
         QVERIFY(admin->query("LOCK TABLES kvls WRITE"));
         QScrollBar* scroll = search.list()->verticalScrollBar();
         QTimer::singleShot(100, scroll, [scroll] { scroll->setValue(scroll->maximum()); });

@@ -600,8 +600,14 @@ private slots:
         server.exec(QStringLiteral("DROP USER IF EXISTS kwisvinder@localhost"));
         writeFile(path(QStringLiteral("fixture.txt")), Fixture);
         const QString hive = path(QStringLiteral("alles/registry.reg"));
-        const QStringList all = QStringList{QStringLiteral("all"), QStringLiteral("--words"), path(QStringLiteral("fixture.txt")),
-                                            QStringLiteral("--hive"), hive} +
+        // Without WordNet, whose import takes minutes: the command skips what is not there.
+        const QStringList all = QStringList{QStringLiteral("all"),
+                                            QStringLiteral("--words"),
+                                            path(QStringLiteral("fixture.txt")),
+                                            QStringLiteral("--hive"),
+                                            hive,
+                                            QStringLiteral("--wordnet"),
+                                            path(QStringLiteral("geen"))} +
             admin();
 
         const Run first = runTool(all);
@@ -1104,8 +1110,8 @@ private slots:
     // man page names them too and formats without a warning.
     void helpAndManPageNameEverything()
     {
-        const QStringList commands{"registry",     "database", "import",   "betekenissen",
-                                   "gangbaarheid", "all",      "omzetten", "beheerder"};
+        const QStringList commands{"registry", "database", "import",    "betekenissen",  "gangbaarheid",
+                                   "all",      "omzetten", "beheerder", "omschrijvingen"};
         const QStringList options{"host",
                                   "user",
                                   "password",
@@ -1128,6 +1134,7 @@ private slots:
                                   "lexicon",
                                   "allow-fewer",
                                   "machine",
+                                  "wordnet",
                                   "account-host",
                                   "ca",
                                   "require-tls",

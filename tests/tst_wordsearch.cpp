@@ -86,6 +86,16 @@ struct Run {
     QString err;
 };
 
+// The clue's hits, without the pattern's other words after them.
+QStringList clueWordsOf(const std::vector<Hit>& found)
+{
+    QStringList words;
+    for (const Hit& f : found)
+        if (f.group == Hit::Group::Clue)
+            words << QString::fromStdString(f.word);
+    return words;
+}
+
 } // namespace
 
 class TestWordSearch : public QObject {
@@ -96,14 +106,17 @@ class TestWordSearch : public QObject {
     QString hive;
     QString lexicon;
 
-    std::unique_ptr<Connection> adminConnection()
+    // Meaning tables where "nieuws" is in the meanings of KRANT, KRAAI and KRAAN.
+    void meaningsOfNews()
     {
-        auto c = std::make_unique<Connection>();
-        ConnectParams params = server.rootParams();
-        params.database = "kv";
-        if (!c->connect(params))
-            throw std::runtime_error("root cannot connect: " + c->errorText());
-        return c;
+        for (const char* schema : MeaningTableSchemas)
+            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
+        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('krant',1,'nieuws op papier'),('kraai',1,'vogel met "
+                                   "nieuws'),('kraan',1,'nieuws uit de leiding')"));
+        server.exec(QStringLiteral(
+            "INSERT INTO kv.betekenis_woord VALUES ('nieuws','krant',1),('nieuws','kraai',1),('nieuws','kraan',1)"));
     }
 
     // Fresh word table, counts and search table.
@@ -112,7 +125,7 @@ class TestWordSearch : public QObject {
         server.createWordTable();
         server.insertWords(TableWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid"));
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         setup::importCommonness(session, "test.lex", lexicon.toStdString());
         setup::buildSearchForms(session);
@@ -170,7 +183,7 @@ private slots:
 
     void importStoresCountsOnceAndBuildsTheTable()
     {
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         const setup::CommonnessCounts first = setup::importCommonness(session, "test.lex", lexicon.toStdString());
         QCOMPARE(first.lines, std::size_t(12));
@@ -378,20 +391,13 @@ private slots:
     // The clue with the other parts: only words meeting all of them.
     void clueComposesWithLettersAndSwitches()
     {
-        for (const char* schema : MeaningTableSchemas)
-            server.exec(QString::fromUtf8(schema).replace(QStringLiteral("EXISTS "), QStringLiteral("EXISTS kv.")));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis_woord"));
-        server.exec(QStringLiteral("DELETE FROM kv.betekenis"));
-        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('krant',1,'nieuws op papier'),('kraai',1,'vogel met "
-                                   "nieuws'),('kraan',1,'nieuws uit de leiding')"));
-        server.exec(QStringLiteral(
-            "INSERT INTO kv.betekenis_woord VALUES ('nieuws','krant',1),('nieuws','kraai',1),('nieuws','kraan',1)"));
+        meaningsOfNews();
         WordDatabase db;
         open(db);
         SearchEngine engine(db);
         auto found = [&](Query q) {
             q.clue = QStringLiteral("nieuws");
-            return wordsOf(engine.search(q).hits);
+            return clueWordsOf(engine.search(q).hits);
         };
         QCOMPARE(found(query({}, {}, false, false)), (QStringList{"kraai", "kraan", "krant"}));
         QCOMPARE(found(query({}, {}, false, true)), QStringList{"krant"});
@@ -403,6 +409,71 @@ private slots:
         QVERIFY(classes.at(0) >= Common);
         QCOMPARE(classes.at(1), 1); // counted twice: rare
         QCOMPARE(classes.at(2), -1);
+        server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
+    }
+
+    // A clue's hits first, equally strong ones the most common first; then
+    // the pattern's other words in grey, so a clue that matches nothing
+    // still leaves the best guesses.
+    void windowListsThePatternAfterTheClue()
+    {
+        meaningsOfNews();
+        kvtest::ExtendedSearchWindow w;
+        QVERIFY(kvtest::activate(&w.window));
+        auto* list = w.list();
+        auto* result = w.result();
+        auto grey = [&](int row) { return list->model()->index(row, 0).data(Qt::ForegroundRole).isValid(); };
+        w.pattern()->setFocus();
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTest::keyClicks(w.clue(), QStringLiteral("nieuws"));
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KRAAI", "KRAAN", "KLAAR", "KAART", "KAAIJ", "KLAAS"}));
+        QCOMPARE(result->text(),
+                 QStringLiteral("3 woorden bij de omschrijving, daarna 4 woorden bij het patroon (grijs). "
+                                "De gegevens voor omschrijvingen ontbreken (voer 'kwisvinder-setup "
+                                "omschrijvingen' uit)."));
+        for (int row = 0; row < 7; ++row)
+            QCOMPARE(grey(row), row >= 3);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("nieuws op papier"));
+
+        w.clue()->clear();
+        QTest::keyClicks(w.clue(), QStringLiteral("gletsjer"));
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KLAAR", "KAART", "KRAAI", "KAAIJ", "KLAAS", "KRAAN"}));
+        QVERIFY(result->text().startsWith(
+            QStringLiteral("Geen woorden bij de omschrijving; wel 7 woorden bij het patroon (grijs), de gangbaarste eerst.")));
+        for (int row = 0; row < 7; ++row)
+            QVERIFY(grey(row));
+        server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
+    }
+
+    // The clue's statements go out on the window's own connection like the
+    // pattern's: a clue held up by a lock on the meaning table leaves the
+    // window running, and once the lock goes the clue's ranking and the
+    // grey pattern rows arrive.
+    void clueSearchWaitsWithoutHoldingTheWindow()
+    {
+        meaningsOfNews();
+        const QString lockWait = server.select(QStringLiteral("SELECT @@GLOBAL.lock_wait_timeout")).at(0).at(0);
+        // A search that blocked the window would end here, not hang the suite.
+        server.exec(QStringLiteral("SET GLOBAL lock_wait_timeout = 20"));
+        const auto restore = qScopeGuard([&] { server.exec(QStringLiteral("SET GLOBAL lock_wait_timeout = %1").arg(lockWait)); });
+        const auto locker = server.rootConnection();
+        QVERIFY(locker->query("LOCK TABLES betekenis_woord WRITE"));
+        const auto unlock = qScopeGuard([&] { locker->query("UNLOCK TABLES"); });
+        const auto waiting = [this] {
+            return server.select(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST "
+                                                "WHERE USER = 'puzzelaar' AND INFO LIKE '%betekenis_woord%'"));
+        };
+
+        kvtest::ExtendedSearchWindow w;
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        QTest::keyClicks(w.clue(), QStringLiteral("nieuws"));
+        QTRY_COMPARE(waiting().size(), 1);
+        QCOMPARE(w.list()->model()->rowCount(), 0);
+
+        QVERIFY(locker->query("UNLOCK TABLES"));
+        QTRY_COMPARE(w.words(), (QStringList{"KRANT", "KRAAI", "KRAAN", "KLAAR", "KAART", "KAAIJ", "KLAAS"}));
+        for (int row = 0; row < 7; ++row)
+            QCOMPARE(w.list()->model()->index(row, 0).data(Qt::ForegroundRole).isValid(), row >= 3);
         server.exec(QStringLiteral("DROP TABLE kv.betekenis, kv.betekenis_woord, kv.vertaling"));
     }
 
@@ -505,7 +576,7 @@ private slots:
     {
         QFETCH(bool, searchTable);
         server.insertWords({QStringLiteral("Wan"), QStringLiteral("WAN"), QStringLiteral("Win")});
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         setup::buildSearchForms(session);
         if (!searchTable)
@@ -623,7 +694,7 @@ private slots:
     // process list once the newer one waits.
     void staleSearchIsKilledOnTheServer()
     {
-        const auto locker = adminConnection();
+        const auto locker = server.rootConnection();
         QVERIFY(locker->query("LOCK TABLES zoekvorm WRITE"));
         const auto unlock = qScopeGuard([&] { locker->query("UNLOCK TABLES"); });
         const auto waiting = [this] {

@@ -367,6 +367,16 @@ QString PrivateServer::socketPath() const
     return socket_;
 }
 
+std::unique_ptr<kv::Connection> PrivateServer::rootConnection(const std::string& database) const
+{
+    auto c = std::make_unique<kv::Connection>();
+    kv::ConnectParams params = rootParams();
+    params.database = database;
+    if (!c->connect(params))
+        throw std::runtime_error("root cannot connect: " + c->errorText());
+    return c;
+}
+
 QString PrivateServer::address() const
 {
     return options_.address;

@@ -71,6 +71,9 @@ public:
     // Root's connection over the socket, for a connection of the test's own:
     // no packet limit and no deadline, as the harness loads whole tables.
     kv::ConnectParams rootParams() const;
+    // Root's own connection to database, as the setup tool has it; throws
+    // std::runtime_error when it cannot connect.
+    std::unique_ptr<kv::Connection> rootConnection(const std::string& database = "kv") const;
     quint16 port() const;
     QString directory() const;
 

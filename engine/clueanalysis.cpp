@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/clueanalysis.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
+#include "engine/meaningterms.h"
+
+namespace kv {
+
+namespace {
+
+bool isVowel(QChar c)
+{
+    return QStringLiteral("aeiouy").contains(c);
+}
+
+bool isConsonant(QChar c)
+{
+    return c.isLetter() && !isVowel(c);
+}
+
+// The singular or stem for a form that lost its ending: "bom" -> "boom"
+// (an open syllable had a long vowel), "huiz" -> "huis", "ball" -> "bal".
+QStringList stemForms(const QString& stem)
+{
+    QStringList out;
+    if (stem.size() < 2)
+        return out;
+    QString s = stem;
+    const QChar last = s.back();
+    // A doubled consonant closed a short vowel: "ballen" -> "bal".
+    if (s.size() >= 3 && isConsonant(last) && s.at(s.size() - 2) == last) {
+        out << s.chopped(1);
+        return out;
+    }
+    // z and v were s and f at the end: "huizen" -> "huis", "duiven" -> "duif".
+    if (last == u'z')
+        s.back() = u's';
+    else if (last == u'v')
+        s.back() = u'f';
+    // A single vowel before the last consonant was long: "bomen" -> "boom".
+    if (s.size() >= 3 && isConsonant(s.back()) && isVowel(s.at(s.size() - 2)) && !isVowel(s.at(s.size() - 3)) &&
+        s.at(s.size() - 2) != u'i' && !(s.at(s.size() - 2) == u'e' && s.size() >= 4 && s.at(s.size() - 3) == u'i')) {
+        out << s.left(s.size() - 1) + s.at(s.size() - 2) + s.back();
+    }
+    out << s;
+    if (s != stem)
+        out << stem;
+    return out;
+}
+
+// Infinitives a verb stem may have: "spijt" -> "spijten", "snel" -> "snellen".
+QStringList infinitives(const QString& stem)
+{
+    QStringList out;
+    if (stem.size() < 2)
+        return out;
+    out << stem + QStringLiteral("en");
+    const QChar last = stem.back();
+    if (stem.size() >= 3 && isConsonant(last) && isVowel(stem.at(stem.size() - 2)) && !isVowel(stem.at(stem.size() - 3)))
+        out << stem + last + QStringLiteral("en");
+    if (stem.size() >= 3 && isConsonant(last) && isVowel(stem.at(stem.size() - 2)) &&
+        stem.at(stem.size() - 2) == stem.at(stem.size() - 3))
+        out << stem.left(stem.size() - 2) + last + QStringLiteral("en");
+    return out;
+}
+
+// Small words of clues that the meaning search leaves aside too, beyond its own.
+const QSet<QString>& clueSmallWords()
+{
+    static const QSet<QString> words{QStringLiteral("der"), QStringLiteral("des"),  QStringLiteral("ter"),
+                                     QStringLiteral("ten"), QStringLiteral("zo"),   QStringLiteral("wat"),
+                                     QStringLiteral("hun"), QStringLiteral("haar"), QStringLiteral("je")};
+    return words;
+}
+
+// Heads that say "a kind of" what the modifier names: "graansoort" is a grain.
+const QSet<QString>& kindHeads()
+{
+    static const QSet<QString> heads{QStringLiteral("soort"), QStringLiteral("type"), QStringLiteral("ras"),
+                                     QStringLiteral("sort")};
+    return heads;
+}
+
+void addForm(std::vector<ClueForm>& forms, const QString& text, int weight, bool lemma = false)
+{
+    if (text.size() < 2)
+        return;
+    for (ClueForm& f : forms)
+        if (f.text == text) {
+            f.weight = std::max(f.weight, weight);
+            return;
+        }
+    forms.push_back({text, weight, lemma});
+}
+
+// Guessed lemmas looked up per clue word: the likeliest few.
+constexpr qsizetype LemmaForms = 3;
+
+} // namespace
+
+QStringList lemmaGuesses(const QString& input)
+{
+    const QString w = input.toLower();
+    QStringList out;
+    auto add = [&](const QStringList& forms) {
+        for (const QString& f : forms)
+            if (f.size() >= 2 && f != w && !out.contains(f))
+                out << f;
+    };
+    const qsizetype n = w.size();
+    if (n < 3)
+        return out;
+    // Diminutives: "huisje", "boompje", "katje", "balletje".
+    for (const QString& ending : {QStringLiteral("etjes"), QStringLiteral("etje"), QStringLiteral("tjes"), QStringLiteral("tje"),
+                                  QStringLiteral("pjes"), QStringLiteral("pje"), QStringLiteral("jes"), QStringLiteral("je")}) {
+        if (w.endsWith(ending) && n - ending.size() >= 2) {
+            const QString stem = w.chopped(ending.size());
+            add(ending.startsWith(u'e') ? stemForms(stem) : QStringList{stem});
+            break;
+        }
+    }
+    // Participles: "gestolen" -> "stolen"/"stelen"? only the regular ones: "gewacht", "gehuild".
+    if (w.startsWith(QLatin1String("ge")) && n >= 6 && (w.endsWith(u'd') || w.endsWith(u't'))) {
+        const QString stem = w.mid(2).chopped(1);
+        add(stemForms(stem + w.back()));
+        add(infinitives(stem));
+    }
+    if (w.startsWith(QLatin1String("ge")) && n >= 7 && w.endsWith(QLatin1String("en")))
+        add({w.mid(2)});
+    // Plurals and infinitives in -en, "knieën" with its diaeresis.
+    if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
+        add({w.chopped(2)});
+    if (w.endsWith(QLatin1String("en")) && n >= 5)
+        add(stemForms(w.chopped(2)));
+    // Past tenses: "snelde", "wachtte", "huilden".
+    for (const QString& ending : {QStringLiteral("den"), QStringLiteral("ten"), QStringLiteral("de"), QStringLiteral("te")}) {
+        if (w.endsWith(ending) && n - ending.size() >= 3) {
+            const QString stem = w.chopped(ending.size());
+            for (const QString& s : stemForms(stem))
+                add(infinitives(s));
+            add(stemForms(stem));
+            break;
+        }
+    }
+    // Plurals in -s ("vogels", "dokters"), an adjective's -s ("duits" is the
+    // word itself).
+    if (w.endsWith(u's') && !w.endsWith(QLatin1String("ss")) && n >= 4 && !isVowel(w.at(n - 2)) == false)
+        add({w.chopped(1)});
+    if (w.endsWith(u's') && n >= 5 && (w.at(n - 2) == u'l' || w.at(n - 2) == u'r' || w.at(n - 2) == u'n' || w.at(n - 2) == u'm'))
+        add({w.chopped(1)});
+    // Inflected adjectives and comparatives: "duitse", "rode", "vlugger", "groter".
+    if (w.endsWith(u'e') && n >= 4)
+        add(stemForms(w.chopped(1)));
+    if (w.endsWith(QLatin1String("er")) && n >= 5)
+        add(stemForms(w.chopped(2)));
+    if (w.endsWith(QLatin1String("st")) && n >= 6)
+        add(stemForms(w.chopped(2)));
+    // A verb form that is its stem: "spijt" (of "spijten"), "loopt".
+    if (n >= 4 && !w.endsWith(QLatin1String("en"))) {
+        add(infinitives(w));
+        if (w.endsWith(u't'))
+            add(infinitives(w.chopped(1)));
+    }
+    return out;
+}
+
+Ending endingOf(const QString& word)
+{
+    const QString w = word.toLower();
+    if (w.size() < 4)
+        return Ending::None;
+    for (const char* e : {"tjes", "pjes", "jes", "tje", "pje", "je"})
+        if (w.endsWith(QLatin1String(e)))
+            return Ending::Diminutive;
+    if (w.endsWith(QLatin1String("en")) || (w.endsWith(u's') && !w.endsWith(QLatin1String("ss"))))
+        return Ending::Plural;
+    if (w.endsWith(QLatin1String("er")))
+        return Ending::Comparative;
+    if (w.endsWith(u'e'))
+        return Ending::FinalE;
+    return Ending::None;
+}
+
+QString placeStem(const QString& adjective)
+{
+    QString w = adjective.toLower();
+    if (w.endsWith(u'e'))
+        w.chop(1);
+    if (!w.endsWith(u's') && !w.endsWith(QLatin1String("isch")))
+        return {};
+    for (const QString& ending : {QStringLiteral("isch"), QStringLiteral("aans"), QStringLiteral("ees"), QStringLiteral("s")}) {
+        if (w.endsWith(ending)) {
+            const QString stem = w.chopped(ending.size());
+            return stem.size() >= 4 ? stem : QString();
+        }
+    }
+    return {};
+}
+
+QStringList compoundParts(const QString& word)
+{
+    const QString w = word.toLower();
+    QStringList parts;
+    for (qsizetype i = 3; i + 3 <= w.size(); ++i) {
+        const QString modifier = w.left(i);
+        parts << w.mid(i) << modifier;
+        if (modifier.endsWith(u's') && modifier.size() > 3)
+            parts << modifier.chopped(1);
+        if (modifier.endsWith(QLatin1String("en")) && modifier.size() > 4)
+            parts << modifier.chopped(2);
+    }
+    parts.removeDuplicates();
+    return parts;
+}
+
+std::vector<CompoundSplit> compoundSplits(const QString& word, const std::function<bool(const QString&)>& isWord)
+{
+    const QString w = word.toLower();
+    std::vector<CompoundSplit> splits;
+    std::function<bool(const QString&, int)> known = [&](const QString& part, int depth) {
+        if (isWord(part))
+            return true;
+        if (part.endsWith(u's') && part.size() > 3 && isWord(part.chopped(1)))
+            return true;
+        if (part.endsWith(QLatin1String("en")) && part.size() > 4 && isWord(part.chopped(2)))
+            return true;
+        // The modifier may be a compound itself: "zoetwater" in "zoetwatervis".
+        if (depth == 0)
+            for (qsizetype i = 3; i + 3 <= part.size(); ++i)
+                if (isWord(part.mid(i)) && known(part.left(i), 1))
+                    return true;
+        return false;
+    };
+    for (qsizetype i = 3; i + 3 <= w.size(); ++i) {
+        const QString head = w.mid(i);
+        if (isWord(head) && known(w.left(i), 0))
+            splits.push_back({w.left(i), head});
+    }
+    return splits;
+}
+
+ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord)
+{
+    static const QRegularExpression note(QStringLiteral("\\(([^)]*)\\)"));
+    static const QRegularExpression abbreviationNote(QStringLiteral("^\\s*(afk|afkorting)\\.?\\s*$"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bareAbbreviationNote(QStringLiteral("(^|\\s)afk\\.?(?=\\s|$)"),
+                                                         QRegularExpression::CaseInsensitiveOption);
+    ClueAnalysis analysis;
+    QString text = foldLigatures(clue).toLower();
+    // Notes in brackets are not words of the meaning: "(afk.)", "(mv.)".
+    for (auto it = note.globalMatch(text); it.hasNext();)
+        if (abbreviationNote.match(it.next().captured(1)).hasMatch())
+            analysis.abbreviation = true;
+    text.remove(note);
+    if (bareAbbreviationNote.match(text).hasMatch()) {
+        analysis.abbreviation = true;
+        text.remove(bareAbbreviationNote);
+    }
+    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}\\p{M}]+"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    analysis.spelledOut = text.split(nonLetters, Qt::SkipEmptyParts);
+
+    for (const QString& word : searchTokens(text)) {
+        if (clueSmallWords().contains(word))
+            continue;
+        ClueTerm term{word, {}};
+        addForm(term.forms, word, 3);
+        const QStringList lemmas = lemmaGuesses(word);
+        for (const QString& l : lemmas.mid(0, LemmaForms))
+            addForm(term.forms, l, 2, true);
+        for (const QString& whole : QStringList{word} + lemmas.mid(0, 2)) {
+            const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
+            if (splits.empty())
+                continue;
+            const CompoundSplit& s = splits.front(); // the longest head
+            if (kindHeads().contains(s.head))
+                addForm(term.forms, s.modifier.endsWith(u's') && !isWord(s.modifier) ? s.modifier.chopped(1) : s.modifier, 3);
+            else
+                addForm(term.forms, s.head, 2);
+            break;
+        }
+        if (const QString stem = placeStem(word); !stem.isEmpty())
+            addForm(term.forms, stem + u'*', 1);
+        analysis.terms.push_back(std::move(term));
+    }
+    return analysis;
+}
+
+int abbreviationFit(const QString& abbreviation, const QStringList& words)
+{
+    const QString a = abbreviation.toLower();
+    QString joined;
+    // What a letter in that place says: a word's first letter most, its last
+    // one ("nr" for nummer, "dr" for doctor) some, one inside nothing.
+    std::vector<int> worth;
+    for (const QString& w : words) {
+        for (qsizetype i = 0; i < w.size(); ++i)
+            worth.push_back(i == 0 ? 2 : i + 1 == w.size() ? 1 : 0);
+        joined += w.toLower();
+    }
+    if (a.size() < 2 || joined.isEmpty() || a.front() != joined.front())
+        return 0;
+    // best[i][j]: the most worth placing a[i..] in order within joined[j..]; -1: impossible.
+    const auto n = static_cast<std::size_t>(a.size()), m = static_cast<std::size_t>(joined.size());
+    std::vector<std::vector<int>> best(n + 1, std::vector<int>(m + 1, -1));
+    for (std::size_t j = 0; j <= m; ++j)
+        best[n][j] = 0;
+    for (std::size_t i = n; i-- > 0;)
+        for (std::size_t j = m; j-- > 0;) {
+            int b = best[i][j + 1];
+            if (a.at(static_cast<qsizetype>(i)) == joined.at(static_cast<qsizetype>(j)) && best[i + 1][j + 1] >= 0)
+                b = std::max(b, best[i + 1][j + 1] + worth[j]);
+            best[i][j] = b;
+        }
+    // The first letter is the first word's.
+    if (best[1][1] < 0)
+        return 0;
+    return 1 + worth[0] + best[1][1];
+}
+
+} // namespace kv

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+namespace kv {
+
+// One form under which a clue word is looked up, and how much a match on it
+// counts (the word as typed most, a guessed lemma or a compound's head less).
+struct ClueForm {
+    QString text;
+    int weight = 3;
+    // A guessed lemma of an inflected clue word: the answer is likely
+    // inflected the same way ("dagbladen" wants KRANTEN).
+    bool lemma = false;
+    bool operator==(const ClueForm&) const = default;
+};
+
+// A clue word and the forms it is looked up under.
+struct ClueTerm {
+    QString word;
+    std::vector<ClueForm> forms;
+};
+
+// What a clue says, read as a puzzler reads it: the words that must be
+// matched, and the notes that are not words of the meaning: "(afk.)" asks
+// for an abbreviation.
+struct ClueAnalysis {
+    std::vector<ClueTerm> terms;
+    bool abbreviation = false;
+    // The clue's words as typed, small words included ("en zo voort"): what
+    // an abbreviation stands for.
+    QStringList spelledOut;
+};
+
+// Lemmas a Dutch word form may have, by the regular inflections: plurals
+// ("bomen" -> "boom", "kranten" -> "krant", "huizen" -> "huis", "vogels" ->
+// "vogel"), inflected adjectives ("duitse" -> "duits", "rode" -> "rood"),
+// past tenses and participles ("snelde" -> "snel", "gegeten" -> "eten"),
+// diminutives ("huisje" -> "huis"). Guesses, most likely first, without the
+// word itself; a wrong guess only finds nothing.
+QStringList lemmaGuesses(const QString& word);
+
+// The stem a place adjective shares with its place: "grieks" -> "griek"
+// (Griekenland), "italiaans" -> "itali" (Italië), "belgisch" -> "belg";
+// empty when the word does not look like one or the stem would be too short
+// to say anything.
+QString placeStem(const QString& adjective);
+
+// Where a Dutch compound splits into a modifier and a head, both words of
+// their own (isWord), the head as long as possible: "zoetwatervis" ->
+// {"zoetwater", "vis"}, "loofboom" -> {"loof", "boom"}; a linking "s" or
+// "en" between them is left out ("bedrijfsleider"). Empty when no split has
+// both parts known.
+struct CompoundSplit {
+    QString modifier;
+    QString head;
+};
+std::vector<CompoundSplit> compoundSplits(const QString& word, const std::function<bool(const QString&)>& isWord);
+
+// What kind of ending a word form has, for an answer inflected like the
+// clue: plural ("-en", "-s"), a final "-e" (a past tense "-de", "-te" or an
+// inflected adjective: the two cannot be told apart by their form),
+// diminutive ("-je"), comparative ("-er"), or none.
+enum class Ending { None, Plural, FinalE, Diminutive, Comparative };
+Ending endingOf(const QString& word);
+
+// The candidate parts of a compound for isWord to judge: every modifier and
+// head of at least three letters, for one look-up of them all.
+QStringList compoundParts(const QString& word);
+
+// The clue read into terms; isWord judges compound parts (the word table).
+ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
+
+// How well an abbreviation (letters only, "dwz") stands for words ("dat
+// wil zeggen"): its letters in order within the words, the first one the
+// first word's first letter, each word giving at least one of its leading
+// letters or none; more letters on word starts score higher. 0: it cannot.
+int abbreviationFit(const QString& abbreviation, const QStringList& words);
+
+} // namespace kv

@@ -1,0 +1,703 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/cluematcher.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "db/connection.h"
+#include "db/statements.h"
+#include "db/worddatabase.h"
+#include "engine/clueanalysis.h"
+#include "engine/cluematch.h"
+#include "engine/meanings.h"
+#include "engine/searchforms.h"
+
+namespace kv {
+
+namespace {
+
+// Rows one look-up of a clue form may give: enough for a pattern, and a
+// bound on a vague word without one.
+constexpr int RowsPerForm = 400;
+// How much a clue word found in a Dutch meaning counts, against a hint's
+// own weight (1..9).
+constexpr int MeaningWeight = 8;
+// A meaning word that only starts with the clue word.
+constexpr int PrefixWeight = 3;
+// A clue word counts as matched from this score on; below it (a guessed
+// form in a longer word) it only adds to the score.
+constexpr int MatchedScore = 10;
+// The matched meaning line is looked up for this many of the first hits.
+constexpr std::size_t MeaningLines = 100;
+// Where the hint rows come from, per row of the statement.
+enum Source { HintRow = 1, MeaningRow = 2, ShorterHintRow = 3, ShorterMeaningRow = 4, AbbreviationRow = 5 };
+
+std::string field(const Result& r, unsigned i)
+{
+    return std::string(r.column(i).value_or(std::string_view()));
+}
+
+int number(const Result& r, unsigned i)
+{
+    return std::atoi(field(r, i).c_str());
+}
+
+} // namespace
+
+bool likeMatches(const QString& like, const QString& text)
+{
+    // Iterative wildcard match with back-tracking to the last "%".
+    qsizetype p = 0, t = 0, star = -1, mark = 0;
+    while (t < text.size()) {
+        if (p < like.size() && (like.at(p) == u'_' || like.at(p) == text.at(t))) {
+            ++p;
+            ++t;
+        } else if (p < like.size() && like.at(p) == u'%') {
+            star = p++;
+            mark = t;
+        } else if (star >= 0) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < like.size() && like.at(p) == u'%')
+        ++p;
+    return p == like.size();
+}
+
+QStringList inflectedForms(const QString& lemma)
+{
+    const QString w = lemma.toLower();
+    QStringList out;
+    if (w.size() < 2)
+        return out;
+    auto isVowel = [](QChar c) { return QStringLiteral("aeiouy").contains(c); };
+    const QChar last = w.back();
+    // The stem before an ending that starts with a vowel: a long vowel loses
+    // a letter ("boom" -> "bom"), a short one doubles its consonant ("bal" ->
+    // "ball"), s and f voice ("huis" -> "huiz").
+    QStringList stems{w};
+    const qsizetype n = w.size();
+    if (n >= 3 && !isVowel(last) && isVowel(w.at(n - 2)) && w.at(n - 2) == w.at(n - 3))
+        stems << w.left(n - 2) + last;
+    if (n >= 3 && !isVowel(last) && isVowel(w.at(n - 2)) && !isVowel(w.at(n - 3)))
+        stems << w + last;
+    for (const QString& s : QStringList(stems)) {
+        if (s.endsWith(u's'))
+            stems << s.chopped(1) + u'z';
+        if (s.endsWith(u'f'))
+            stems << s.chopped(1) + u'v';
+    }
+    for (const QString& s : stems)
+        out << s + QStringLiteral("en") << s + QStringLiteral("e") << s + QStringLiteral("er") << s + QStringLiteral("de")
+            << s + QStringLiteral("den");
+    out << w + u's' << w + QStringLiteral("te") << w + QStringLiteral("ten") << w + QStringLiteral("je")
+        << w + QStringLiteral("tje") << w + QStringLiteral("pje") << w + QStringLiteral("etje") << w + QStringLiteral("st")
+        << QStringLiteral("ge") + w + u'd' << QStringLiteral("ge") + w + u't';
+    out.removeDuplicates();
+    out.removeAll(w);
+    return out;
+}
+
+ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue)
+    : words_(words)
+    , like_(wordLike)
+    , clueText_(clue)
+    , clue_(parseClue(clue))
+{
+    const SearchPattern& p = words_.pattern;
+    const bool anyPattern = p.empty || p.like == QLatin1String("%");
+    // Without a pattern or letters there is no list of words to check the hits against.
+    anyWord_ = anyPattern && words_.letters.empty && !words_.commonOnly;
+    if (!clue_.language.isEmpty()) {
+        WordFilter filter;
+        if (!words_.patternOnly())
+            filter.among = wordsMeeting(words_);
+        else if (!anyPattern)
+            filter.like = like_;
+        ClueSource source = clueSources(clue_, filter).front();
+        translationNote_ = std::move(source.note);
+        step_ = Step::Translation;
+        statement_ = std::move(source.statement);
+        return;
+    }
+    // Compound parts are judged against the word table, in one look-up.
+    QStringList parts;
+    for (const QString& token : searchTokens(clue)) {
+        parts << compoundParts(token);
+        for (const QString& lemma : lemmaGuesses(token).mid(0, 2))
+            parts << compoundParts(lemma);
+    }
+    parts.removeDuplicates();
+    if (parts.isEmpty()) {
+        enterHints();
+        return;
+    }
+    step_ = Step::Parts;
+    statement_ = Statement("SELECT vorm FROM zoekvorm WHERE woord IN (");
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        (i ? statement_.sql(",") : statement_).value(parts.at(i).toStdString());
+    statement_.sql(")");
+}
+
+bool ClueMatch::fits(const QString& folded) const
+{
+    if (words_.pattern.empty || words_.pattern.like == QLatin1String("%"))
+        return true;
+    return likeMatches(words_.pattern.like, words_.ijOneBox ? boxForm(folded) : folded);
+}
+
+void ClueMatch::fail(const Outcome& outcome)
+{
+    failure_ = outcome;
+    hits_.clear();
+    step_ = Step::Done;
+}
+
+void ClueMatch::enterHints()
+{
+    // Every form of every term: its hints and its meaning words, each a
+    // range read of a key; the pattern is checked inside the hint key.
+    const SearchPattern& p = words_.pattern;
+    const bool anyPattern = p.empty || p.like == QLatin1String("%");
+    Statement hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition;
+    const std::string lengthColumn = words_.ijOneBox ? "vakjes" : "lengte";
+    const std::string formColumn = words_.ijOneBox ? "vakvorm" : "vorm";
+    if (!anyPattern) {
+        const bool lengthOnly = p.exactLength && p.like.count(u'_') == p.like.size();
+        if (p.exactLength)
+            hintCondition.sql(" AND " + lengthColumn + " = " + std::to_string(p.length));
+        if (!lengthOnly)
+            hintCondition.sql(" AND " + formColumn + " LIKE ").value(p.like.toStdString());
+        if (!words_.ijOneBox)
+            meaningCondition.sql(" AND woord LIKE ").value(p.like.toStdString());
+        // A lemma's hints for an answer inflected like the clue word: up to four letters shorter.
+        if (p.exactLength && p.length >= 4) {
+            const std::string range =
+                " BETWEEN " + std::to_string(std::max(2, p.length - 4)) + " AND " + std::to_string(p.length - 1);
+            shorterCondition.sql(" AND " + lengthColumn + range);
+            shorterMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range);
+        }
+    }
+    Statement statement;
+    auto add = [&](const Statement& select) {
+        if (!statement.empty())
+            statement.sql(" UNION ALL ");
+        statement.append(select);
+    };
+    const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
+    for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
+        const ClueTerm& term = analysis_.terms[t];
+        for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
+            const ClueForm& f = term.forms[fi];
+            const bool stem = f.text.endsWith(u'*');
+            const QString text = stem ? f.text.chopped(1) : f.text;
+            const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
+            const Statement whole = Statement(" token = ").value(text.toStdString());
+            const Statement prefix = Statement(" token LIKE ").value(likePrefix(text) + "%");
+            const Statement& token = stem ? prefix : whole;
+            if (withHints_)
+                add(Statement(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
+                        .append(token)
+                        .append(hintCondition)
+                        .sql(limit));
+            // A guessed form is looked up as a whole word: its prefixes say little.
+            add(Statement(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE")
+                    .append(f.weight >= 3 || stem ? prefix : whole)
+                    .append(meaningCondition)
+                    .sql(limit));
+            if (!shorterCondition.empty() && f.lemma) {
+                if (withHints_)
+                    add(Statement(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
+                            .append(token)
+                            .append(shorterCondition)
+                            .sql(limit));
+                add(Statement(head + std::to_string(ShorterMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
+                              ", nr, token FROM betekenis_woord WHERE")
+                        .append(whole)
+                        .append(shorterMeaningCondition)
+                        .sql(limit));
+            }
+        }
+    }
+    if (analysis_.abbreviation && withHints_)
+        add(Statement("(SELECT 0,0," + std::to_string(AbbreviationRow) +
+                      ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'")
+                .append(hintCondition)
+                .sql(" LIMIT 2000)"));
+    if (statement.empty()) {
+        enterLookup();
+        return;
+    }
+    step_ = Step::Hints;
+    statement_ = std::move(statement);
+}
+
+void ClueMatch::takeHints(Result& rows)
+{
+    while (rows.next()) {
+        const int term = number(rows, 0);
+        const int formIndex = number(rows, 1);
+        const int source = number(rows, 2);
+        static const ClueForm abbreviationForm{QStringLiteral("afkorting"), 3};
+        const ClueForm& form = source == AbbreviationRow
+            ? abbreviationForm
+            : analysis_.terms[static_cast<std::size_t>(term)].forms[static_cast<std::size_t>(formIndex)];
+        const std::string word = field(rows, 3);
+        const QString folded = foldedForm(QString::fromStdString(word));
+        const int weight = number(rows, 4);
+        if (source == ShorterHintRow || source == ShorterMeaningRow) {
+            int& s = shorter_[folded][term];
+            s = std::max(s, weight * form.weight);
+            continue;
+        }
+        if (!fits(folded))
+            continue;
+        Candidate& cand = candidates_[folded];
+        if (cand.word.empty()) {
+            cand.word = word;
+            cand.folded = folded;
+        }
+        if (source == AbbreviationRow) {
+            const int fit = abbreviationFit(folded, analysis_.spelledOut);
+            if (fit == 0)
+                continue;
+            cand.abbreviation = true;
+            for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
+                int& s = cand.perTerm[static_cast<int>(t)];
+                s = std::max(s, fit * 10);
+            }
+            if (analysis_.terms.empty())
+                cand.perTerm[0] = fit * 10;
+            continue;
+        }
+        // A meaning word that only starts with the clue word ("artsenij"
+        // for "arts") says less than the word itself.
+        const bool prefixOnly =
+            source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
+        const int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        const int line = number(rows, 5);
+        if (source == MeaningRow && term < 32)
+            cand.lineTerms[line] |= 1u << term;
+        if (source == HintRow && line > 0 && score > cand.hintScore) {
+            cand.hintScore = score;
+            cand.line.hintLine = static_cast<unsigned>(line);
+        }
+        int& s = cand.perTerm[term];
+        if (score > s) {
+            s = score;
+            if (source == MeaningRow)
+                cand.fromMeaning = true;
+        }
+    }
+}
+
+int ClueMatch::Candidate::bestLine(int* which) const
+{
+    int best = 0, bestNr = 0;
+    for (const auto& [line, terms] : lineTerms) {
+        const int n = std::popcount(terms);
+        if (n > best || (n == best && line < bestNr)) {
+            best = n;
+            bestNr = line;
+        }
+    }
+    if (which)
+        *which = bestNr;
+    return best;
+}
+
+void ClueMatch::enterShared()
+{
+    // A single clue word's synonyms through the dictionaries' translations:
+    // listed after what the meanings and hints found.
+    if (clue_.tokens.size() != 1 || analysis_.abbreviation) {
+        enterLookup();
+        return;
+    }
+    WordFilter filter;
+    const SearchPattern& p = words_.pattern;
+    if (!words_.patternOnly() && !searchTableMissing_)
+        filter.among = wordsMeeting(words_);
+    else if (!p.empty && p.like != QLatin1String("%"))
+        filter.like = like_;
+    const std::vector<ClueSource> sources = clueSources(clue_, filter);
+    if (sources.size() < 2) {
+        enterLookup();
+        return;
+    }
+    step_ = Step::Shared;
+    statement_ = sources.back().statement;
+}
+
+void ClueMatch::takeShared(Result& rows)
+{
+    while (rows.next()) {
+        const std::string word = field(rows, 0);
+        const QString folded = foldedForm(QString::fromStdString(word));
+        if (!fits(folded))
+            continue;
+        Candidate& cand = candidates_[folded];
+        if (cand.word.empty()) {
+            cand.word = word;
+            cand.folded = folded;
+            cand.shared = true;
+        }
+        // Below a matched clue word: a shared translation alone is a guess.
+        int& s = cand.perTerm[0];
+        s = std::max(s, std::min(number(rows, 1), MatchedScore - 1));
+    }
+}
+
+void ClueMatch::enterLookup()
+{
+    // The words found, best first, and the inflected forms of shorter ones,
+    // looked up in the search table in one statement: which kvls holds, how
+    // common they are, their spelling there.
+    std::vector<const Candidate*> ranked;
+    for (const auto& [folded, cand] : candidates_)
+        ranked.push_back(&cand);
+    auto strength = [](const Candidate* x) {
+        int matched = 0, score = 0;
+        for (const auto& [term, s] : x->perTerm) {
+            matched += s >= MatchedScore ? 1 : 0;
+            score += s;
+        }
+        return std::make_pair(matched, score);
+    };
+    std::sort(ranked.begin(), ranked.end(), [&](const Candidate* x, const Candidate* y) { return strength(x) > strength(y); });
+    if (ranked.size() > static_cast<std::size_t>(MaxHits) * 2)
+        ranked.resize(static_cast<std::size_t>(MaxHits) * 2);
+    QStringList asked;
+    for (const Candidate* x : ranked)
+        asked << QString::fromStdString(x->word);
+    for (const Hit& h : hits_)
+        asked << QString::fromStdString(h.word);
+    for (const auto& [lemma, perTerm] : shorter_)
+        for (const QString& form : inflectedForms(lemma))
+            if (fits(form))
+                asked << form;
+    asked.removeDuplicates();
+    if (anyWord_ || searchTableMissing_ || asked.isEmpty()) {
+        rankCandidates();
+        return;
+    }
+    step_ = Step::Lookup;
+    statement_ = Statement("SELECT z.woord, z.aantal FROM zoekvorm z FORCE INDEX (woord) WHERE z.woord IN (");
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        (i ? statement_.sql(",") : statement_).value(asked.at(i).toStdString());
+    statement_.sql(")");
+    // Letters and the commonness switch are the search table's to check.
+    if (!words_.patternOnly())
+        statement_.append(wordQueryCondition(words_));
+}
+
+void ClueMatch::takeLookup(Result& rows)
+{
+    while (rows.next()) {
+        const std::string word = field(rows, 0);
+        const std::string form = sortForm(word);
+        const auto count = static_cast<std::uint32_t>(std::strtoul(field(rows, 1).c_str(), nullptr, 10));
+        if (stored_.emplace(form, word).second || count > inTable_[form])
+            inTable_[form] = count;
+    }
+}
+
+void ClueMatch::rankCandidates()
+{
+    // Counted words only when the search table could say which are counted.
+    const bool counted = !anyWord_ && !searchTableMissing_;
+    // Only words the search table passed when it checks more than the pattern.
+    const bool tableDecides = counted && !words_.patternOnly();
+    auto place = [&](Hit& hit) {
+        const auto it = inTable_.find(sortForm(hit.word));
+        hit.inWordTable = !counted || it != inTable_.end();
+        hit.count = it == inTable_.end() ? 0 : it->second;
+        hit.commonness = it == inTable_.end() ? -1 : commonness(it->second);
+        hit.group = Hit::Group::Clue;
+    };
+    if (clue_.language.isEmpty()) {
+        // An answer in an inflected form takes its lemma's matches: the
+        // clue "dagbladen" finds KRANT, the pattern wants KRANTEN.
+        for (const auto& [lemma, perTerm] : shorter_) {
+            for (const QString& form : inflectedForms(lemma)) {
+                const auto stored = stored_.find(form.toStdString());
+                if (stored == stored_.end() || !fits(form))
+                    continue;
+                // Inflected as the clue is: a plural for a plural, a past for a past.
+                const Ending ending = endingOf(form);
+                bool alike = false;
+                for (const auto& [term, score] : perTerm)
+                    alike = alike || endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending;
+                if (!alike)
+                    continue;
+                Candidate& cand = candidates_[form];
+                if (cand.word.empty()) {
+                    cand.folded = form;
+                    cand.word = stored->second;
+                }
+                for (const auto& [term, score] : perTerm) {
+                    if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) != ending)
+                        continue;
+                    int& s = cand.perTerm[term];
+                    s = std::max(s, score - 1);
+                }
+            }
+        }
+        struct Ranked {
+            Hit hit;
+            int termsMatched = 0;
+            int bestLine = 0;
+            int score = 0;
+            LineRef line;
+        };
+        std::vector<Ranked> ranked;
+        for (auto& [folded, cand] : candidates_) {
+            if (cand.perTerm.empty() || cand.word.empty())
+                continue;
+            Ranked r;
+            r.hit.word = cand.word;
+            r.hit.kind = cand.abbreviation ? Hit::Kind::Abbreviation
+                : cand.fromMeaning         ? Hit::Kind::Meaning
+                : cand.shared              ? Hit::Kind::SharedTranslation
+                                           : Hit::Kind::Hint;
+            r.line = cand.line;
+            r.bestLine = cand.bestLine(&r.line.meaningLine);
+            for (const auto& [term, score] : cand.perTerm) {
+                r.termsMatched += score >= MatchedScore ? 1 : 0;
+                r.score += score;
+            }
+            place(r.hit);
+            if (tableDecides && !inTable_.count(sortForm(r.hit.word)))
+                continue;
+            ranked.push_back(std::move(r));
+        }
+        // A meaning line holding more of the clue's words says more than
+        // the same words spread over lines; within equal strength the most
+        // common word first.
+        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+            if (a.termsMatched != b.termsMatched)
+                return a.termsMatched > b.termsMatched;
+            if (a.bestLine != b.bestLine)
+                return a.bestLine > b.bestLine;
+            if (a.score != b.score)
+                return a.score > b.score;
+            if (a.hit.count != b.hit.count)
+                return a.hit.count > b.hit.count;
+            return a.hit.word < b.hit.word;
+        });
+        hits_.clear();
+        lines_.clear();
+        for (Ranked& r : ranked) {
+            r.hit.termsMatched = r.termsMatched;
+            hits_.push_back(std::move(r.hit));
+            lines_.push_back(r.line);
+        }
+    } else {
+        for (Hit& hit : hits_)
+            place(hit);
+    }
+    if (hits_.size() > static_cast<std::size_t>(MaxHits))
+        hits_.resize(MaxHits);
+    enterLines();
+}
+
+void ClueMatch::enterLines()
+{
+    // The meaning line that matched the clue, for the rows shown first.
+    Statement meanings, hints;
+    const std::size_t shown = std::min<std::size_t>(hits_.size(), MeaningLines);
+    for (std::size_t i = 0; i < std::min(shown, lines_.size()); ++i) {
+        const LineRef& l = lines_[i];
+        if (l.meaningLine > 0)
+            (meanings.empty() ? meanings : meanings.sql(","))
+                .sql("(")
+                .value(hits_[i].word)
+                .sql("," + std::to_string(l.meaningLine) + ")");
+        else if (l.hintLine > 0 && withHints_)
+            (hints.empty() ? hints : hints.sql(",")).sql(std::to_string(l.hintLine));
+    }
+    if (meanings.empty() && hints.empty()) {
+        enterRest();
+        return;
+    }
+    Statement statement;
+    if (!meanings.empty())
+        statement.sql("SELECT woord, nr, tekst, 'nld' FROM betekenis WHERE (woord, nr) IN (").append(meanings).sql(")");
+    if (!hints.empty())
+        statement.sql(meanings.empty() ? "" : " UNION ALL ")
+            .sql("SELECT '', id, tekst, taal FROM uitleg WHERE id IN (")
+            .append(hints)
+            .sql(")");
+    step_ = Step::Lines;
+    statement_ = std::move(statement);
+}
+
+void ClueMatch::takeLines(Result& rows)
+{
+    std::unordered_map<std::string, std::string> meaningLines; // meaningKey + "\n" + nr -> text
+    std::unordered_map<unsigned, std::string> hintLines;
+    while (rows.next()) {
+        const std::string word = field(rows, 0);
+        std::string text = field(rows, 2);
+        if (field(rows, 3) == "eng")
+            text = "(Engels) " + text;
+        if (word.empty())
+            hintLines[static_cast<unsigned>(number(rows, 1))] = std::move(text);
+        else
+            meaningLines[meaningKey(word) + "\n" + field(rows, 1)] = std::move(text);
+    }
+    for (std::size_t i = 0; i < std::min(hits_.size(), lines_.size()); ++i) {
+        const LineRef& l = lines_[i];
+        const auto m = meaningLines.find(meaningKey(hits_[i].word) + "\n" + std::to_string(l.meaningLine));
+        const auto h = hintLines.find(l.hintLine);
+        if (l.meaningLine > 0 && m != meaningLines.end()) {
+            hits_[i].meaning = m->second;
+            hits_[i].meaningKnown = true;
+        } else if (l.hintLine > 0 && h != hintLines.end()) {
+            hits_[i].meaning = h->second;
+            hits_[i].meaningKnown = true;
+        }
+    }
+}
+
+void ClueMatch::enterRest()
+{
+    if (anyWord_) {
+        step_ = Step::Done;
+        return;
+    }
+    if (searchTableMissing_) {
+        // The plain pattern needs no table of ours; anything more does.
+        if (!words_.patternOnly()) {
+            step_ = Step::Done;
+            return;
+        }
+        step_ = Step::PlainRest;
+        statement_ = searchStatement(like_);
+        return;
+    }
+    step_ = Step::Rest;
+    statement_ = wordSearchStatement(words_).sql(" ORDER BY z.aantal DESC, z.vorm LIMIT " + std::to_string(MaxHits));
+}
+
+void ClueMatch::takeRest(Result& rows)
+{
+    // Never an empty list while the pattern has words: the rest, most common first.
+    std::unordered_set<std::string> listed;
+    for (const Hit& h : hits_)
+        listed.insert(sortForm(h.word));
+    std::vector<Hit> rest;
+    if (step_ == Step::Rest) {
+        rest = readFoundWords(rows);
+    } else {
+        WordList words;
+        if (readWordList(rows, words).ok())
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                Hit hit;
+                hit.word = std::string(words.at(i));
+                rest.push_back(std::move(hit));
+            }
+    }
+    for (Hit& hit : rest) {
+        if (!listed.insert(sortForm(hit.word)).second)
+            continue;
+        hit.group = Hit::Group::Pattern;
+        hits_.push_back(std::move(hit));
+    }
+}
+
+void ClueMatch::take(const Outcome& outcome, Result& rows)
+{
+    const bool missing = outcome.status == Outcome::Status::TableMissing;
+    switch (step_) {
+    case Step::Done: return;
+
+    case Step::Translation:
+        if (missing) {
+            meaningsMissing_ = true;
+            searchTableMissing_ = !words_.patternOnly();
+            return fail(outcome);
+        }
+        if (!outcome.ok())
+            return fail(outcome);
+        while (rows.next()) {
+            Hit hit;
+            hit.word = field(rows, 0);
+            hit.kind = Hit::Kind::Translation;
+            hit.meaning = translationNote_;
+            hit.meaningKnown = true;
+            hits_.push_back(std::move(hit));
+        }
+        return enterLookup();
+
+    case Step::Parts: {
+        std::unordered_set<QString> known;
+        if (missing)
+            searchTableMissing_ = true;
+        else if (!outcome.ok())
+            return fail(outcome);
+        while (outcome.ok() && rows.next())
+            known.insert(QString::fromStdString(field(rows, 0)));
+        analysis_ = analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; });
+        return enterHints();
+    }
+
+    case Step::Hints:
+        if (missing && withHints_) {
+            // Without the clue data the meanings still answer; ask again without it.
+            withHints_ = false;
+            hintsMissing_ = true;
+            return enterHints();
+        }
+        if (missing) {
+            meaningsMissing_ = true;
+            return fail(outcome);
+        }
+        if (!outcome.ok())
+            return fail(outcome);
+        takeHints(rows);
+        return enterShared();
+
+    case Step::Shared:
+        // Without translations the other sources still answer.
+        if (outcome.ok())
+            takeShared(rows);
+        return enterLookup();
+
+    case Step::Lookup:
+        if (missing) {
+            searchTableMissing_ = true;
+        } else if (!outcome.ok()) {
+            return fail(outcome);
+        } else {
+            takeLookup(rows);
+        }
+        return rankCandidates();
+
+    case Step::Lines:
+        // Without them the first meaning line is shown.
+        if (outcome.ok())
+            takeLines(rows);
+        return enterRest();
+
+    case Step::Rest:
+        if (missing) {
+            searchTableMissing_ = true;
+            return enterRest();
+        }
+        [[fallthrough]];
+    case Step::PlainRest:
+        if (!outcome.ok())
+            return fail(outcome);
+        takeRest(rows);
+        step_ = Step::Done;
+        return;
+    }
+}
+
+} // namespace kv

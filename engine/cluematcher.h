@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "db/outcome.h"
+#include "db/statement.h"
+#include "engine/clueanalysis.h"
+#include "engine/hit.h"
+#include "engine/meaningterms.h"
+#include "engine/wordquery.h"
+
+namespace kv {
+
+class Result;
+
+// The clue search: every clue word looked up under its forms (as typed, its
+// lemmas, a compound's head) in the Dutch meanings and the clue hints,
+// words ranked by how many clue words they match, then how strongly, then
+// how common they are; after them the pattern's other words, most common
+// first. Like Search, a sequence of statements: next() to send, take() its
+// outcome and rows, until done(); it never waits for the server itself.
+class ClueMatch {
+public:
+    // Hits of the clue at most; as many of the pattern's other words follow.
+    static constexpr int MaxHits = 500;
+
+    // words: the pattern, letters and switches as read; wordLike: the plain
+    // pattern over the word (parseWordPattern); clue as typed (not empty).
+    ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue);
+
+    bool done() const { return step_ == Step::Done; }
+    const Statement* next() const { return done() ? nullptr : &statement_; }
+    void take(const Outcome& outcome, Result& rows);
+
+    // The outcome of the statement that ended the search early; ok() when none did.
+    const Outcome& failure() const { return failure_; }
+    bool searchTableMissing() const { return searchTableMissing_; }
+    bool meaningsMissing() const { return meaningsMissing_; }
+    bool hintsMissing() const { return hintsMissing_; }
+
+    // The clue's hits best first (group Clue, counts known), then the
+    // pattern's other words (group Pattern).
+    std::vector<Hit> takeHits() { return std::move(hits_); }
+
+private:
+    enum class Step { Translation, Parts, Hints, Shared, Lookup, Lines, Rest, PlainRest, Done };
+    // Where a hit's matched meaning line is: a line of betekenis, or of uitleg.
+    struct LineRef {
+        int meaningLine = 0; // betekenis.nr, 0: none
+        unsigned hintLine = 0; // uitleg.id, 0: none
+    };
+    struct Candidate {
+        std::string word;
+        QString folded;
+        std::unordered_map<int, int> perTerm; // term -> best score
+        std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
+        bool fromMeaning = false;
+        bool abbreviation = false;
+        bool shared = false; // only a shared translation found it
+        LineRef line;
+        int hintScore = 0; // of the hint whose line is kept
+        // The most clue words one meaning line holds; which: that line.
+        int bestLine(int* which = nullptr) const;
+    };
+
+    void enterHints();
+    void takeHints(Result& rows);
+    void enterShared();
+    void takeShared(Result& rows);
+    void enterLookup();
+    void takeLookup(Result& rows);
+    void rankCandidates();
+    void enterLines();
+    void takeLines(Result& rows);
+    void enterRest();
+    void takeRest(Result& rows);
+    void fail(const Outcome& outcome);
+    bool fits(const QString& folded) const;
+
+    WordQuery words_;
+    std::string like_; // the plain pattern over the word, for the main window's statement
+    bool anyWord_ = false;
+    QString clueText_;
+    Clue clue_;
+    ClueAnalysis analysis_;
+    bool withHints_ = true;
+    std::string translationNote_; // "Engels voor huis": the meaning line of a translation
+
+    std::unordered_map<QString, Candidate> candidates_; // by folded form
+    std::unordered_map<QString, std::unordered_map<int, int>> shorter_; // lemma -> term -> score
+    std::unordered_map<std::string, std::uint32_t> inTable_; // folded form -> count
+    std::unordered_map<std::string, std::string> stored_; // folded form -> word as kvls holds it
+    std::vector<Hit> hits_;
+    std::vector<LineRef> lines_; // per clue hit of hits_
+
+    Step step_ = Step::Done;
+    Statement statement_;
+    Outcome failure_;
+    bool searchTableMissing_ = false;
+    bool meaningsMissing_ = false;
+    bool hintsMissing_ = false;
+};
+
+// The pattern's LIKE text matched against a folded form, as the server
+// would: "_" one character, "%" any run.
+bool likeMatches(const QString& like, const QString& text);
+
+// Inflected forms a lemma may take, for a clue in that form: plurals, past
+// tenses, diminutives, inflected adjectives and comparatives.
+QStringList inflectedForms(const QString& lemma);
+
+} // namespace kv

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace kv::setup {
+
+struct AdminOptions;
+
+struct ClueDataPlaces {
+    std::string wordnet; // WordNet's data files
+    std::string dictionaries; // the dictd dictionaries (English-Dutch both ways)
+    std::string spelling; // hunspell's Dutch word list, for abbreviations
+};
+
+// Imports the clue search's data from every source that is installed, each
+// in a transaction of its own. A source that is missing is named on out and
+// skipped; with required, finding none at all is a SetupError.
+void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, bool required, std::ostream& out);
+
+} // namespace kv::setup

@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How the clue search reads a clue and the words it compares, on tables of
+// cases: lemmas of inflected forms, compound splits, place adjectives,
+// abbreviations, endings, the pattern match and inflected answers. No server.
+#include <QtTest>
+
+#include <set>
+
+#include "engine/clueanalysis.h"
+#include "engine/cluematcher.h"
+
+using namespace kv;
+
+namespace {
+
+// A small word list standing in for the word table.
+bool isWord(const QString& w)
+{
+    static const std::set<QString> words{"loof",  "boom",  "zoet", "water", "vis",   "edel",  "metaal", "half", "steen",
+                                         "graan", "soort", "huis", "dier",  "nacht", "vogel", "zee",    "weide"};
+    return words.count(w) > 0;
+}
+
+QStringList formsOf(const ClueTerm& term)
+{
+    QStringList out;
+    for (const ClueForm& f : term.forms)
+        out << f.text;
+    return out;
+}
+
+} // namespace
+
+class TestClueAnalysis : public QObject {
+    Q_OBJECT
+private slots:
+    void lemmas_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("lemma");
+        QTest::newRow("plural, long vowel") << "bomen"
+                                            << "boom";
+        QTest::newRow("plural, compound") << "loofbomen"
+                                          << "loofboom";
+        QTest::newRow("plural -en") << "kranten"
+                                    << "krant";
+        QTest::newRow("plural, z for s") << "huizen"
+                                         << "huis";
+        QTest::newRow("plural, v for f") << "duiven"
+                                         << "duif";
+        QTest::newRow("plural, doubled consonant") << "ballen"
+                                                   << "bal";
+        QTest::newRow("plural -s") << "vogels"
+                                   << "vogel";
+        QTest::newRow("plural -s after r") << "dokters"
+                                           << "dokter";
+        QTest::newRow("adjective -e") << "duitse"
+                                      << "duits";
+        QTest::newRow("adjective, long vowel") << "rode"
+                                               << "rood";
+        QTest::newRow("past tense -de") << "snelde"
+                                        << "snel";
+        QTest::newRow("past tense, infinitive") << "snelde"
+                                                << "snellen";
+        QTest::newRow("past tense -te") << "wachtte"
+                                        << "wachten";
+        QTest::newRow("diminutive") << "huisje"
+                                    << "huis";
+        QTest::newRow("diminutive -pje") << "boompje"
+                                         << "boom";
+        QTest::newRow("comparative") << "vlugger"
+                                     << "vlug";
+        QTest::newRow("comparative, long vowel") << "groter"
+                                                 << "groot";
+        QTest::newRow("verb stem") << "spijt"
+                                   << "spijten";
+        QTest::newRow("diaeresis") << "knieën"
+                                   << "knie";
+    }
+    void lemmas()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, lemma);
+        const QStringList guesses = lemmaGuesses(word);
+        QVERIFY2(guesses.contains(lemma), qPrintable(guesses.join(u' ')));
+        QVERIFY(!guesses.contains(word));
+    }
+
+    void shortWordsHaveNoLemmas()
+    {
+        QVERIFY(lemmaGuesses(QStringLiteral("ei")).isEmpty());
+        QVERIFY(lemmaGuesses(QStringLiteral("os")).isEmpty());
+    }
+
+    void placeStems_data()
+    {
+        QTest::addColumn<QString>("adjective");
+        QTest::addColumn<QString>("stem");
+        QTest::newRow("-s") << "grieks"
+                            << "griek";
+        QTest::newRow("-se") << "griekse"
+                             << "griek";
+        QTest::newRow("-aans") << "italiaans"
+                               << "itali";
+        QTest::newRow("-isch") << "belgische"
+                               << "belg";
+        QTest::newRow("-ees") << "chinees"
+                              << "chin";
+        QTest::newRow("stem too short") << "spaans"
+                                        << "";
+        QTest::newRow("no -s") << "rivier"
+                               << "";
+    }
+    void placeStems()
+    {
+        QFETCH(QString, adjective);
+        QFETCH(QString, stem);
+        QCOMPARE(placeStem(adjective), stem);
+    }
+
+    void compounds_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("modifier");
+        QTest::addColumn<QString>("head");
+        QTest::newRow("two words") << "loofboom"
+                                   << "loof"
+                                   << "boom";
+        QTest::newRow("modifier a compound itself") << "zoetwatervis"
+                                                    << "zoetwater"
+                                                    << "vis";
+        QTest::newRow("longest head first") << "halfedelsteen"
+                                            << "half"
+                                            << "edelsteen";
+        QTest::newRow("linking s") << "graansoort"
+                                   << "graan"
+                                   << "soort";
+        QTest::newRow("not a compound") << "vogel"
+                                        << ""
+                                        << "";
+        QTest::newRow("unknown modifier") << "xyzboom"
+                                          << ""
+                                          << "";
+    }
+    void compounds()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, modifier);
+        QFETCH(QString, head);
+        // "edelsteen" is a word here only through its parts.
+        auto known = [](const QString& w) { return isWord(w) || w == u"edelsteen"; };
+        const std::vector<CompoundSplit> splits = compoundSplits(word, known);
+        if (head.isEmpty()) {
+            QVERIFY(splits.empty());
+            return;
+        }
+        QVERIFY(!splits.empty());
+        QCOMPARE(splits.front().modifier, modifier);
+        QCOMPARE(splits.front().head, head);
+        QVERIFY(compoundParts(word).contains(head));
+    }
+
+    void clues_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<bool>("abbreviation");
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QStringList>("someForms"); // of the first word
+        QTest::newRow("note (afk.)") << "en zo voort (afk.)" << true << QStringList{"voort"} << QStringList{"voort"};
+        QTest::newRow("bare note afk.") << "doctor afk." << true << QStringList{"doctor"} << QStringList{"doctor"};
+        QTest::newRow("small words of old Dutch")
+            << "koning der dieren" << false << QStringList{"koning", "dieren"} << QStringList{"koning"};
+        QTest::newRow("compound: its head") << "loofboom" << false << QStringList{"loofboom"} << QStringList{"loofboom", "boom"};
+        QTest::newRow("compound of a kind: the modifier")
+            << "graansoort" << false << QStringList{"graansoort"} << QStringList{"graan"};
+        QTest::newRow("inflected compound") << "loofbomen" << false << QStringList{"loofbomen"}
+                                            << QStringList{"loofboom", "boom"};
+        QTest::newRow("place adjective") << "Griekse god" << false << QStringList{"griekse", "god"}
+                                         << QStringList{"grieks", "griek*"};
+        QTest::newRow("other notes are not words") << "dieren (mv.)" << false << QStringList{"dieren"} << QStringList{"dier"};
+    }
+    void clues()
+    {
+        QFETCH(QString, clue);
+        QFETCH(bool, abbreviation);
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, someForms);
+        const ClueAnalysis a = analyseClue(clue, isWord);
+        QCOMPARE(a.abbreviation, abbreviation);
+        QStringList got;
+        for (const ClueTerm& t : a.terms)
+            got << t.word;
+        QCOMPARE(got, words);
+        const QStringList forms = formsOf(a.terms.front());
+        for (const QString& f : someForms)
+            QVERIFY2(forms.contains(f), qPrintable(f + " not in " + forms.join(u' ')));
+        QCOMPARE(a.terms.front().forms.front().weight, 3); // the word as typed counts most
+    }
+
+    void spelledOutKeepsSmallWords()
+    {
+        const ClueAnalysis a = analyseClue(QStringLiteral("dat wil zeggen (afk.)"), isWord);
+        QCOMPARE(a.spelledOut, (QStringList{"dat", "wil", "zeggen"}));
+    }
+
+    void abbreviations_data()
+    {
+        QTest::addColumn<QString>("abbreviation");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("initials") << "dwz"
+                                  << "dat wil zeggen" << true;
+        QTest::newRow("letters of a run") << "enz"
+                                          << "en zo voort" << true;
+        QTest::newRow("first and last") << "dr"
+                                        << "doctor" << true;
+        QTest::newRow("initials and a last letter") << "dhr"
+                                                    << "de heer" << true;
+        QTest::newRow("start of the word") << "prof"
+                                           << "professor" << true;
+        QTest::newRow("inside a compound") << "zoz"
+                                           << "zie ommezijde" << true;
+        QTest::newRow("not the first letter") << "zv"
+                                              << "en zo voort" << false;
+        QTest::newRow("out of order") << "zdw"
+                                      << "dat wil zeggen" << false;
+        QTest::newRow("letter not there") << "dx"
+                                          << "doctor" << false;
+        QTest::newRow("one letter") << "d"
+                                    << "doctor" << false;
+    }
+    void abbreviations()
+    {
+        QFETCH(QString, abbreviation);
+        QFETCH(QString, words);
+        QFETCH(bool, fits);
+        QCOMPARE(abbreviationFit(abbreviation, words.split(u' ')) > 0, fits);
+    }
+
+    void abbreviationsPreferWordEdges()
+    {
+        const QStringList nummer{"nummer"};
+        QVERIFY(abbreviationFit(QStringLiteral("nr"), nummer) > abbreviationFit(QStringLiteral("nm"), nummer));
+        const QStringList onderAndere{"onder", "andere"};
+        QVERIFY(abbreviationFit(QStringLiteral("oa"), onderAndere) > abbreviationFit(QStringLiteral("on"), onderAndere));
+    }
+
+    void endings_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("ending");
+        QTest::newRow("plural -en") << "kranten" << int(Ending::Plural);
+        QTest::newRow("plural -s") << "merels" << int(Ending::Plural);
+        QTest::newRow("past") << "rende" << int(Ending::FinalE);
+        QTest::newRow("past -te") << "wachtte" << int(Ending::FinalE);
+        QTest::newRow("past plural, as a plural") << "huilden" << int(Ending::Plural);
+        QTest::newRow("diminutive") << "hondje" << int(Ending::Diminutive);
+        QTest::newRow("comparative") << "vlugger" << int(Ending::Comparative);
+        QTest::newRow("adjective") << "grote" << int(Ending::FinalE);
+        QTest::newRow("none") << "krant" << int(Ending::None);
+        QTest::newRow("short") << "bes" << int(Ending::None);
+    }
+    void endings()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, ending);
+        QCOMPARE(int(endingOf(word)), ending);
+    }
+
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("like");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("exact") << "krant"
+                               << "krant" << true;
+        QTest::newRow("one unknown") << "kr_nt"
+                                     << "krant" << true;
+        QTest::newRow("too short") << "kr_nt_"
+                                   << "krant" << false;
+        QTest::newRow("run at the end") << "kr%"
+                                        << "krant" << true;
+        QTest::newRow("run inside") << "k%t"
+                                    << "krant" << true;
+        QTest::newRow("run may be empty") << "krant%"
+                                          << "krant" << true;
+        QTest::newRow("back-tracking") << "%an%t"
+                                       << "krant" << true;
+        QTest::newRow("different letter") << "kr_nd"
+                                          << "krant" << false;
+        QTest::newRow("box with ij") << QString::fromUtf8("w\xc4\xb3n") << QString::fromUtf8("w\xc4\xb3n") << true;
+    }
+    void likePatterns()
+    {
+        QFETCH(QString, like);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        QCOMPARE(likeMatches(like, text), matches);
+    }
+
+    void inflections_data()
+    {
+        QTest::addColumn<QString>("lemma");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("plural -en") << "krant"
+                                    << "kranten";
+        QTest::newRow("plural, long vowel") << "boom"
+                                            << "bomen";
+        QTest::newRow("plural, s to z") << "huis"
+                                        << "huizen";
+        QTest::newRow("plural, doubled consonant") << "bal"
+                                                   << "ballen";
+        QTest::newRow("plural -s") << "merel"
+                                   << "merels";
+        QTest::newRow("past") << "ren"
+                              << "rende";
+        QTest::newRow("diminutive") << "hond"
+                                    << "hondje";
+        QTest::newRow("comparative") << "vlug"
+                                     << "vlugger";
+        QTest::newRow("comparative, long vowel") << "groot"
+                                                 << "groter";
+    }
+    void inflections()
+    {
+        QFETCH(QString, lemma);
+        QFETCH(QString, form);
+        const QStringList forms = inflectedForms(lemma);
+        QVERIFY2(forms.contains(form), qPrintable(forms.join(u' ')));
+        QVERIFY(!forms.contains(lemma));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClueAnalysis)
+#include "tst_clueanalysis.moc"
