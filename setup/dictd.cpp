@@ -427,4 +427,31 @@ bool DictdText::read(std::uint64_t offset, std::size_t length, std::string& out)
     return true;
 }
 
+std::vector<DictdIndexLine> readableEntries(std::vector<DictdIndexLine> index,
+                                            const std::function<void(const DictdIndexLine&, const std::string&)>& refuse)
+{
+    // An entry may be indexed under several forms; it counts once.
+    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
+    });
+    index.erase(std::unique(index.begin(), index.end(),
+                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
+                index.end());
+    std::vector<DictdIndexLine> kept;
+    std::uint64_t end = 0;
+    for (DictdIndexLine& line : index) {
+        if (line.length > MaxDictdEntryBytes)
+            refuse(line, "groter dan 64 KiB");
+        else if (line.offset > MaxDictdTextBytes || line.length > MaxDictdTextBytes - line.offset)
+            refuse(line, "voorbij 64 MiB tekst");
+        else if (line.offset < end)
+            refuse(line, "overlapt een andere");
+        else {
+            end = line.offset + line.length;
+            kept.push_back(std::move(line));
+        }
+    }
+    return kept;
+}
+
 } // namespace kv::setup

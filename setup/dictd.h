@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -106,6 +107,14 @@ QStringList splitTranslations(const QString& line);
 // A headword worth keeping: letters only (a word someone could put in a
 // puzzle), 2 to 40 of them.
 bool isPuzzleWord(const QString& word);
+
+// The entries of an index, each once and in the order of the text, without
+// those that cannot be read, each handed to refuse with the reason: larger
+// than an entry may be, overlapping another (a real index never does; a
+// hostile one would make the same text be parsed again and again), or past
+// what the text may hold.
+std::vector<DictdIndexLine> readableEntries(std::vector<DictdIndexLine> index,
+                                            const std::function<void(const DictdIndexLine&, const std::string&)>& refuse);
 
 // The uncompressed text of a gzip (or dictzip) file, read front to back a
 // piece at a time: an entry is read where it lies, nothing else is kept, and

@@ -130,39 +130,13 @@ struct Stored {
     }
 };
 
-// The entries of an index, each once and in the order of the text, without
-// those that cannot be read: larger than an entry may be, overlapping
-// another (a real index never does; a hostile one would make the same text
-// be parsed again and again), or past what the text may hold.
 std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, SourceCounts& counts)
 {
-    auto refuse = [&](const DictdIndexLine& line, const std::string& why) {
+    return readableEntries(std::move(index), [&](const DictdIndexLine& line, const std::string& why) {
         ++counts.refused[why];
         if (counts.refusedExamples.size() < RefusedExamples)
             counts.refusedExamples.emplace_back(line.headword, why);
-    };
-    // An entry may be indexed under several forms; it counts once.
-    std::stable_sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
-        return a.offset != b.offset ? a.offset < b.offset : a.length < b.length;
     });
-    index.erase(std::unique(index.begin(), index.end(),
-                            [](const auto& a, const auto& b) { return a.offset == b.offset && a.length == b.length; }),
-                index.end());
-    std::vector<DictdIndexLine> kept;
-    std::uint64_t end = 0;
-    for (DictdIndexLine& line : index) {
-        if (line.length > MaxDictdEntryBytes)
-            refuse(line, "groter dan 64 KiB");
-        else if (line.offset > MaxDictdTextBytes || line.length > MaxDictdTextBytes - line.offset)
-            refuse(line, "voorbij 64 MiB tekst");
-        else if (line.offset < end)
-            refuse(line, "overlapt een andere");
-        else {
-            end = line.offset + line.length;
-            kept.push_back(std::move(line));
-        }
-    }
-    return kept;
 }
 
 SourceCounts importSource(const DictionarySource& source, const IndexFile& index, const DutchWords& dutch, const Before& before,

@@ -219,21 +219,26 @@ EnglishDutch readEnglishDutch(const std::string& dictDir)
             return;
         std::size_t bad = 0;
         const std::string index = readTextFile(base.string() + ".index");
-        const std::string dict = readGzipFile(base.string() + ".dict.dz");
-        for (const DictdIndexLine& l : parseDictdIndex(index, bad)) {
-            if (l.offset >= dict.size() || l.headword.rfind("00database", 0) == 0)
+        std::vector<DictdIndexLine> lines = parseDictdIndex(index, bad);
+        std::erase_if(lines, [](const DictdIndexLine& l) { return l.headword.rfind("00database", 0) == 0; });
+        // What the import of the meanings refuses, this reading skips.
+        const std::vector<DictdIndexLine> entries = readableEntries(std::move(lines), [](const auto&, const auto&) {});
+        DictdText dict(base.string() + ".dict.dz");
+        const DutchWords noDutch; // a translation dictionary has no meaning lines to tell apart
+        std::string text;
+        for (const DictdIndexLine& l : entries) {
+            if (!dict.read(l.offset, static_cast<std::size_t>(l.length), text))
                 continue;
-            const DictdEntry entry = parseDictdEntry(std::string_view(dict).substr(l.offset, l.length));
-            for (const QStringList* lines : {&entry.plain, &entry.numbered})
-                for (const QString& line : *lines)
-                    for (const QString& other : splitTranslations(line)) {
-                        // "to walk" is the verb "walk".
-                        const QString plain = other.startsWith(QLatin1String("to ")) ? other.mid(3) : other;
-                        if (dutchFirst)
-                            dictionary.add(plain, entry.headword);
-                        else
-                            dictionary.add(entry.headword, plain);
-                    }
+            const DictdEntry entry = parseDictdEntry(text, DictionaryKind::Translations, noDutch);
+            for (const QString& line : entry.translations)
+                for (const QString& other : splitTranslations(line)) {
+                    // "to walk" is the verb "walk".
+                    const QString plain = other.startsWith(QLatin1String("to ")) ? other.mid(3) : other;
+                    if (dutchFirst)
+                        dictionary.add(plain, entry.headword);
+                    else
+                        dictionary.add(entry.headword, plain);
+                }
         }
     };
     read("nld-eng", true);

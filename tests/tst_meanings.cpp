@@ -285,7 +285,7 @@ private slots:
         QTemporaryDir dir;
         writeRawDictionary(dir.path(), QStringLiteral("nld-spa"), dict + hostile, lines);
         dropMeaningTables();
-        const auto c = adminConnection();
+        const auto c = server.rootConnection();
         setup::ConnectionSession session(*c);
         const auto counts = setup::importMeanings(session, setup::installedDictionaries(dir.path().toStdString()));
         QCOMPARE(counts.size(), std::size_t(1));
