@@ -44,7 +44,9 @@ StoredConnection readStored(const Hive& hive, const std::string& n)
     const std::string key(ConfigurationKey);
     const std::string sub = configurationSubkey(n);
     return {{text(hive, sub, HostValue), text(hive, sub, UserValue), text(hive, sub, PasswordValue)},
-            text(hive, key, configurationNameValue(n))};
+            text(hive, key, configurationNameValue(n)),
+            text(hive, sub, CaFileValue),
+            text(hive, sub, TlsRequiredValue) == "1"};
 }
 
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)
