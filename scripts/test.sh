@@ -54,7 +54,8 @@ asan_pid=
 if [ "${KV_SKIP_SANITIZE:-0}" != 1 ]; then
   # Compiled (at low priority) while the normal suite runs: the suite mostly
   # waits on its servers, so the two share the cores well.
-  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_BUILD_BENCH=ON >/dev/null
+  cmake -S "$root" -B "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_SANITIZE=ON -DKV_BUILD_BENCH=ON \
+    -DKV_BENCH_SMOKE_ONLY=ON >/dev/null
   nice cmake --build "$asan" -j"$jobs" >"$asan/build.log" 2>&1 &
   asan_pid=$!
 fi
