@@ -82,6 +82,8 @@ class TestSearchTable : public QObject {
                    .at(0) != QLatin1String("0");
     }
 
+    bool newTableIsThere() { return !server.select(QStringLiteral("SHOW TABLES FROM kv LIKE 'zoekvorm\\_nieuw'")).isEmpty(); }
+
     // What the window lists for a pattern, typed as a person types it.
     QStringList listed(const QString& pattern, QString* line = nullptr)
     {
@@ -217,7 +219,7 @@ private slots:
         freshTables(20000);
         QProcess tool;
         tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments() + admin());
-        QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling() || newTableIsThere(), 60000);
         WordDatabase db;
         QCOMPARE(db.OpenDatabase(), WordDatabase::OpenResult::Connected);
         db.setAlsoOnAdd(searchFormInsert);
@@ -248,7 +250,9 @@ private slots:
             QCOMPARE(build(), 0);
         QProcess tool;
         tool.start(QStringLiteral(KV_SETUP_TOOL), buildArguments() + admin());
-        QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling(), 60000);
+        // Stopped while the new table is there, filling or about to: a busy
+        // machine may fill 20,000 rows between two looks at the process list.
+        QTRY_VERIFY_WITH_TIMEOUT(buildIsFilling() || newTableIsThere(), 60000);
         tool.kill();
         QVERIFY(tool.waitForFinished(10000));
         // The server ends the session (and rolls back) once it sees the connection gone.
