@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "bench/benchtools.h"
@@ -91,12 +92,15 @@ int main(int argc, char* argv[])
     QString dictd = QStringLiteral("/usr/share/dictd");
     QString lexicon;
     bool allMisses = false;
+    bool configured = false; // the active configuration's server, its data as it stands
     QString show; // clues this regular expression finds: their first ten, with how each was found
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
         if (args[i] == QLatin1String("--all-misses"))
             allMisses = true;
+        else if (args[i] == QLatin1String("--configured"))
+            configured = true;
         else if (args[i] == QLatin1String("--clues") && value)
             clues = args[++i];
         else if (args[i] == QLatin1String("--words") && value)
@@ -109,29 +113,33 @@ int main(int argc, char* argv[])
             show = args[++i];
         else
             qFatal(
-                "usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX]");
+                "usage: kv_clue_bench [--clues FILE] [--words FILE] [--dictd DIR] [--lexicon FILE] [--all-misses] [--show REGEX] [--configured]");
     }
     const std::vector<ClueCase> cases = readClueSet(clues);
 
-    PrivateServer::Options options;
-    options.bufferPoolSize = QStringLiteral("256M");
-    options.generalLog = false;
-    PrivateServer server(options);
+    // Without --configured: a private server, set up as the run command's
+    // "all" does it, command by command.
+    std::optional<PrivateServer> server;
     QTemporaryDir home;
-    const QStringList admin = startWithWords(server, home, words);
-    // The data as the run command's "all" sets it up, command by command.
-    QStringList commonness{QStringLiteral("gangbaarheid")};
-    if (!lexicon.isEmpty())
-        commonness << QStringLiteral("--lexicon") << lexicon;
-    const std::vector<QStringList> setup{
-        {QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd},
-        {QStringLiteral("omschrijvingen"), QStringLiteral("--dir"), dictd},
-        commonness,
-    };
-    std::printf("\n| setup command | s |\n|---|---:|\n");
-    for (const QStringList& command : setup) {
-        const double ms = runTool(command + admin);
-        std::printf("| %s | %.1f |\n", qPrintable(command.first()), ms / 1000);
+    if (!configured) {
+        PrivateServer::Options options;
+        options.bufferPoolSize = QStringLiteral("256M");
+        options.generalLog = false;
+        server.emplace(options);
+        const QStringList admin = startWithWords(*server, home, words);
+        QStringList commonness{QStringLiteral("gangbaarheid")};
+        if (!lexicon.isEmpty())
+            commonness << QStringLiteral("--lexicon") << lexicon;
+        const std::vector<QStringList> setup{
+            {QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictd},
+            {QStringLiteral("omschrijvingen"), QStringLiteral("--dir"), dictd},
+            commonness,
+        };
+        std::printf("\n| setup command | s |\n|---|---:|\n");
+        for (const QStringList& command : setup) {
+            const double ms = runTool(command + admin);
+            std::printf("| %s | %.1f |\n", qPrintable(command.first()), ms / 1000);
+        }
     }
 
     WordDatabase db;
@@ -157,7 +165,8 @@ int main(int argc, char* argv[])
     // and a pause first.
     for (const ClueCase& k : cases)
         search.search(ask(k, modes[0]));
-    QThread::sleep(5);
+    if (!configured)
+        QThread::sleep(5);
 
     std::printf("\n%zu clues from %s\n", cases.size(), qPrintable(QFileInfo(clues).fileName()));
     std::vector<std::vector<Asked>> results;
@@ -186,7 +195,12 @@ int main(int argc, char* argv[])
                     std::fprintf(stderr, "  %zu %s %s\n", i + 1, qPrintable(found.words[i]), found.notes[i].c_str());
             }
             if (mode.clue && (o.rank == 0 || o.rank > 10))
+            {
                 o.reason = search.whyMissed(question, k.answer, o.rank);
+                // Found by the clue but ranked low, or only among the pattern's other words.
+                if (o.rank > 0)
+                    o.reason += found.notes[o.rank - 1].rfind("pattern", 0) == 0 ? " of the pattern's words" : " of the clue's hits";
+            }
             outcomes.push_back(std::move(o));
         }
         printTable(mode.title, outcomes, mode.clue);
@@ -202,7 +216,9 @@ int main(int argc, char* argv[])
         for (const Asked& o : results[m]) {
             if (o.reason.empty())
                 continue;
-            const std::string why = o.reason.rfind("listed at", 0) == 0 ? "listed below 10" : o.reason;
+            const std::string why = o.reason.rfind("listed at", 0) != 0 ? o.reason
+                : o.reason.find("pattern") != std::string::npos            ? "listed below 10 of the pattern's words"
+                                                                            : "listed below 10 of the clue's hits";
             ++reasons[why];
             std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(o.clue->kind), qPrintable(o.clue->clue), qPrintable(o.pattern),
                         qPrintable(o.clue->answer), o.reason.c_str());

@@ -21,6 +21,9 @@ namespace {
 // Rows one look-up of a clue form may give: enough for a pattern, and a
 // bound on a vague word without one.
 constexpr int RowsPerForm = 400;
+// A hint token names a class ("stad", "vogel"): all its members of the
+// pattern's length, or the cut would fall alphabetically.
+constexpr int HintRowsPerForm = 5000;
 // How much a clue word found in a Dutch meaning counts, against a hint's
 // own weight (1..9).
 constexpr int MeaningWeight = 8;
@@ -134,6 +137,8 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     }
     parts.removeDuplicates();
     if (parts.isEmpty()) {
+        // Nothing to split ("vis", "dans"): the clue is read without the word table.
+        analysis_ = analyseClue(clueText_, [](const QString&) { return false; });
         enterHints();
         return;
     }
@@ -190,6 +195,7 @@ void ClueMatch::enterHints()
         statement.append(select);
     };
     const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
+    const std::string hintLimit = " LIMIT " + std::to_string(HintRowsPerForm) + ")";
     for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
         const ClueTerm& term = analysis_.terms[t];
         for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
@@ -204,7 +210,7 @@ void ClueMatch::enterHints()
                 add(Statement(head + std::to_string(HintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
                         .append(token)
                         .append(hintCondition)
-                        .sql(limit));
+                        .sql(hintLimit));
             // A guessed form is looked up as a whole word: its prefixes say little.
             add(Statement(head + std::to_string(MeaningRow) + ", woord, 0, nr, token FROM betekenis_woord WHERE")
                     .append(f.weight >= 3 || stem ? prefix : whole)
@@ -287,13 +293,21 @@ void ClueMatch::takeHints(Result& rows)
             cand.hintScore = score;
             cand.line.hintLine = static_cast<unsigned>(line);
         }
-        int& s = cand.perTerm[term];
+        int& s = source == MeaningRow ? cand.perTerm[term] : cand.perTermHint[term];
         if (score > s) {
             s = score;
             if (source == MeaningRow)
                 cand.fromMeaning = true;
         }
     }
+}
+
+std::unordered_map<int, int> ClueMatch::Candidate::scores() const
+{
+    std::unordered_map<int, int> sum = perTerm;
+    for (const auto& [term, score] : perTermHint)
+        sum[term] += score;
+    return sum;
 }
 
 int ClueMatch::Candidate::bestLine(int* which) const
@@ -363,7 +377,7 @@ void ClueMatch::enterLookup()
         ranked.push_back(&cand);
     auto strength = [](const Candidate* x) {
         int matched = 0, score = 0;
-        for (const auto& [term, s] : x->perTerm) {
+        for (const auto& [term, s] : x->scores()) {
             matched += s >= MatchedScore ? 1 : 0;
             score += s;
         }
@@ -457,7 +471,7 @@ void ClueMatch::rankCandidates()
         };
         std::vector<Ranked> ranked;
         for (auto& [folded, cand] : candidates_) {
-            if (cand.perTerm.empty() || cand.word.empty())
+            if ((cand.perTerm.empty() && cand.perTermHint.empty()) || cand.word.empty())
                 continue;
             Ranked r;
             r.hit.word = cand.word;
@@ -466,8 +480,11 @@ void ClueMatch::rankCandidates()
                 : cand.shared              ? Hit::Kind::SharedTranslation
                                            : Hit::Kind::Hint;
             r.line = cand.line;
+            // One line holding several clue words; a single word in a line says no more than a hint.
             r.bestLine = cand.bestLine(&r.line.meaningLine);
-            for (const auto& [term, score] : cand.perTerm) {
+            if (r.bestLine < 2)
+                r.bestLine = 0;
+            for (const auto& [term, score] : cand.scores()) {
                 r.termsMatched += score >= MatchedScore ? 1 : 0;
                 r.score += score;
             }

@@ -60,7 +60,8 @@ private:
     struct Candidate {
         std::string word;
         QString folded;
-        std::unordered_map<int, int> perTerm; // term -> best score
+        std::unordered_map<int, int> perTerm; // term -> best score of a meaning, abbreviation or translation
+        std::unordered_map<int, int> perTermHint; // term -> best score of a clue hint
         std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
         bool fromMeaning = false;
         bool abbreviation = false;
@@ -69,6 +70,8 @@ private:
         int hintScore = 0; // of the hint whose line is kept
         // The most clue words one meaning line holds; which: that line.
         int bestLine(int* which = nullptr) const;
+        // Per term: a meaning and a hint that agree count together.
+        std::unordered_map<int, int> scores() const;
     };
 
     void enterHints();
