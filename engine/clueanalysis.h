@@ -73,6 +73,17 @@ Ending endingOf(const QString& word);
 // head of at least three letters, for one look-up of them all.
 QStringList compoundParts(const QString& word);
 
+// The words a word of a meaning line also stands for when a clue is matched
+// against it: its lemma ("knaagdiertje" -> "knaagdier", "loofbomen" ->
+// "loofboom") and the head of it as a compound ("overgangsmetaal" ->
+// "metaal"), each a word of isWord; heads of four letters or more, so a
+// clue's category finds the meanings that name it inside a longer word.
+QStringList meaningWordParts(const QString& token, const std::function<bool(const QString&)>& isWord);
+
+// Every word analyseClue may ask isWord about for a clue word: its compound
+// parts, its guessed lemmas and theirs, its masculine; for one look-up.
+QStringList wordsToJudge(const QString& token);
+
 // The clue read into terms; isWord judges compound parts (the word table).
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
 

@@ -16,8 +16,8 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom",  "zoet", "water", "vis",   "edel",  "metaal", "half", "steen",
-                                         "graan", "soort", "huis", "dier",  "nacht", "vogel", "zee",    "weide"};
+    static const std::set<QString> words{"loof",  "boom", "bomen", "zoet", "water", "vis",   "edel",  "metaal", "half", "steen",
+                                         "graan", "soort", "huis", "dier",  "nacht", "vogel", "zee",    "weide", "god"};
     return words.count(w) > 0;
 }
 
@@ -177,6 +177,7 @@ private slots:
                                             << QStringList{"loofboom", "boom"};
         QTest::newRow("place adjective") << "Griekse god" << false << QStringList{"griekse", "god"}
                                          << QStringList{"grieks", "griek*"};
+        QTest::newRow("feminine: the masculine") << "godin" << false << QStringList{"godin"} << QStringList{"god"};
         QTest::newRow("other notes are not words") << "dieren (mv.)" << false << QStringList{"dieren"} << QStringList{"dier"};
     }
     void clues()
