@@ -239,8 +239,8 @@ std::vector<CompoundSplit> compoundSplits(const QString& word, const std::functi
     // no heads, even where they are words of their own; nor are the small
     // words every text has.
     static const QSet<QString> suffixes{QStringLiteral("schap"), QStringLiteral("schappen"), QStringLiteral("heid"),
-                                        QStringLiteral("heden"), QStringLiteral("dom"), QStringLiteral("baar"),
-                                        QStringLiteral("loos"), QStringLiteral("zaam"), QStringLiteral("achtig")};
+                                        QStringLiteral("heden"), QStringLiteral("dom"),      QStringLiteral("baar"),
+                                        QStringLiteral("loos"),  QStringLiteral("zaam"),     QStringLiteral("achtig")};
     // Nor is a verb's prefix a modifier: "vertelde" is no kind of "telde".
     static const QSet<QString> prefixes{QStringLiteral("ver"), QStringLiteral("ont"), QStringLiteral("her"),
                                         QStringLiteral("mis")};

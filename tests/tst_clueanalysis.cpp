@@ -16,8 +16,8 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom", "bomen", "zoet", "water", "vis",   "edel",  "metaal", "half", "steen",
-                                         "graan", "soort", "huis", "dier",  "nacht", "vogel", "zee",    "weide", "god"};
+    static const std::set<QString> words{"loof",  "boom",  "bomen", "zoet", "water", "vis",   "edel", "metaal", "half", "steen",
+                                         "graan", "soort", "huis",  "dier", "nacht", "vogel", "zee",  "weide",  "god"};
     return words.count(w) > 0;
 }
 
@@ -196,6 +196,25 @@ private slots:
         for (const QString& f : someForms)
             QVERIFY2(forms.contains(f), qPrintable(f + " not in " + forms.join(u' ')));
         QCOMPARE(a.terms.front().forms.front().weight, 3); // the word as typed counts most
+    }
+
+    void meaningWordParts_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("a compound's head") << "edelmetaal" << QStringList{"metaal"};
+        QTest::newRow("a diminutive's word and its head") << "huisdiertje" << QStringList{"huisdier", "dier"};
+        QTest::newRow("a plural's word") << "vogels" << QStringList{"vogel"};
+        QTest::newRow("an ending is no head") << "vrijheid" << QStringList{};
+        QTest::newRow("a short head says too little") << "weidevis" << QStringList{};
+        QTest::newRow("a word of its own") << "steen" << QStringList{};
+    }
+    void meaningWordParts()
+    {
+        QFETCH(QString, token);
+        QFETCH(QStringList, parts);
+        auto known = [](const QString& w) { return isWord(w) || w == u"huisdier" || w == u"vrij" || w == u"heid"; };
+        QCOMPARE(kv::meaningWordParts(token, known), parts);
     }
 
     void spelledOutKeepsSmallWords()
