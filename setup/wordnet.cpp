@@ -279,9 +279,11 @@ WordNetData readWordNet(const std::string& dir)
 ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary)
 {
     // How many levels of hypernyms a category clue may skip ("merel" is a
-    // thrush, an oscine, a passerine, a bird), and how many levels under the
+    // thrush, an oscine, a passerine, a bird; "karper" a cyprinid, ... a fish), and how many levels under the
     // top a class must lie to say anything ("entity", "object" do not).
-    constexpr int MaxLevels = 5;
+    constexpr int MaxLevels = 7;
+    // From here up a class is further off than most clues reach: it counts less.
+    constexpr int FarLevel = 5;
     constexpr int TopLevels = 4;
 
     std::unordered_map<std::uint64_t, std::size_t> byKey;
@@ -441,7 +443,8 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                         if (whole)
                             hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure - 1, line);
                         else
-                            hint(t.word, a->word, ClueHintKind::Category, a->sure + t.sure + (depth == 0 ? 1 : 0), line);
+                            hint(t.word, a->word, ClueHintKind::Category,
+                                 a->sure + t.sure + (depth == 0 ? 1 : 0) - (depth >= FarLevel ? 1 : 0), line);
                     }
                 }
                 if (up && depth + 1 < MaxLevels)
