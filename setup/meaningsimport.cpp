@@ -308,8 +308,8 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
         const fs::path base = fs::path(dir) / ("freedict-" + name);
         std::error_code ec;
         if (fs::is_regular_file(base.string() + ".index", ec) && fs::is_regular_file(base.string() + ".dict.dz", ec))
-            sources.push_back({name, l, base.string() + ".index", base.string() + ".dict.dz",
-                               DictionarySource::Kind::ForeignHeadwords});
+            sources.push_back(
+                {name, l, base.string() + ".index", base.string() + ".dict.dz", DictionarySource::Kind::ForeignHeadwords});
     }
     return sources;
 }

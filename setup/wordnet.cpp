@@ -338,6 +338,10 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         const bool instance = isInstance(s);
         for (const std::string& lemma : s.lemmas) {
             const std::string key = wordNetKey(QString::fromStdString(lemma));
+            // A symbol or short abbreviation ("Be", "In", "Fe") is not the
+            // English word it spells: beryllium is no "zijn".
+            const bool symbol =
+                lemma.size() <= 3 && std::any_of(lemma.begin(), lemma.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
             int sure = 1;
             if (s.pos == 'n') {
                 if (const auto it = wordnet.nounSenses.find(key); it != wordnet.nounSenses.end()) {
@@ -348,10 +352,10 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
             } else {
                 sure = 2;
             }
-            for (const QString& dutch : dictionary.dutchOf(key))
+            for (const QString& dutch : symbol ? QStringList() : dictionary.dutchOf(key))
                 put(dutch, sure);
             // A noun the dictionaries give in the plural: "tools".
-            if (s.pos == 'n')
+            if (s.pos == 'n' && !symbol)
                 for (const QString& dutch : dictionary.dutchOf(key + "s"))
                     put(dutch, std::max(1, sure - 1));
             // A name is itself, but one of many: below a word's first sense.

@@ -71,6 +71,7 @@ WordNetData smallWordNet()
         line(600, 'n', {"Nairobi", "capital_of_Kenya"}, {{"@i", 700, 'n'}, {"#p", 800, 'n'}},
              "the capital and largest city of Kenya"),
         line(900, 'a', {"Kenyan"}, {{"\\", 800, 'n'}}),
+        line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
     };
     WordNetData data;
     for (const std::string& l : lines)
@@ -93,6 +94,8 @@ EnglishDutch smallDictionary()
              {"Kenya", "Kenia"},
              {"Kenyan", "Keniaans"},
              {"north", "noord"},
+             {"beryllium", "beryllium"},
+             {"be", "zijn"},
          })
         d.add(english, dutch);
     return d;
@@ -306,6 +309,8 @@ private slots:
         // Dutch words of one synset point at each other.
         QVERIFY(hasHint(s, "zwartkop", "merel", ClueHintKind::Synonym));
         QVERIFY(hasHint(s, "merel", "zwartkop", ClueHintKind::Synonym));
+        // A symbol is not the English word it spells.
+        QVERIFY(!hasToken(s, "beryllium", "zijn"));
         // A name is its own answer: its class, what it is part of, the
         // adjective of that, and the words of its gloss point at it.
         QVERIFY(hasHint(s, "hoofdstad", "Nairobi", ClueHintKind::Category));

@@ -449,8 +449,9 @@ private slots:
     void dictionariesIntoDutch()
     {
         QTemporaryDir dir;
-        writeDictionary(dir.path(), {QStringLiteral("deu-nld"),
-                                     {{"kalt", "kalt /k/\nkil, koud\n"}, {"Zeitung", "Zeitung /t/\n1. krant\n2. dagblad\n"}}});
+        writeDictionary(
+            dir.path(),
+            {QStringLiteral("deu-nld"), {{"kalt", "kalt /k/\nkil, koud\n"}, {"Zeitung", "Zeitung /t/\n1. krant\n2. dagblad\n"}}});
         writeDictionary(dir.path(), {QStringLiteral("fra-nld"), {{"froid", "froid /f/\nkoud, kil\n"}}});
         dropMeaningTables();
         const auto c = server.rootConnection();
@@ -459,7 +460,8 @@ private slots:
         QCOMPARE(counts.size(), std::size_t(2));
         QCOMPARE(counts[0].translations + counts[1].translations, std::size_t(6));
         QCOMPARE(server.select(QStringLiteral("SELECT taal, vertaling FROM kv.vertaling WHERE woord = 'kil' ORDER BY taal")),
-                 (QList<QStringList>{{QStringLiteral("deu"), QStringLiteral("kalt")}, {QStringLiteral("fra"), QStringLiteral("froid")}}));
+                 (QList<QStringList>{{QStringLiteral("deu"), QStringLiteral("kalt")},
+                                     {QStringLiteral("fra"), QStringLiteral("froid")}}));
         QCOMPARE(setup::importMeanings(session, setup::installedDictionaries(dir.path().toStdString()))[0].translations,
                  std::size_t(0));
 
