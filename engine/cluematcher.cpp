@@ -286,7 +286,8 @@ void ClueMatch::takeHints(Result& rows)
             source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
         const int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
         const int line = number(rows, 5);
-        if (source == MeaningRow && term < 32)
+        // A line holds a clue word when it matches it, not when one of its words only starts alike.
+        if (source == MeaningRow && term < 32 && score >= MatchedScore)
             cand.lineTerms[line] |= 1u << term;
         if (source == HintRow && line > 0 && score > cand.hintScore) {
             cand.hintScore = score;
