@@ -162,7 +162,7 @@ class TestClueData : public QObject {
     {
         server.createWordTable();
         server.insertWords({"krant", "kranten", "dagblad", "merel", "merels", "zwaan", "zwanen", "wijn", "kat", "kater", "vlug",
-                            "zwart", "hamer", "tafel", "enzym", "zilver", "munten"});
+                            "zwart", "hamer", "tafel", "enzym", "zilver", "munten", "athene", "moskou"});
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
         const auto c = server.rootConnection();
@@ -173,8 +173,11 @@ class TestClueData : public QObject {
         session.exec(Statement("INSERT INTO betekenis VALUES ('krant', 1, 'dagblad, courant')"));
         session.exec(
             Statement("INSERT INTO betekenis VALUES ('munten', 1, 'geld van metaal'), ('zilver', 1, 'een wit edelmetaal')"));
+        session.exec(
+            Statement("INSERT INTO betekenis VALUES ('athene', 1, 'hoofdstad en ruslandreis'), ('moskou', 1, 'hoofdstad')"));
         session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1), "
-                               "('metaal', 'munten', 1), ('metaal', 'zilver', 1)"));
+                               "('metaal', 'munten', 1), ('metaal', 'zilver', 1), ('hoofdstad', 'athene', 1), "
+                               "('ruslandreis', 'athene', 1), ('hoofdstad', 'moskou', 1)"));
         ClueDataSource s;
         s.name = "proef";
         s.number = 7;
@@ -183,7 +186,9 @@ class TestClueData : public QObject {
                    {"hoofdstad", "Nairobi", ClueHintKind::Category, 7, 1}, {"kenia", "Nairobi", ClueHintKind::Whole, 5, 1},
                    {"drank", "wijn", ClueHintKind::Category, 6, 0},        {"afkorting", "enz", ClueHintKind::Abbreviation, 5, 0},
                    {"afkorting", "dwz", ClueHintKind::Abbreviation, 5, 0}, {"afkorting", "eot", ClueHintKind::Abbreviation, 5, 0},
-                   {"vis", "aal", ClueHintKind::Category, 5, 0},           {"metaal", "zilver", ClueHintKind::Category, 7, 0}};
+                   {"vis", "aal", ClueHintKind::Category, 5, 0},           {"metaal", "zilver", ClueHintKind::Category, 7, 0},
+                   {"rusland", "athene", ClueHintKind::Whole, 4, 0},       {"hoofdstad", "moskou", ClueHintKind::Category, 7, 0},
+                   {"rusland", "moskou", ClueHintKind::Whole, 5, 0}};
         importClueSource(session, s);
     }
 
@@ -489,6 +494,9 @@ private slots:
         QTest::newRow("a clue word too short to split") << "???" << false << "vis" << QStringList{"AAL", "KAT"} << 1;
         // Both name the class in a meaning; the hint agrees with one of them.
         QTest::newRow("a meaning and a hint agree") << "??????" << false << "metaal" << QStringList{"ZILVER", "MUNTEN"} << 2;
+        // ATHENE's line holds "hoofdstad" and a word that only starts like "rusland": one clue word, not two.
+        QTest::newRow("a line holds the words it matches")
+            << "??????" << false << "hoofdstad van Rusland" << QStringList{"MOSKOU", "ATHENE"} << 2;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
