@@ -55,7 +55,7 @@ const OptionSpec Options[] = {
      "/etc/xdg/kwisvinder/registry.reg), leesbaar voor iedereen, met een account dat alleen mag lezen."},
     {"words", "BESTAND", "De woordenlijst die 'all' inleest; '-' is de standaardinvoer."},
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
-    {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* (standaard /usr/share/dictd)."},
+    {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* en dict-freedict-*-nld (standaard /usr/share/dictd)."},
     {"wordnet", "MAP", "Map met de Engelse WordNet (standaard /usr/share/wordnet, pakket wordnet-base)."},
     {"lexicon", "BESTAND",
      "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
@@ -115,7 +115,7 @@ const std::vector<CommandInfo>& commands()
         {Command::Meanings,
          "betekenissen",
          "betekenissen [--dir MAP] [BEHEERDER]",
-         "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-*) in "
+         "Zet de betekenissen en vertalingen uit de Nederlandse woordenboeken (pakketten dict-freedict-nld-* en -*-nld) in "
          "tabellen naast de woordentabel. Die worden opnieuw opgebouwd en in een stap verwisseld, zodat wat een eerdere "
          "keer verkeerd las verdwijnt; een tweede keer voegt niets toe.",
          {"dir"},
