@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/dutchverbs.h"
+
 namespace kv {
 
 // One form under which a clue word is looked up, and how much a match on it
@@ -17,6 +19,9 @@ struct ClueForm {
     // A guessed lemma of an inflected clue word: the answer is likely
     // inflected the same way ("dagbladen" wants KRANTEN).
     bool lemma = false;
+    // The clue word is this infinitive's past, participle or present: the
+    // answer is wanted in the same form ("snelde" wants RENDE of rennen).
+    VerbForm verbForm = VerbForm::None;
     bool operator==(const ClueForm&) const = default;
 };
 
@@ -40,7 +45,8 @@ struct ClueAnalysis {
 // Lemmas a Dutch word form may have, by the regular inflections: plurals
 // ("bomen" -> "boom", "kranten" -> "krant", "huizen" -> "huis", "vogels" ->
 // "vogel"), inflected adjectives ("duitse" -> "duits", "rode" -> "rood"),
-// past tenses and participles ("snelde" -> "snel", "gegeten" -> "eten"),
+// verb forms by their infinitive ("snelde" -> "snellen", "liep" -> "lopen",
+// "gegeten" -> "eten"; dutchverbs.h), a past's stem ("snelde" -> "snel"),
 // diminutives ("huisje" -> "huis"). Guesses, most likely first, without the
 // word itself; a wrong guess only finds nothing.
 QStringList lemmaGuesses(const QString& word);

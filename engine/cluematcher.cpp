@@ -11,6 +11,7 @@
 #include "db/worddatabase.h"
 #include "engine/clueanalysis.h"
 #include "engine/cluematch.h"
+#include "engine/dutchverbs.h"
 #include "engine/meanings.h"
 #include "engine/searchforms.h"
 
@@ -35,7 +36,18 @@ constexpr int MatchedScore = 10;
 // The matched meaning line is looked up for this many of the first hits.
 constexpr std::size_t MeaningLines = 100;
 // Where the hint rows come from, per row of the statement.
-enum Source { HintRow = 1, MeaningRow = 2, ShorterHintRow = 3, ShorterMeaningRow = 4, AbbreviationRow = 5 };
+enum Source {
+    HintRow = 1,
+    MeaningRow = 2,
+    ShorterHintRow = 3,
+    ShorterMeaningRow = 4,
+    AbbreviationRow = 5,
+    VerbHintRow = 6,
+    VerbMeaningRow = 7
+};
+// How much longer or shorter a verb's infinitive may be than the form the
+// pattern wants: "at" of "eten", "gesproken" of "spreken", "zei" of "zeggen".
+constexpr int VerbLengthSpread = 4;
 
 std::string field(const Result& r, unsigned i)
 {
@@ -96,11 +108,14 @@ QStringList inflectedForms(const QString& lemma)
             stems << s.chopped(1) + u'v';
     }
     for (const QString& s : stems)
-        out << s + QStringLiteral("en") << s + QStringLiteral("e") << s + QStringLiteral("er") << s + QStringLiteral("de")
-            << s + QStringLiteral("den");
-    out << w + u's' << w + QStringLiteral("te") << w + QStringLiteral("ten") << w + QStringLiteral("je")
-        << w + QStringLiteral("tje") << w + QStringLiteral("pje") << w + QStringLiteral("etje") << w + QStringLiteral("st")
-        << QStringLiteral("ge") + w + u'd' << QStringLiteral("ge") + w + u't';
+        out << s + QStringLiteral("en") << s + QStringLiteral("e") << s + QStringLiteral("er");
+    out << w + u's' << w + QStringLiteral("je") << w + QStringLiteral("tje") << w + QStringLiteral("pje")
+        << w + QStringLiteral("etje") << w + QStringLiteral("st");
+    // As a verb's infinitive or stem ("ren" of rennen): its pasts, participle and present.
+    for (const VerbReading& r : verbReadings(w))
+        if (r.form == VerbForm::Infinitive || r.form == VerbForm::Stem)
+            for (const VerbForms& v : conjugations(r.infinitive))
+                out << v.present << v.pastSingular << v.pastPlural << v.participle;
     out.removeDuplicates();
     out.removeAll(w);
     return out;
@@ -138,7 +153,7 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     parts.removeDuplicates();
     if (parts.isEmpty()) {
         // Nothing to split ("vis", "dans"): the clue is read without the word table.
-        analysis_ = analyseClue(clueText_, [](const QString&) { return false; });
+        takeAnalysis(analyseClue(clueText_, [](const QString&) { return false; }));
         enterHints();
         return;
     }
@@ -147,6 +162,25 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     for (qsizetype i = 0; i < parts.size(); ++i)
         (i ? statement_.sql(",") : statement_).value(parts.at(i).toStdString());
     statement_.sql(")");
+}
+
+QStringList ClueMatch::verbFormsOf(const QString& infinitive) const
+{
+    QStringList out;
+    for (const VerbForms& v : conjugations(infinitive))
+        for (VerbForm f : verbForms_)
+            if (const QString form = v.form(f); fits(form) && !out.contains(form))
+                out << form;
+    return out;
+}
+
+void ClueMatch::takeAnalysis(ClueAnalysis analysis)
+{
+    analysis_ = std::move(analysis);
+    for (const ClueTerm& term : analysis_.terms)
+        for (const ClueForm& f : term.forms)
+            if (f.verbForm != VerbForm::None && std::find(verbForms_.begin(), verbForms_.end(), f.verbForm) == verbForms_.end())
+                verbForms_.push_back(f.verbForm);
 }
 
 bool ClueMatch::fits(const QString& folded) const
@@ -169,7 +203,7 @@ void ClueMatch::enterHints()
     // range read of a key; the pattern is checked inside the hint key.
     const SearchPattern& p = words_.pattern;
     const bool anyPattern = p.empty || p.like == QLatin1String("%");
-    Statement hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition;
+    Statement hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition, verbCondition, verbMeaningCondition;
     const std::string lengthColumn = words_.ijOneBox ? "vakjes" : "lengte";
     const std::string formColumn = words_.ijOneBox ? "vakvorm" : "vorm";
     if (!anyPattern) {
@@ -186,6 +220,14 @@ void ClueMatch::enterHints()
                 " BETWEEN " + std::to_string(std::max(2, p.length - 4)) + " AND " + std::to_string(p.length - 1);
             shorterCondition.sql(" AND " + lengthColumn + range);
             shorterMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range);
+        }
+        // A verb's matches in the infinitive, to be put in the clue word's
+        // form: as long as the answer or longer ("rennen" for RENDE).
+        if (p.exactLength && !verbForms_.empty()) {
+            const std::string range = " BETWEEN " + std::to_string(std::max(2, p.length - VerbLengthSpread)) + " AND " +
+                std::to_string(p.length + VerbLengthSpread);
+            verbCondition.sql(" AND " + lengthColumn + range + " AND " + formColumn + " LIKE '%n'");
+            verbMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range + " AND woord LIKE '%n'");
         }
     }
     Statement statement;
@@ -230,6 +272,28 @@ void ClueMatch::enterHints()
             }
         }
     }
+    // The verb's infinitive, and the clue's other words as typed: "ging te
+    // voet" asks what "gaan" and "voet" point at, put in the form of "ging".
+    for (std::size_t t = 0; t < analysis_.terms.size() && !verbCondition.empty(); ++t) {
+        const ClueTerm& term = analysis_.terms[t];
+        for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
+            const ClueForm& f = term.forms[fi];
+            if (f.text.endsWith(u'*') || (f.verbForm == VerbForm::None && fi > 0))
+                continue;
+            const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
+            const Statement token = Statement(" token = ").value(f.text.toStdString());
+            if (withHints_)
+                add(Statement(head + std::to_string(VerbHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
+                        .append(token)
+                        .append(verbCondition)
+                        .sql(limit));
+            add(Statement(head + std::to_string(VerbMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
+                          ", nr, token FROM betekenis_woord WHERE")
+                    .append(token)
+                    .append(verbMeaningCondition)
+                    .sql(limit));
+        }
+    }
     if (analysis_.abbreviation && withHints_)
         add(Statement("(SELECT 0,0," + std::to_string(AbbreviationRow) +
                       ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'")
@@ -256,6 +320,11 @@ void ClueMatch::takeHints(Result& rows)
         const std::string word = field(rows, 3);
         const QString folded = foldedForm(QString::fromStdString(word));
         const int weight = number(rows, 4);
+        if (source == VerbHintRow || source == VerbMeaningRow) {
+            int& s = verbLemmas_[folded][term];
+            s = std::max(s, weight * form.weight);
+            continue;
+        }
         if (source == ShorterHintRow || source == ShorterMeaningRow) {
             int& s = shorter_[folded][term];
             s = std::max(s, weight * form.weight);
@@ -285,7 +354,11 @@ void ClueMatch::takeHints(Result& rows)
         // for "arts") says less than the word itself.
         const bool prefixOnly =
             source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
-        const int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        // A verb form's infinitive finds the answer in the wrong form: the
+        // clue "snelde" wants RENDE, not RENNEN; what it finds only guesses.
+        if (form.verbForm != VerbForm::None)
+            score = std::min(score, MatchedScore - 1);
         const int line = number(rows, 5);
         if (source == MeaningRow && term < 32)
             cand.lineTerms[line] |= 1u << term;
@@ -395,6 +468,9 @@ void ClueMatch::enterLookup()
         for (const QString& form : inflectedForms(lemma))
             if (fits(form))
                 asked << form;
+    for (const auto& [infinitive, perTerm] : verbLemmas_)
+        for (const QString& form : verbFormsOf(infinitive))
+            asked << form;
     asked.removeDuplicates();
     if (anyWord_ || searchTableMissing_ || asked.isEmpty()) {
         rankCandidates();
@@ -457,6 +533,24 @@ void ClueMatch::rankCandidates()
                 for (const auto& [term, score] : perTerm) {
                     if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) != ending)
                         continue;
+                    int& s = cand.perTerm[term];
+                    s = std::max(s, score - 1);
+                }
+            }
+        }
+        // A verb's matches put in the clue word's form: "snelde" finds
+        // RENNEN, the pattern wants RENDE; "ging te voet" finds LOPEN: LIEP.
+        for (const auto& [infinitive, perTerm] : verbLemmas_) {
+            for (const QString& form : verbFormsOf(infinitive)) {
+                const auto stored = stored_.find(form.toStdString());
+                if (stored == stored_.end())
+                    continue;
+                Candidate& cand = candidates_[form];
+                if (cand.word.empty()) {
+                    cand.folded = form;
+                    cand.word = stored->second;
+                }
+                for (const auto& [term, score] : perTerm) {
                     int& s = cand.perTerm[term];
                     s = std::max(s, score - 1);
                 }
@@ -660,7 +754,7 @@ void ClueMatch::take(const Outcome& outcome, Result& rows)
             return fail(outcome);
         while (outcome.ok() && rows.next())
             known.insert(QString::fromStdString(field(rows, 0)));
-        analysis_ = analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; });
+        takeAnalysis(analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; }));
         return enterHints();
     }
 

@@ -4,12 +4,15 @@
 // abbreviations, endings, the pattern match and inflected answers. No server.
 #include <QtTest>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/clueanalysis.h"
 #include "engine/cluematcher.h"
 
 using namespace kv;
+
+Q_DECLARE_METATYPE(kv::VerbForm)
 
 namespace {
 
@@ -74,6 +77,18 @@ private slots:
                                                  << "groot";
         QTest::newRow("verb stem") << "spijt"
                                    << "spijten";
+        QTest::newRow("strong past") << "liep"
+                                     << "lopen";
+        QTest::newRow("irregular past") << "zei"
+                                        << "zeggen";
+        QTest::newRow("past behind a prefix") << "vertelde"
+                                              << "vertellen";
+        QTest::newRow("participle") << "genuttigd"
+                                    << "nuttigen";
+        QTest::newRow("strong participle") << "gestolen"
+                                           << "stelen";
+        QTest::newRow("present") << "loopt"
+                                 << "lopen";
         QTest::newRow("diaeresis") << "knieën"
                                    << "knie";
     }
@@ -197,6 +212,37 @@ private slots:
         QCOMPARE(a.terms.front().forms.front().weight, 3); // the word as typed counts most
     }
 
+    // A clue word in a verb form is looked up under its infinitive, marked
+    // with the form the answer is wanted in; a plural is no verb form.
+    void verbFormsOfClueWords_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QString>("infinitive");
+        QTest::addColumn<VerbForm>("form");
+        QTest::newRow("strong past") << "ging te voet"
+                                     << "gaan" << VerbForm::PastSingular;
+        QTest::newRow("regular past") << "snelde"
+                                      << "snellen" << VerbForm::PastSingular;
+        QTest::newRow("participle") << "geroofd"
+                                    << "roven" << VerbForm::Participle;
+        QTest::newRow("present") << "gaat te voet"
+                                 << "gaan" << VerbForm::Present;
+        QTest::newRow("plural") << "dagbladen"
+                                << "dagblad" << VerbForm::None;
+    }
+    void verbFormsOfClueWords()
+    {
+        QFETCH(QString, clue);
+        QFETCH(QString, infinitive);
+        QFETCH(VerbForm, form);
+        const ClueAnalysis a = analyseClue(clue, isWord);
+        const std::vector<ClueForm>& forms = a.terms.front().forms;
+        const auto f = std::find_if(forms.begin(), forms.end(), [&](const ClueForm& x) { return x.text == infinitive; });
+        QVERIFY2(f != forms.end(), qPrintable(formsOf(a.terms.front()).join(u' ')));
+        QCOMPARE(f->verbForm, form);
+        QVERIFY(f->lemma);
+    }
+
     void spelledOutKeepsSmallWords()
     {
         const ClueAnalysis a = analyseClue(QStringLiteral("dat wil zeggen (afk.)"), isWord);
@@ -314,6 +360,14 @@ private slots:
                                    << "merels";
         QTest::newRow("past") << "ren"
                               << "rende";
+        QTest::newRow("strong past") << "lopen"
+                                     << "liep";
+        QTest::newRow("strong participle") << "eten"
+                                           << "gegeten";
+        QTest::newRow("present") << "lopen"
+                                 << "loopt";
+        QTest::newRow("past of a longer infinitive") << "rennen"
+                                                     << "rende";
         QTest::newRow("diminutive") << "hond"
                                     << "hondje";
         QTest::newRow("comparative") << "vlug"
