@@ -164,6 +164,18 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     statement_.sql(")");
 }
 
+void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore)
+{
+    Candidate& cand = candidates_[form];
+    if (cand.word.empty()) {
+        cand.folded = form;
+        cand.word = stored;
+    }
+    // A step from what the clue word found: a little less sure.
+    int& s = cand.perTerm[term];
+    s = std::max(s, lemmaScore - 1);
+}
+
 QStringList ClueMatch::verbFormsOf(const QString& infinitive) const
 {
     QStringList out;
@@ -238,6 +250,21 @@ void ClueMatch::enterHints()
     };
     const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
     const std::string hintLimit = " LIMIT " + std::to_string(HintRowsPerForm) + ")";
+    // A form's hints and meaning words of other lengths than the pattern's,
+    // for an answer inflected from them.
+    auto addLemmaReads = [&](const std::string& head, Source hintSource, Source meaningSource, const Statement& token,
+                             const Statement& hintLength, const Statement& meaningLength) {
+        if (withHints_)
+            add(Statement(head + std::to_string(hintSource) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
+                    .append(token)
+                    .append(hintLength)
+                    .sql(limit));
+        add(Statement(head + std::to_string(meaningSource) + ", woord, " + std::to_string(MeaningWeight) +
+                      ", nr, token FROM betekenis_woord WHERE")
+                .append(token)
+                .append(meaningLength)
+                .sql(limit));
+    };
     for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
         const ClueTerm& term = analysis_.terms[t];
         for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
@@ -258,18 +285,8 @@ void ClueMatch::enterHints()
                     .append(f.weight >= 3 || stem ? prefix : whole)
                     .append(meaningCondition)
                     .sql(limit));
-            if (!shorterCondition.empty() && f.lemma) {
-                if (withHints_)
-                    add(Statement(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
-                            .append(token)
-                            .append(shorterCondition)
-                            .sql(limit));
-                add(Statement(head + std::to_string(ShorterMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
-                              ", nr, token FROM betekenis_woord WHERE")
-                        .append(whole)
-                        .append(shorterMeaningCondition)
-                        .sql(limit));
-            }
+            if (!shorterCondition.empty() && f.lemma)
+                addLemmaReads(head, ShorterHintRow, ShorterMeaningRow, whole, shorterCondition, shorterMeaningCondition);
         }
     }
     // The verb's infinitive, and the clue's other words as typed: "ging te
@@ -280,18 +297,8 @@ void ClueMatch::enterHints()
             const ClueForm& f = term.forms[fi];
             if (f.text.endsWith(u'*') || (f.verbForm == VerbForm::None && fi > 0))
                 continue;
-            const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
-            const Statement token = Statement(" token = ").value(f.text.toStdString());
-            if (withHints_)
-                add(Statement(head + std::to_string(VerbHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
-                        .append(token)
-                        .append(verbCondition)
-                        .sql(limit));
-            add(Statement(head + std::to_string(VerbMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
-                          ", nr, token FROM betekenis_woord WHERE")
-                    .append(token)
-                    .append(verbMeaningCondition)
-                    .sql(limit));
+            addLemmaReads("(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",", VerbHintRow, VerbMeaningRow,
+                          Statement(" token = ").value(f.text.toStdString()), verbCondition, verbMeaningCondition);
         }
     }
     if (analysis_.abbreviation && withHints_)
@@ -356,9 +363,10 @@ void ClueMatch::takeHints(Result& rows)
             source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
         int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
         // A verb form's infinitive finds the answer in the wrong form: the
-        // clue "snelde" wants RENDE, not RENNEN; what it finds only guesses.
+        // clue "snelde" wants RENDE, not RENNEN; what it finds as it is
+        // counts no more than a meaning word the clue word only starts.
         if (form.verbForm != VerbForm::None)
-            score = std::min(score, MatchedScore - 1);
+            score = std::min(score, PrefixWeight * form.weight);
         const int line = number(rows, 5);
         if (source == MeaningRow && term < 32)
             cand.lineTerms[line] |= 1u << term;
@@ -525,17 +533,9 @@ void ClueMatch::rankCandidates()
                     alike = alike || endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending;
                 if (!alike)
                     continue;
-                Candidate& cand = candidates_[form];
-                if (cand.word.empty()) {
-                    cand.folded = form;
-                    cand.word = stored->second;
-                }
-                for (const auto& [term, score] : perTerm) {
-                    if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) != ending)
-                        continue;
-                    int& s = cand.perTerm[term];
-                    s = std::max(s, score - 1);
-                }
+                for (const auto& [term, score] : perTerm)
+                    if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending)
+                        addInflected(form, stored->second, term, score);
             }
         }
         // A verb's matches put in the clue word's form: "snelde" finds
@@ -545,15 +545,8 @@ void ClueMatch::rankCandidates()
                 const auto stored = stored_.find(form.toStdString());
                 if (stored == stored_.end())
                     continue;
-                Candidate& cand = candidates_[form];
-                if (cand.word.empty()) {
-                    cand.folded = form;
-                    cand.word = stored->second;
-                }
-                for (const auto& [term, score] : perTerm) {
-                    int& s = cand.perTerm[term];
-                    s = std::max(s, score - 1);
-                }
+                for (const auto& [term, score] : perTerm)
+                    addInflected(form, stored->second, term, score);
             }
         }
         struct Ranked {

@@ -88,6 +88,8 @@ private:
     void fail(const Outcome& outcome);
     // The analysis kept, with the verb forms its clue words are in.
     void takeAnalysis(ClueAnalysis analysis);
+    // An inflected form of a lemma the clue word found, as a candidate.
+    void addInflected(const QString& form, const std::string& stored, int term, int lemmaScore);
     // An infinitive put in each form of the clue's verbs that fits the pattern.
     QStringList verbFormsOf(const QString& infinitive) const;
     bool fits(const QString& folded) const;
