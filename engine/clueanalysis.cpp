@@ -183,6 +183,15 @@ QString placeStem(const QString& adjective)
     return {};
 }
 
+QStringList verbInfinitives(const QString& word)
+{
+    QStringList out;
+    for (const VerbReading& r : verbReadings(word))
+        if (tellsForm(r.form) && !out.contains(r.infinitive))
+            out << r.infinitive;
+    return out;
+}
+
 QStringList compoundParts(const QString& word)
 {
     const QString w = word.toLower();
@@ -247,18 +256,23 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
                                                QRegularExpression::UseUnicodePropertiesOption);
     analysis.spelledOut = text.split(nonLetters, Qt::SkipEmptyParts);
 
-    for (const QString& word : searchTokens(text)) {
-        if (clueSmallWords().contains(word))
-            continue;
+    QStringList words = searchTokens(text);
+    words.removeIf([](const QString& w) { return clueSmallWords().contains(w); });
+    for (const QString& word : words) {
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);
         const QStringList lemmas = lemmaGuesses(word);
         const std::vector<VerbReading> verbs = verbReadings(word);
         for (const QString& l : lemmas.mid(0, LemmaForms)) {
             // The clue word is a form of this verb: the answer is wanted in that form.
-            const auto verb = std::find_if(verbs.begin(), verbs.end(),
-                                           [&](const VerbReading& r) { return r.infinitive == l && tellsForm(r.form); });
-            addForm(term.forms, l, 2, true, verb == verbs.end() ? VerbForm::None : verb->form);
+            // Only a verb the word table holds: "verwaand" is no form of "verwanen".
+            const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const VerbReading& r) {
+                return r.infinitive == l && tellsForm(r.form) && isWord(r.infinitive);
+            });
+            // An auxiliary beside other words says the tense only ("had
+            // spijt", "was bang"): what "hebben" means says nothing.
+            const bool tenseOnly = verb != verbs.end() && words.size() > 1 && isAuxiliary(l);
+            addForm(term.forms, l, tenseOnly ? 0 : 2, true, verb == verbs.end() ? VerbForm::None : verb->form);
         }
         for (const QString& whole : QStringList{word} + lemmas.mid(0, 2)) {
             const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);

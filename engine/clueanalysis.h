@@ -12,7 +12,8 @@
 namespace kv {
 
 // One form under which a clue word is looked up, and how much a match on it
-// counts (the word as typed most, a guessed lemma or a compound's head less).
+// counts (the word as typed most, a guessed lemma or a compound's head less;
+// 0: not looked up, it only says the verb form the answer takes).
 struct ClueForm {
     QString text;
     int weight = 3;
@@ -75,11 +76,16 @@ std::vector<CompoundSplit> compoundSplits(const QString& word, const std::functi
 enum class Ending { None, Plural, FinalE, Diminutive, Comparative };
 Ending endingOf(const QString& word);
 
+// The infinitives a clue word may be a past, participle or present of, for
+// isWord to judge with the compound parts.
+QStringList verbInfinitives(const QString& word);
+
 // The candidate parts of a compound for isWord to judge: every modifier and
 // head of at least three letters, for one look-up of them all.
 QStringList compoundParts(const QString& word);
 
-// The clue read into terms; isWord judges compound parts (the word table).
+// The clue read into terms; isWord judges compound parts and the
+// infinitives of verb forms (the word table): verbInfinitives.
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
 
 // How well an abbreviation (letters only, "dwz") stands for words ("dat

@@ -143,10 +143,10 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
         statement_ = std::move(source.statement);
         return;
     }
-    // Compound parts are judged against the word table, in one look-up.
+    // Compound parts and verbs' infinitives are judged against the word table, in one look-up.
     QStringList parts;
     for (const QString& token : searchTokens(clue)) {
-        parts << compoundParts(token);
+        parts << compoundParts(token) << verbInfinitives(token);
         for (const QString& lemma : lemmaGuesses(token).mid(0, 2))
             parts << compoundParts(lemma);
     }
@@ -269,6 +269,8 @@ void ClueMatch::enterHints()
         const ClueTerm& term = analysis_.terms[t];
         for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
             const ClueForm& f = term.forms[fi];
+            if (f.weight == 0)
+                continue;
             const bool stem = f.text.endsWith(u'*');
             const QString text = stem ? f.text.chopped(1) : f.text;
             const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
@@ -295,7 +297,7 @@ void ClueMatch::enterHints()
         const ClueTerm& term = analysis_.terms[t];
         for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
             const ClueForm& f = term.forms[fi];
-            if (f.text.endsWith(u'*') || (f.verbForm == VerbForm::None && fi > 0))
+            if (f.text.endsWith(u'*') || f.weight == 0 || (f.verbForm == VerbForm::None && fi > 0))
                 continue;
             addLemmaReads("(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",", VerbHintRow, VerbMeaningRow,
                           Statement(" token = ").value(f.text.toStdString()), verbCondition, verbMeaningCondition);

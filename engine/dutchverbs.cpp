@@ -311,6 +311,13 @@ bool isStrongVerb(const QString& infinitive)
     return table().byInfinitive.contains(infinitive.toLower());
 }
 
+bool isAuxiliary(const QString& infinitive)
+{
+    static const QStringList auxiliaries{QStringLiteral("hebben"), QStringLiteral("zijn"), QStringLiteral("worden"),
+                                         QStringLiteral("zullen")};
+    return auxiliaries.contains(infinitive.toLower());
+}
+
 std::vector<VerbForms> conjugations(const QString& input)
 {
     const QString w = input.toLower();

@@ -52,4 +52,7 @@ std::vector<VerbReading> verbReadings(const QString& word);
 // Whether an infinitive is one of the strong or irregular verbs.
 bool isStrongVerb(const QString& infinitive);
 
+// Whether an infinitive is an auxiliary: hebben, zijn, worden, zullen.
+bool isAuxiliary(const QString& infinitive);
+
 } // namespace kv

@@ -19,8 +19,9 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom",  "zoet", "water", "vis",   "edel",  "metaal", "half", "steen",
-                                         "graan", "soort", "huis", "dier",  "nacht", "vogel", "zee",    "weide"};
+    static const std::set<QString> words{"loof",  "boom",  "zoet",    "water", "vis",    "edel",  "metaal", "half",
+                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",
+                                         "weide", "gaan",  "snellen", "roven", "hebben", "zijn"};
     return words.count(w) > 0;
 }
 
@@ -229,6 +230,8 @@ private slots:
                                  << "gaan" << VerbForm::Present;
         QTest::newRow("plural") << "dagbladen"
                                 << "dagblad" << VerbForm::None;
+        QTest::newRow("no verb the word table holds") << "verwaand"
+                                                      << "verwanen" << VerbForm::None;
     }
     void verbFormsOfClueWords()
     {
@@ -241,6 +244,30 @@ private slots:
         QVERIFY2(f != forms.end(), qPrintable(formsOf(a.terms.front()).join(u' ')));
         QCOMPARE(f->verbForm, form);
         QVERIFY(f->lemma);
+        QCOMPARE(f->weight, 2);
+    }
+
+    // Beside other words an auxiliary only says the answer's form: it is
+    // not looked up; alone it is a clue word like any other.
+    void auxiliaries_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("beside a noun") << "had spijt" << 0;
+        QTest::newRow("beside an adjective") << "was bang" << 0;
+        QTest::newRow("alone") << "had" << 2;
+    }
+    void auxiliaries()
+    {
+        QFETCH(QString, clue);
+        QFETCH(int, weight);
+        const ClueAnalysis a = analyseClue(clue, isWord);
+        const std::vector<ClueForm>& forms = a.terms.front().forms;
+        const auto f = std::find_if(forms.begin(), forms.end(), [](const ClueForm& x) { return x.verbForm != VerbForm::None; });
+        QVERIFY2(f != forms.end(), qPrintable(formsOf(a.terms.front()).join(u' ')));
+        QCOMPARE(f->verbForm, VerbForm::PastSingular);
+        QCOMPARE(f->weight, weight);
+        QCOMPARE(forms.front().weight, 3); // the word as typed is looked up all the same
     }
 
     void spelledOutKeepsSmallWords()

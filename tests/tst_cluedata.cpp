@@ -529,7 +529,8 @@ private slots:
         QFETCH(QString, pattern);
         QFETCH(QString, clue);
         QFETCH(QString, answer);
-        setUpSearch({"rennen", "rende", "renden", "ren", "lopen", "liep", "loopt", "eten", "at", "gegeten", "voet", "gaan"});
+        setUpSearch({"rennen", "rende", "renden", "ren", "lopen", "liep", "loopt", "eten", "at", "gegeten", "voet", "gaan",
+                     "snellen", "nuttigen"});
         server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('rennen', 1, 'snellen, hollen'), "
                                    "('lopen', 1, 'stappen, gaan'), ('eten', 1, 'het nuttigen van voedsel')"));
         server.exec(QStringLiteral("INSERT INTO kv.betekenis_woord VALUES ('snellen', 'rennen', 1), ('hollen', 'rennen', 1), "
