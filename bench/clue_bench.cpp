@@ -194,12 +194,12 @@ int main(int argc, char* argv[])
                 for (std::size_t i = 0; i < std::min<std::size_t>(10, found.words.size()); ++i)
                     std::fprintf(stderr, "  %zu %s %s\n", i + 1, qPrintable(found.words[i]), found.notes[i].c_str());
             }
-            if (mode.clue && (o.rank == 0 || o.rank > 10))
-            {
+            if (mode.clue && (o.rank == 0 || o.rank > 10)) {
                 o.reason = search.whyMissed(question, k.answer, o.rank);
                 // Found by the clue but ranked low, or only among the pattern's other words.
                 if (o.rank > 0)
-                    o.reason += found.notes[o.rank - 1].rfind("pattern", 0) == 0 ? " of the pattern's words" : " of the clue's hits";
+                    o.reason +=
+                        found.notes[o.rank - 1].rfind("pattern", 0) == 0 ? " of the pattern's words" : " of the clue's hits";
             }
             outcomes.push_back(std::move(o));
         }
@@ -217,8 +217,8 @@ int main(int argc, char* argv[])
             if (o.reason.empty())
                 continue;
             const std::string why = o.reason.rfind("listed at", 0) != 0 ? o.reason
-                : o.reason.find("pattern") != std::string::npos            ? "listed below 10 of the pattern's words"
-                                                                            : "listed below 10 of the clue's hits";
+                : o.reason.find("pattern") != std::string::npos         ? "listed below 10 of the pattern's words"
+                                                                        : "listed below 10 of the clue's hits";
             ++reasons[why];
             std::printf("| %s | %s | %s | %s | %s |\n", qPrintable(o.clue->kind), qPrintable(o.clue->clue), qPrintable(o.pattern),
                         qPrintable(o.clue->answer), o.reason.c_str());

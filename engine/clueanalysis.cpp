@@ -183,15 +183,6 @@ QString placeStem(const QString& adjective)
     return {};
 }
 
-QStringList verbInfinitives(const QString& word)
-{
-    QStringList out;
-    for (const VerbReading& r : verbReadings(word))
-        if (tellsForm(r.form) && !out.contains(r.infinitive))
-            out << r.infinitive;
-    return out;
-}
-
 QStringList compoundParts(const QString& word)
 {
     const QString w = word.toLower();
@@ -226,12 +217,79 @@ std::vector<CompoundSplit> compoundSplits(const QString& word, const std::functi
                     return true;
         return false;
     };
+    // Endings that make a word of a word ("gereedschap", "vrijheid") are
+    // no heads, even where they are words of their own; nor are the small
+    // words every text has.
+    static const QSet<QString> suffixes{QStringLiteral("schap"), QStringLiteral("schappen"), QStringLiteral("heid"),
+                                        QStringLiteral("heden"), QStringLiteral("dom"),      QStringLiteral("baar"),
+                                        QStringLiteral("loos"),  QStringLiteral("zaam"),     QStringLiteral("achtig")};
+    // Nor is a verb's prefix a modifier: "vertelde" is no kind of "telde".
+    static const QSet<QString> prefixes{QStringLiteral("ver"), QStringLiteral("ont"), QStringLiteral("her"),
+                                        QStringLiteral("mis")};
     for (qsizetype i = 3; i + 3 <= w.size(); ++i) {
         const QString head = w.mid(i);
+        if (prefixes.contains(w.left(i)))
+            continue;
+        if (suffixes.contains(head) || clueSmallWords().contains(head) || searchTokens(head).isEmpty())
+            continue;
         if (isWord(head) && known(w.left(i), 0))
             splits.push_back({w.left(i), head});
     }
     return splits;
+}
+
+namespace {
+
+// "godin" -> "god", "leeuwin" -> "leeuw", "vriendin" -> "vriend": a guess
+// for isWord to judge; empty when the word cannot be one.
+QString masculine(const QString& word)
+{
+    if (word.size() < 5 || !word.endsWith(QLatin1String("in")) || !isConsonant(word.at(word.size() - 3)))
+        return {};
+    return word.chopped(2);
+}
+
+// An inflected head by its lemma: "loofbomen" is a kind of "boom".
+QString headLemma(const QString& head, const std::function<bool(const QString&)>& isWord)
+{
+    for (const QString& l : lemmaGuesses(head))
+        if (l.size() < head.size() && l.size() >= 3 && isWord(l))
+            return l;
+    return head;
+}
+
+} // namespace
+
+QStringList wordsToJudge(const QString& token)
+{
+    QStringList words;
+    for (const QString& part : compoundParts(token))
+        words << part << lemmaGuesses(part);
+    for (const QString& lemma : lemmaGuesses(token))
+        words << lemma << compoundParts(lemma);
+    if (const QString m = masculine(token.toLower()); !m.isEmpty())
+        words << m;
+    words.removeDuplicates();
+    return words;
+}
+
+QStringList meaningWordParts(const QString& token, const std::function<bool(const QString&)>& isWord)
+{
+    QStringList parts;
+    QString whole = token.toLower();
+    if (!isWord(whole))
+        for (const QString& lemma : lemmaGuesses(whole))
+            if (lemma.size() >= 3 && isWord(lemma)) {
+                parts << lemma;
+                whole = lemma;
+                break;
+            }
+    const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
+    if (!splits.empty() && splits.front().head.size() >= 4)
+        parts << splits.front().head;
+    parts.removeAll(token.toLower());
+    parts.removeDuplicates();
+    return parts;
 }
 
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord)
@@ -261,7 +319,27 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
     for (const QString& word : words) {
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);
-        const QStringList lemmas = lemmaGuesses(word);
+        // Guesses the word table knows, or compounds whose head alone was
+        // inflected ("loofbomen": loof + boom); the likeliest guess when it
+        // knows none.
+        const QStringList guesses = lemmaGuesses(word);
+        QStringList ownModifiers;
+        for (const CompoundSplit& s : compoundSplits(word, isWord))
+            ownModifiers << s.modifier;
+        QStringList lemmas;
+        for (const QString& l : guesses) {
+            bool known = isWord(l);
+            for (const CompoundSplit& s : known ? std::vector<CompoundSplit>{} : compoundSplits(l, isWord))
+                known = known || ownModifiers.contains(s.modifier);
+            if (known)
+                lemmas << l;
+        }
+        // A feminine noun names its kind through the masculine.
+        if (const QString m = masculine(word); !m.isEmpty() && isWord(m))
+            addForm(term.forms, m, 2);
+        const QStringList splittable = QStringList{word} + lemmas.mid(0, 2);
+        if (lemmas.isEmpty() && !guesses.isEmpty())
+            lemmas << guesses.front();
         const std::vector<VerbReading> verbs = verbReadings(word);
         for (const QString& l : lemmas.mid(0, LemmaForms)) {
             // The clue word is a form of this verb: the answer is wanted in that form.
@@ -274,7 +352,7 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
             const bool tenseOnly = verb != verbs.end() && words.size() > 1 && isAuxiliary(l);
             addForm(term.forms, l, tenseOnly ? 0 : 2, true, verb == verbs.end() ? VerbForm::None : verb->form);
         }
-        for (const QString& whole : QStringList{word} + lemmas.mid(0, 2)) {
+        for (const QString& whole : splittable) {
             const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
             if (splits.empty())
                 continue;
@@ -282,7 +360,7 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
             if (kindHeads().contains(s.head))
                 addForm(term.forms, s.modifier.endsWith(u's') && !isWord(s.modifier) ? s.modifier.chopped(1) : s.modifier, 3);
             else
-                addForm(term.forms, s.head, 2);
+                addForm(term.forms, headLemma(s.head, isWord), 2);
             break;
         }
         if (const QString stem = placeStem(word); !stem.isEmpty())

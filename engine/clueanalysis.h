@@ -76,16 +76,23 @@ std::vector<CompoundSplit> compoundSplits(const QString& word, const std::functi
 enum class Ending { None, Plural, FinalE, Diminutive, Comparative };
 Ending endingOf(const QString& word);
 
-// The infinitives a clue word may be a past, participle or present of, for
-// isWord to judge with the compound parts.
-QStringList verbInfinitives(const QString& word);
-
 // The candidate parts of a compound for isWord to judge: every modifier and
 // head of at least three letters, for one look-up of them all.
 QStringList compoundParts(const QString& word);
 
-// The clue read into terms; isWord judges compound parts and the
-// infinitives of verb forms (the word table): verbInfinitives.
+// The words a word of a meaning line also stands for when a clue is matched
+// against it: its lemma ("knaagdiertje" -> "knaagdier", "loofbomen" ->
+// "loofboom") and the head of it as a compound ("overgangsmetaal" ->
+// "metaal"), each a word of isWord; heads of four letters or more, so a
+// clue's category finds the meanings that name it inside a longer word.
+QStringList meaningWordParts(const QString& token, const std::function<bool(const QString&)>& isWord);
+
+// Every word analyseClue may ask isWord about for a clue word: its compound
+// parts, its guessed lemmas and theirs, its masculine; for one look-up.
+QStringList wordsToJudge(const QString& token);
+
+// The clue read into terms; isWord judges what wordsToJudge names (the
+// word table): compound parts, lemmas, verbs' infinitives.
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
 
 // How well an abbreviation (letters only, "dwz") stands for words ("dat

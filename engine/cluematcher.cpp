@@ -143,13 +143,10 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
         statement_ = std::move(source.statement);
         return;
     }
-    // Compound parts and verbs' infinitives are judged against the word table, in one look-up.
+    // What the clue's reading asks of the word table, in one look-up.
     QStringList parts;
-    for (const QString& token : searchTokens(clue)) {
-        parts << compoundParts(token) << verbInfinitives(token);
-        for (const QString& lemma : lemmaGuesses(token).mid(0, 2))
-            parts << compoundParts(lemma);
-    }
+    for (const QString& token : searchTokens(clue))
+        parts << wordsToJudge(token);
     parts.removeDuplicates();
     if (parts.isEmpty()) {
         // Nothing to split ("vis", "dans"): the clue is read without the word table.

@@ -77,6 +77,11 @@ Statement allMeaningLines()
     return Statement("SELECT woord, nr, tekst FROM betekenis");
 }
 
+Statement countMeaningTokens()
+{
+    return Statement("SELECT COUNT(*) FROM betekenis_woord");
+}
+
 Statement allTranslations()
 {
     return Statement("SELECT woord, taal, vertaling FROM vertaling");

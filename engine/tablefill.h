@@ -26,6 +26,7 @@ Statement swapInNewMeaningTables();
 Statement dropOldMeaningTables();
 // Rows of woord, nr, tekst; and of woord, taal, vertaling: what is there.
 Statement allMeaningLines();
+Statement countMeaningTokens();
 Statement allTranslations();
 // Into the table named, as made by createMeaningTables or, with "_nieuw"
 // after its name, createNewMeaningTables.

@@ -14,6 +14,7 @@
 
 #include "db/connection.h"
 #include "db/statements.h"
+#include "engine/clueanalysis.h"
 #include "engine/meaningterms.h"
 #include "engine/tablefill.h"
 #include "platform/namedfile.h"
@@ -92,6 +93,7 @@ std::string translationKey(const std::string& word, const std::string& language,
 struct Before {
     std::unordered_set<std::string> meanings; // woord \x1f tekst
     std::unordered_set<std::string> translations; // woord \x1f taal \x1f vertaling
+    std::size_t tokens = 0; // rows of betekenis_woord: they change with how lines are read
 };
 
 Before readBefore(SqlSession& s)
@@ -101,6 +103,8 @@ Before readBefore(SqlSession& s)
         b.meanings.insert(meaningKey(row[0], row[2]));
     for (const auto& row : s.select(allTranslations(), 3))
         b.translations.insert(translationKey(row[0], row[1], row[2]));
+    for (const auto& row : s.select(countMeaningTokens(), 1))
+        b.tokens = std::strtoull(row[0].c_str(), nullptr, 10);
     return b;
 }
 
@@ -183,7 +187,13 @@ SourceCounts importSource(const DictionarySource& source, const IndexFile& index
                     added.lastNr[lowered] = it->second;
             const unsigned nr = ++added.lastNr[lowered];
             added.meaningRows.push_back(meaningRow(word, nr, shown));
-            for (const QString& token : searchTokens(definition)) {
+            // A clue's word also finds the line through the lemmas and
+            // compound heads of its words ("knaagdier" in "knaagdiertje").
+            QStringList tokens = searchTokens(definition);
+            for (const QString& token : QStringList(tokens))
+                tokens << meaningWordParts(token, [&](const QString& w) { return w.size() >= 3 && dutch.contains(w); });
+            tokens.removeDuplicates();
+            for (const QString& token : tokens) {
                 if (token.size() > MaxToken)
                     continue;
                 added.tokenRows.push_back(tokenRow(token.toStdString(), word, nr));
@@ -307,7 +317,8 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
         }
     }
 
-    if (stored.meanings != before.meanings || stored.translations != before.translations) {
+    if (stored.meanings != before.meanings || stored.translations != before.translations ||
+        stored.tokenRows.size() != before.tokens) {
         // Built beside the tables in use and swapped in: what an earlier
         // import stored wrongly is gone, and a stop leaves the old ones.
         session.exec(dropSpareMeaningTables());

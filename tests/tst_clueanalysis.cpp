@@ -19,9 +19,9 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom",  "zoet",    "water", "vis",    "edel",  "metaal", "half",
-                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",
-                                         "weide", "gaan",  "snellen", "roven", "hebben", "zijn"};
+    static const std::set<QString> words{"loof", "boom",  "bomen", "zoet",  "water",   "vis",   "edel",   "metaal",
+                                         "half", "steen", "graan", "soort", "huis",    "dier",  "nacht",  "vogel",
+                                         "zee",  "weide", "god",   "gaan",  "snellen", "roven", "hebben", "zijn"};
     return words.count(w) > 0;
 }
 
@@ -193,6 +193,7 @@ private slots:
                                             << QStringList{"loofboom", "boom"};
         QTest::newRow("place adjective") << "Griekse god" << false << QStringList{"griekse", "god"}
                                          << QStringList{"grieks", "griek*"};
+        QTest::newRow("feminine: the masculine") << "godin" << false << QStringList{"godin"} << QStringList{"god"};
         QTest::newRow("other notes are not words") << "dieren (mv.)" << false << QStringList{"dieren"} << QStringList{"dier"};
     }
     void clues()
@@ -228,8 +229,8 @@ private slots:
                                     << "roven" << VerbForm::Participle;
         QTest::newRow("present") << "gaat te voet"
                                  << "gaan" << VerbForm::Present;
-        QTest::newRow("plural") << "dagbladen"
-                                << "dagblad" << VerbForm::None;
+        QTest::newRow("plural") << "bomen"
+                                << "boom" << VerbForm::None;
         QTest::newRow("no verb the word table holds") << "verwaand"
                                                       << "verwanen" << VerbForm::None;
     }
@@ -268,6 +269,25 @@ private slots:
         QCOMPARE(f->verbForm, VerbForm::PastSingular);
         QCOMPARE(f->weight, weight);
         QCOMPARE(forms.front().weight, 3); // the word as typed is looked up all the same
+    }
+
+    void meaningWordParts_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("a compound's head") << "edelmetaal" << QStringList{"metaal"};
+        QTest::newRow("a diminutive's word and its head") << "huisdiertje" << QStringList{"huisdier", "dier"};
+        QTest::newRow("a plural's word") << "vogels" << QStringList{"vogel"};
+        QTest::newRow("an ending is no head") << "vrijheid" << QStringList{};
+        QTest::newRow("a short head says too little") << "weidevis" << QStringList{};
+        QTest::newRow("a word of its own") << "steen" << QStringList{};
+    }
+    void meaningWordParts()
+    {
+        QFETCH(QString, token);
+        QFETCH(QStringList, parts);
+        auto known = [](const QString& w) { return isWord(w) || w == u"huisdier" || w == u"vrij" || w == u"heid"; };
+        QCOMPARE(kv::meaningWordParts(token, known), parts);
     }
 
     void spelledOutKeepsSmallWords()

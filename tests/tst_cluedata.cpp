@@ -159,7 +159,7 @@ class TestClueData : public QObject {
     {
         server.createWordTable();
         server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel", "merels", "zwaan", "zwanen", "wijn", "kat",
-                                       "kater", "vlug", "zwart", "hamer", "tafel", "enzym"} +
+                                       "kater", "vlug", "zwart", "hamer", "tafel", "enzym", "zilver", "munten"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -169,16 +169,19 @@ class TestClueData : public QObject {
         for (const char* schema : MeaningTableSchemas)
             session.exec(Statement(schema));
         session.exec(Statement("INSERT INTO betekenis VALUES ('krant', 1, 'dagblad, courant')"));
-        session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1)"));
+        session.exec(
+            Statement("INSERT INTO betekenis VALUES ('munten', 1, 'geld van metaal'), ('zilver', 1, 'een wit edelmetaal')"));
+        session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1), "
+                               "('metaal', 'munten', 1), ('metaal', 'zilver', 1)"));
         ClueDataSource s;
         s.name = "proef";
         s.number = 7;
         s.lines = {{1, QStringLiteral("the capital and largest city of Kenya"), "eng"}};
-        s.hints = {
-            {"vogel", "merel", ClueHintKind::Category, 6, 0},       {"vogel", "zwaan", ClueHintKind::Category, 6, 0},
-            {"hoofdstad", "Nairobi", ClueHintKind::Category, 7, 1}, {"kenia", "Nairobi", ClueHintKind::Whole, 5, 1},
-            {"drank", "wijn", ClueHintKind::Category, 6, 0},        {"afkorting", "enz", ClueHintKind::Abbreviation, 5, 0},
-            {"afkorting", "dwz", ClueHintKind::Abbreviation, 5, 0}, {"afkorting", "eot", ClueHintKind::Abbreviation, 5, 0}};
+        s.hints = {{"vogel", "merel", ClueHintKind::Category, 6, 0},       {"vogel", "zwaan", ClueHintKind::Category, 6, 0},
+                   {"hoofdstad", "Nairobi", ClueHintKind::Category, 7, 1}, {"kenia", "Nairobi", ClueHintKind::Whole, 5, 1},
+                   {"drank", "wijn", ClueHintKind::Category, 6, 0},        {"afkorting", "enz", ClueHintKind::Abbreviation, 5, 0},
+                   {"afkorting", "dwz", ClueHintKind::Abbreviation, 5, 0}, {"afkorting", "eot", ClueHintKind::Abbreviation, 5, 0},
+                   {"vis", "aal", ClueHintKind::Category, 5, 0},           {"metaal", "zilver", ClueHintKind::Category, 7, 0}};
         importClueSource(session, s);
     }
 
@@ -479,6 +482,9 @@ private slots:
         QTest::newRow("the lemma's meaning") << "???????" << false << "dagbladen" << QStringList{"KRANTEN"} << 1;
         QTest::newRow("an abbreviation of the clue's words") << "???" << false << "en zo voort (afk.)" << QStringList{"ENZ"} << 2;
         QTest::newRow("IJ as one box") << "W?N" << true << "drank" << QStringList{"WIJN"} << 1;
+        QTest::newRow("a clue word too short to split") << "???" << false << "vis" << QStringList{"AAL", "KAT"} << 1;
+        // Both name the class in a meaning; the hint agrees with one of them.
+        QTest::newRow("a meaning and a hint agree") << "??????" << false << "metaal" << QStringList{"ZILVER", "MUNTEN"} << 2;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
@@ -541,6 +547,29 @@ private slots:
         QVERIFY(found.clueHits >= 1);
         QCOMPARE(words(found, 1), QStringList{answer});
         QCOMPARE(found.hits.front().group, Hit::Group::Clue);
+    }
+
+    // A class with more members of the pattern's length than one read of a
+    // form would take: all are listed, not the first ones alphabetically.
+    void aClassIsReadWhole()
+    {
+        setUpSearch();
+        ClueDataSource towns;
+        towns.name = "steden";
+        towns.number = 8;
+        for (int i = 0; i < 450; ++i) {
+            QString name = QStringLiteral("Q");
+            for (int n = i, d = 0; d < 5; ++d, n /= 26)
+                name += QChar(u'a' + n % 26);
+            towns.hints.push_back({"stad", name, ClueHintKind::Category, 5, 0});
+        }
+        towns.hints.push_back({"stad", "Zwolle", ClueHintKind::Category, 5, 0});
+        const auto c = server.rootConnection();
+        ConnectionSession session(*c);
+        importClueSource(session, towns);
+        const SearchResult found = clueSearch(QStringLiteral("??????"), false, QStringLiteral("stad"));
+        QCOMPARE(found.clueHits, std::size_t{451});
+        QVERIFY(words(found, found.clueHits).contains(QStringLiteral("ZWOLLE")));
     }
 
     void namesAreMarked()
