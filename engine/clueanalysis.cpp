@@ -91,6 +91,16 @@ bool tellsForm(VerbForm form)
         form == VerbForm::Participle;
 }
 
+// A present that is the verb's bare stem ("wacht") says no form: most such
+// words are nouns ("krant", "voet", "bericht").
+bool bareStem(const QString& word, const VerbReading& r)
+{
+    if (r.form != VerbForm::Present)
+        return false;
+    const std::vector<VerbForms> forms = conjugations(r.infinitive);
+    return std::any_of(forms.begin(), forms.end(), [&](const VerbForms& v) { return v.stem == word; });
+}
+
 // Guessed lemmas looked up per clue word: the likeliest few.
 constexpr qsizetype LemmaForms = 3;
 
@@ -345,7 +355,7 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
             // The clue word is a form of this verb: the answer is wanted in that form.
             // Only a verb the word table holds: "verwaand" is no form of "verwanen".
             const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const VerbReading& r) {
-                return r.infinitive == l && tellsForm(r.form) && isWord(r.infinitive);
+                return r.infinitive == l && tellsForm(r.form) && isWord(r.infinitive) && !bareStem(word, r);
             });
             // An auxiliary beside other words says the tense only ("had
             // spijt", "was bang"): what "hebben" means says nothing.

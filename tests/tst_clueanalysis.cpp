@@ -231,6 +231,8 @@ private slots:
                                  << "gaan" << VerbForm::Present;
         QTest::newRow("plural") << "bomen"
                                 << "boom" << VerbForm::None;
+        QTest::newRow("a present that is a bare stem") << "bericht"
+                                                       << "berichten" << VerbForm::None;
         QTest::newRow("no verb the word table holds") << "verwaand"
                                                       << "verwanen" << VerbForm::None;
     }
