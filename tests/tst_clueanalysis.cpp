@@ -19,9 +19,9 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof", "boom",  "bomen", "zoet",  "water",   "vis",   "edel",   "metaal",
-                                         "half", "steen", "graan", "soort", "huis",    "dier",  "nacht",  "vogel",
-                                         "zee",  "weide", "god",   "gaan",  "snellen", "roven", "hebben", "zijn"};
+    static const std::set<QString> words{"loof",  "boom",  "bomen",   "zoet",  "water",  "vis",   "edel",   "metaal", "half",
+                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",    "weide",
+                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten"};
     return words.count(w) > 0;
 }
 
@@ -231,8 +231,8 @@ private slots:
                                  << "gaan" << VerbForm::Present;
         QTest::newRow("plural") << "bomen"
                                 << "boom" << VerbForm::None;
-        QTest::newRow("a present that is a bare stem") << "bericht"
-                                                       << "berichten" << VerbForm::None;
+        QTest::newRow("a present that is a bare stem") << "krant"
+                                                       << "kranten" << VerbForm::None;
         QTest::newRow("no verb the word table holds") << "verwaand"
                                                       << "verwanen" << VerbForm::None;
     }
