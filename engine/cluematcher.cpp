@@ -28,6 +28,8 @@ constexpr int HintRowsPerForm = 5000;
 // How much a clue word found in a Dutch meaning counts, against a hint's
 // own weight (1..9).
 constexpr int MeaningWeight = 8;
+// Per translation a word shares with the clue word: two make a match.
+constexpr int SharedWeight = 5;
 // A meaning word that only starts with the clue word.
 constexpr int PrefixWeight = 3;
 // A clue word counts as matched from this score on; below it (a guessed
@@ -367,7 +369,8 @@ void ClueMatch::takeHints(Result& rows)
         if (form.verbForm != VerbForm::None)
             score = std::min(score, PrefixWeight * form.weight);
         const int line = number(rows, 5);
-        if (source == MeaningRow && term < 32)
+        // A line holds a clue word when it matches it, not when one of its words only starts alike.
+        if (source == MeaningRow && term < 32 && score >= MatchedScore)
             cand.lineTerms[line] |= 1u << term;
         if (source == HintRow && line > 0 && score > cand.hintScore) {
             cand.hintScore = score;
@@ -441,9 +444,10 @@ void ClueMatch::takeShared(Result& rows)
             cand.folded = folded;
             cand.shared = true;
         }
-        // Below a matched clue word: a shared translation alone is a guess.
+        // One shared translation is a guess; each further one, in another
+        // language or dictionary, makes a synonym likelier.
         int& s = cand.perTerm[0];
-        s = std::max(s, std::min(number(rows, 1), MatchedScore - 1));
+        s = std::max(s, std::min(number(rows, 1) * SharedWeight, MeaningWeight * 3));
     }
 }
 

@@ -17,6 +17,9 @@ packages=(
   dict-freedict-nld-ita dict-freedict-nld-lat dict-freedict-nld-lit dict-freedict-nld-pol
   dict-freedict-nld-por dict-freedict-nld-rus dict-freedict-nld-spa dict-freedict-nld-swe
   dict-freedict-nld-eng dict-freedict-nld-fra dict-freedict-nld-deu zlib1g-dev
+  # into Dutch: a foreign word's Dutch translations are near-synonyms
+  dict-freedict-deu-nld dict-freedict-fra-nld dict-freedict-ell-nld dict-freedict-fin-nld
+  dict-freedict-pol-nld dict-freedict-swe-nld
   # the clue search's data: the English WordNet reached through English-Dutch,
   # places with their regions and countries, abbreviations from the spelling list
   wordnet-base dict-freedict-eng-nld libgeonames0 iso-codes hunspell-nl

@@ -249,7 +249,7 @@ DictdEntry parseDictdEntry(std::string_view text, DictionaryKind kind, const Dut
         if (!line.isEmpty())
             body.push_back({line, splitLabel(line)});
     }
-    if (kind == DictionaryKind::Translations) {
+    if (kind != DictionaryKind::Meanings) {
         for (const Line& l : body)
             if (!l.labelled.text.isEmpty())
                 entry.translations << (l.labelled.label == Labelled::Label::None ? l.raw : l.labelled.text);

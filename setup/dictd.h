@@ -69,7 +69,9 @@ private:
     QSet<QString> words_;
 };
 
-enum class DictionaryKind { Meanings, Translations };
+// Meanings and Translations: Dutch headwords (nld-*); ForeignHeadwords: a
+// foreign headword with its Dutch translations (deu-nld, fra-nld, ...).
+enum class DictionaryKind { Meanings, Translations, ForeignHeadwords };
 
 // One entry of a dictionary: its first line without the pronunciation
 // ("/…/") and part-of-speech mark ("<n>"), and its other lines sorted into

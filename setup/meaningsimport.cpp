@@ -30,6 +30,9 @@ namespace {
 
 constexpr const char* MeaningLanguages[] = {"bul", "ell", "fin", "ind", "ita", "lat", "lit", "pol", "por", "rus", "spa", "swe"};
 constexpr const char* TranslationLanguages[] = {"eng", "fra", "deu"};
+// Dictionaries into Dutch: the Dutch words under one foreign headword are
+// translations of it too, and near-synonyms of each other ("kalt": kil, koud).
+constexpr const char* IntoDutchLanguages[] = {"eng", "fra", "deu", "ell", "fin", "pol", "swe"};
 // The column widths of the tables, in characters.
 constexpr qsizetype MaxMeaning = 1000;
 constexpr qsizetype MaxTranslation = 100;
@@ -143,6 +146,35 @@ std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, Sou
     });
 }
 
+// A foreign headword's Dutch words as translations of it: "kalt" under
+// "kil" and under "koud", in the headword's language.
+void addForeignHeadword(const DictdEntry& entry, const DictionarySource& source, const Before& before, const Stored& stored,
+                        Stored& added, SourceCounts& counts)
+{
+    const std::string foreign = entry.headword.toStdString();
+    if (entry.headword.isEmpty() || entry.headword.size() > MaxTranslation) {
+        ++counts.otherHeadwords;
+        return;
+    }
+    ++counts.headwords;
+    QStringList dutchWords;
+    for (const QString& l : entry.translations)
+        dutchWords << splitTranslations(l);
+    dutchWords.removeDuplicates();
+    for (const QString& d : dutchWords) {
+        if (!isPuzzleWord(d))
+            continue;
+        const std::string word = d.toStdString();
+        const std::string key = translationKey(word, source.language, foreign);
+        if (stored.translations.count(key) || !added.translations.insert(key).second) {
+            ++counts.translationsPresent;
+            continue;
+        }
+        (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
+        added.translationRows.push_back(translationRow(word, source.language, foreign));
+    }
+}
+
 SourceCounts importSource(const DictionarySource& source, const IndexFile& index, const DutchWords& dutch, const Before& before,
                           const Stored& stored, Stored& added,
                           const std::function<void(const std::string&, std::size_t, std::size_t)>& progress)
@@ -163,6 +195,10 @@ SourceCounts importSource(const DictionarySource& source, const IndexFile& index
             continue;
         }
         const DictdEntry entry = parseDictdEntry(text, source.kind, dutch);
+        if (source.kind == DictionarySource::Kind::ForeignHeadwords) {
+            addForeignHeadword(entry, source, before, stored, added, counts);
+            continue;
+        }
         if (!isPuzzleWord(entry.headword)) {
             ++counts.otherHeadwords;
             continue;
@@ -267,6 +303,14 @@ std::vector<DictionarySource> installedDictionaries(const std::string& dir)
         add(l, DictionarySource::Kind::Meanings);
     for (const char* l : TranslationLanguages)
         add(l, DictionarySource::Kind::Translations);
+    for (const char* l : IntoDutchLanguages) {
+        const std::string name = std::string(l) + "-nld";
+        const fs::path base = fs::path(dir) / ("freedict-" + name);
+        std::error_code ec;
+        if (fs::is_regular_file(base.string() + ".index", ec) && fs::is_regular_file(base.string() + ".dict.dz", ec))
+            sources.push_back(
+                {name, l, base.string() + ".index", base.string() + ".dict.dz", DictionarySource::Kind::ForeignHeadwords});
+    }
     return sources;
 }
 
@@ -290,8 +334,9 @@ std::vector<SourceCounts> importMeanings(SqlSession& session, const std::vector<
         } catch (const DictionaryError& e) {
             unreadable[i] = e.what();
         }
-        for (const DictdIndexLine& line : indexes[i].lines)
-            dutch.add(line.headword);
+        if (sources[i].kind != DictionarySource::Kind::ForeignHeadwords)
+            for (const DictdIndexLine& line : indexes[i].lines)
+                dutch.add(line.headword);
     }
 
     // Every source read first: a damaged one adds nothing, and when the

@@ -61,7 +61,8 @@ private:
 
 // One dictd dictionary. Meaning sources (WikDict) carry Dutch definitions as
 // numbered lines and translations on the plain line under the headword;
-// translation sources (the older nld-eng, -fra, -deu) carry translations only.
+// translation sources (the older nld-eng, -fra, -deu) carry translations only;
+// the dictionaries into Dutch (deu-nld, ...) a foreign headword's Dutch words.
 struct DictionarySource {
     using Kind = DictionaryKind;
     std::string name; // "nld-spa"
@@ -72,7 +73,7 @@ struct DictionarySource {
 };
 
 // The Dutch dictionaries of the dict-freedict-nld-* packages found in dir,
-// meaning sources first.
+// meaning sources first, then those of dict-freedict-*-nld.
 std::vector<DictionarySource> installedDictionaries(const std::string& dir = "/usr/share/dictd");
 
 struct SourceCounts {

@@ -279,9 +279,11 @@ WordNetData readWordNet(const std::string& dir)
 ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary)
 {
     // How many levels of hypernyms a category clue may skip ("merel" is a
-    // thrush, an oscine, a passerine, a bird), and how many levels under the
+    // thrush, an oscine, a passerine, a bird; "karper" a cyprinid, ... a fish), and how many levels under the
     // top a class must lie to say anything ("entity", "object" do not).
-    constexpr int MaxLevels = 5;
+    constexpr int MaxLevels = 7;
+    // From here up a class is further off than most clues reach: it counts less.
+    constexpr int FarLevel = 5;
     constexpr int TopLevels = 4;
 
     std::unordered_map<std::uint64_t, std::size_t> byKey;
@@ -336,6 +338,10 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         const bool instance = isInstance(s);
         for (const std::string& lemma : s.lemmas) {
             const std::string key = wordNetKey(QString::fromStdString(lemma));
+            // A symbol or short abbreviation ("Be", "In", "Fe") is not the
+            // English word it spells: beryllium is no "zijn".
+            const bool symbol =
+                lemma.size() <= 3 && std::any_of(lemma.begin(), lemma.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
             int sure = 1;
             if (s.pos == 'n') {
                 if (const auto it = wordnet.nounSenses.find(key); it != wordnet.nounSenses.end()) {
@@ -346,10 +352,10 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
             } else {
                 sure = 2;
             }
-            for (const QString& dutch : dictionary.dutchOf(key))
+            for (const QString& dutch : symbol ? QStringList() : dictionary.dutchOf(key))
                 put(dutch, sure);
             // A noun the dictionaries give in the plural: "tools".
-            if (s.pos == 'n')
+            if (s.pos == 'n' && !symbol)
                 for (const QString& dutch : dictionary.dutchOf(key + "s"))
                     put(dutch, std::max(1, sure - 1));
             // A name is itself, but one of many: below a word's first sense.
@@ -441,7 +447,8 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                         if (whole)
                             hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure - 1, line);
                         else
-                            hint(t.word, a->word, ClueHintKind::Category, a->sure + t.sure + (depth == 0 ? 1 : 0), line);
+                            hint(t.word, a->word, ClueHintKind::Category,
+                                 a->sure + t.sure + (depth == 0 ? 1 : 0) - (depth >= FarLevel ? 1 : 0), line);
                     }
                 }
                 if (up && depth + 1 < MaxLevels)

@@ -71,6 +71,7 @@ WordNetData smallWordNet()
         line(600, 'n', {"Nairobi", "capital_of_Kenya"}, {{"@i", 700, 'n'}, {"#p", 800, 'n'}},
              "the capital and largest city of Kenya"),
         line(900, 'a', {"Kenyan"}, {{"\\", 800, 'n'}}),
+        line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
     };
     WordNetData data;
     for (const std::string& l : lines)
@@ -93,6 +94,8 @@ EnglishDutch smallDictionary()
              {"Kenya", "Kenia"},
              {"Kenyan", "Keniaans"},
              {"north", "noord"},
+             {"beryllium", "beryllium"},
+             {"be", "zijn"},
          })
         d.add(english, dutch);
     return d;
@@ -159,7 +162,8 @@ class TestClueData : public QObject {
     {
         server.createWordTable();
         server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel", "merels", "zwaan", "zwanen", "wijn", "kat",
-                                       "kater", "vlug", "zwart", "hamer", "tafel", "enzym", "zilver", "munten"} +
+                                       "kater", "vlug", "zwart", "hamer", "tafel", "enzym", "zilver", "munten", "athene",
+                                       "moskou"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -171,8 +175,11 @@ class TestClueData : public QObject {
         session.exec(Statement("INSERT INTO betekenis VALUES ('krant', 1, 'dagblad, courant')"));
         session.exec(
             Statement("INSERT INTO betekenis VALUES ('munten', 1, 'geld van metaal'), ('zilver', 1, 'een wit edelmetaal')"));
+        session.exec(
+            Statement("INSERT INTO betekenis VALUES ('athene', 1, 'hoofdstad en ruslandreis'), ('moskou', 1, 'hoofdstad')"));
         session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1), "
-                               "('metaal', 'munten', 1), ('metaal', 'zilver', 1)"));
+                               "('metaal', 'munten', 1), ('metaal', 'zilver', 1), ('hoofdstad', 'athene', 1), "
+                               "('ruslandreis', 'athene', 1), ('hoofdstad', 'moskou', 1)"));
         ClueDataSource s;
         s.name = "proef";
         s.number = 7;
@@ -181,7 +188,9 @@ class TestClueData : public QObject {
                    {"hoofdstad", "Nairobi", ClueHintKind::Category, 7, 1}, {"kenia", "Nairobi", ClueHintKind::Whole, 5, 1},
                    {"drank", "wijn", ClueHintKind::Category, 6, 0},        {"afkorting", "enz", ClueHintKind::Abbreviation, 5, 0},
                    {"afkorting", "dwz", ClueHintKind::Abbreviation, 5, 0}, {"afkorting", "eot", ClueHintKind::Abbreviation, 5, 0},
-                   {"vis", "aal", ClueHintKind::Category, 5, 0},           {"metaal", "zilver", ClueHintKind::Category, 7, 0}};
+                   {"vis", "aal", ClueHintKind::Category, 5, 0},           {"metaal", "zilver", ClueHintKind::Category, 7, 0},
+                   {"rusland", "athene", ClueHintKind::Whole, 4, 0},       {"hoofdstad", "moskou", ClueHintKind::Category, 7, 0},
+                   {"rusland", "moskou", ClueHintKind::Whole, 5, 0}};
         importClueSource(session, s);
     }
 
@@ -307,6 +316,8 @@ private slots:
         // Dutch words of one synset point at each other.
         QVERIFY(hasHint(s, "zwartkop", "merel", ClueHintKind::Synonym));
         QVERIFY(hasHint(s, "merel", "zwartkop", ClueHintKind::Synonym));
+        // A symbol is not the English word it spells.
+        QVERIFY(!hasToken(s, "beryllium", "zijn"));
         // A name is its own answer: its class, what it is part of, the
         // adjective of that, and the words of its gloss point at it.
         QVERIFY(hasHint(s, "hoofdstad", "Nairobi", ClueHintKind::Category));
@@ -485,6 +496,9 @@ private slots:
         QTest::newRow("a clue word too short to split") << "???" << false << "vis" << QStringList{"AAL", "KAT"} << 1;
         // Both name the class in a meaning; the hint agrees with one of them.
         QTest::newRow("a meaning and a hint agree") << "??????" << false << "metaal" << QStringList{"ZILVER", "MUNTEN"} << 2;
+        // ATHENE's line holds "hoofdstad" and a word that only starts like "rusland": one clue word, not two.
+        QTest::newRow("a line holds the words it matches")
+            << "??????" << false << "hoofdstad van Rusland" << QStringList{"MOSKOU", "ATHENE"} << 2;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()

@@ -444,6 +444,38 @@ private slots:
         QCOMPARE(found.hits.at(0).meaning, std::string("Engels voor hond"));
     }
 
+    // A dictionary into Dutch: its Dutch words are translations of the
+    // foreign headword, and the words one headword gathers are synonyms.
+    void dictionariesIntoDutch()
+    {
+        QTemporaryDir dir;
+        writeDictionary(
+            dir.path(),
+            {QStringLiteral("deu-nld"), {{"kalt", "kalt /k/\nkil, koud\n"}, {"Zeitung", "Zeitung /t/\n1. krant\n2. dagblad\n"}}});
+        writeDictionary(dir.path(), {QStringLiteral("fra-nld"), {{"froid", "froid /f/\nkoud, kil\n"}}});
+        dropMeaningTables();
+        const auto c = server.rootConnection();
+        setup::ConnectionSession session(*c);
+        const auto counts = setup::importMeanings(session, setup::installedDictionaries(dir.path().toStdString()));
+        QCOMPARE(counts.size(), std::size_t(2));
+        QCOMPARE(counts[0].translations + counts[1].translations, std::size_t(6));
+        QCOMPARE(server.select(QStringLiteral("SELECT taal, vertaling FROM kv.vertaling WHERE woord = 'kil' ORDER BY taal")),
+                 (QList<QStringList>{{QStringLiteral("deu"), QStringLiteral("kalt")},
+                                     {QStringLiteral("fra"), QStringLiteral("froid")}}));
+        QCOMPARE(setup::importMeanings(session, setup::installedDictionaries(dir.path().toStdString()))[0].translations,
+                 std::size_t(0));
+
+        WordDatabase db;
+        open(db);
+        SearchEngine engine(db);
+        QCOMPARE(wordsOf(engine.search(clueQuery(QStringLiteral("????"), QStringLiteral("Duits voor koud")))),
+                 QStringList{QStringLiteral("kalt")});
+        // Two translations shared are a synonym, not a guess.
+        const SearchResult found = engine.search(clueQuery(QStringLiteral("????"), QStringLiteral("kil")));
+        QCOMPARE(wordsOf(found), QStringList{QStringLiteral("koud")});
+        QCOMPARE(found.hits[0].termsMatched, 1);
+    }
+
     void meaningsAreReadOnceAndMatchTheSpelling()
     {
         WordDatabase db;
