@@ -387,9 +387,12 @@ void ClueMatch::takeHints(Result& rows)
 
 std::unordered_map<int, int> ClueMatch::Candidate::scores() const
 {
+    // Meanings, hints and shared translations are sources of their own: where they agree, the word is likelier.
     std::unordered_map<int, int> sum = perTerm;
     for (const auto& [term, score] : perTermHint)
         sum[term] += score;
+    if (sharedScore > 0)
+        sum[0] += sharedScore;
     return sum;
 }
 
@@ -446,8 +449,7 @@ void ClueMatch::takeShared(Result& rows)
         }
         // One shared translation is a guess; each further one, in another
         // language or dictionary, makes a synonym likelier.
-        int& s = cand.perTerm[0];
-        s = std::max(s, std::min(number(rows, 1) * SharedWeight, MeaningWeight * 3));
+        cand.sharedScore = std::max(cand.sharedScore, std::min(number(rows, 1) * SharedWeight, MeaningWeight * 3));
     }
 }
 
@@ -561,7 +563,7 @@ void ClueMatch::rankCandidates()
         };
         std::vector<Ranked> ranked;
         for (auto& [folded, cand] : candidates_) {
-            if ((cand.perTerm.empty() && cand.perTermHint.empty()) || cand.word.empty())
+            if ((cand.perTerm.empty() && cand.perTermHint.empty() && cand.sharedScore == 0) || cand.word.empty())
                 continue;
             Ranked r;
             r.hit.word = cand.word;

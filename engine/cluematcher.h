@@ -66,6 +66,7 @@ private:
         bool fromMeaning = false;
         bool abbreviation = false;
         bool shared = false; // only a shared translation found it
+        int sharedScore = 0; // of the translations it shares with a one-word clue
         LineRef line;
         int hintScore = 0; // of the hint whose line is kept
         // The most clue words one meaning line holds; which: that line.

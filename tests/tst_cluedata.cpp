@@ -161,9 +161,9 @@ class TestClueData : public QObject {
     void setUpSearch(const QStringList& moreWords = {})
     {
         server.createWordTable();
-        server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel", "merels", "zwaan", "zwanen", "wijn", "kat",
-                                       "kater", "vlug", "zwart", "hamer", "tafel", "enzym", "zilver", "munten", "athene",
-                                       "moskou"} +
+        server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel",  "merels", "zwaan",   "zwanen",
+                                       "wijn",  "kat",     "kater",   "vlug",   "zwart",  "hamer",   "tafel",
+                                       "enzym", "zilver",  "munten",  "athene", "moskou", "angstig", "bezorgd"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -180,6 +180,10 @@ class TestClueData : public QObject {
         session.exec(Statement("INSERT INTO betekenis_woord VALUES ('dagblad', 'krant', 1), ('courant', 'krant', 1), "
                                "('metaal', 'munten', 1), ('metaal', 'zilver', 1), ('hoofdstad', 'athene', 1), "
                                "('ruslandreis', 'athene', 1), ('hoofdstad', 'moskou', 1)"));
+        session.exec(Statement("INSERT INTO betekenis VALUES ('angstig', 1, 'bang'), ('bezorgd', 1, 'bang')"));
+        session.exec(Statement("INSERT INTO betekenis_woord VALUES ('bang', 'angstig', 1), ('bang', 'bezorgd', 1)"));
+        session.exec(Statement("INSERT INTO vertaling VALUES ('bang', 'eng', 'worried'), ('bang', 'deu', 'besorgt'), "
+                               "('bezorgd', 'eng', 'worried'), ('bezorgd', 'deu', 'besorgt')"));
         ClueDataSource s;
         s.name = "proef";
         s.number = 7;
@@ -499,6 +503,9 @@ private slots:
         // ATHENE's line holds "hoofdstad" and a word that only starts like "rusland": one clue word, not two.
         QTest::newRow("a line holds the words it matches")
             << "??????" << false << "hoofdstad van Rusland" << QStringList{"MOSKOU", "ATHENE"} << 2;
+        // Both have "bang" as their meaning; BEZORGD also shares two translations with it.
+        QTest::newRow("a meaning and shared translations agree")
+            << "???????" << false << "bang" << QStringList{"BEZORGD", "ANGSTIG"} << 2;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
