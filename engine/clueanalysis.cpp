@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/dutchverbs.h"
 #include "engine/meaningterms.h"
 
 namespace kv {
@@ -52,22 +53,6 @@ QStringList stemForms(const QString& stem)
     return out;
 }
 
-// Infinitives a verb stem may have: "spijt" -> "spijten", "snel" -> "snellen".
-QStringList infinitives(const QString& stem)
-{
-    QStringList out;
-    if (stem.size() < 2)
-        return out;
-    out << stem + QStringLiteral("en");
-    const QChar last = stem.back();
-    if (stem.size() >= 3 && isConsonant(last) && isVowel(stem.at(stem.size() - 2)) && !isVowel(stem.at(stem.size() - 3)))
-        out << stem + last + QStringLiteral("en");
-    if (stem.size() >= 3 && isConsonant(last) && isVowel(stem.at(stem.size() - 2)) &&
-        stem.at(stem.size() - 2) == stem.at(stem.size() - 3))
-        out << stem.left(stem.size() - 2) + last + QStringLiteral("en");
-    return out;
-}
-
 // Small words of clues that the meaning search leaves aside too, beyond its own.
 const QSet<QString>& clueSmallWords()
 {
@@ -85,7 +70,8 @@ const QSet<QString>& kindHeads()
     return heads;
 }
 
-void addForm(std::vector<ClueForm>& forms, const QString& text, int weight, bool lemma = false)
+void addForm(std::vector<ClueForm>& forms, const QString& text, int weight, bool lemma = false,
+             VerbForm verbForm = VerbForm::None)
 {
     if (text.size() < 2)
         return;
@@ -94,7 +80,25 @@ void addForm(std::vector<ClueForm>& forms, const QString& text, int weight, bool
             f.weight = std::max(f.weight, weight);
             return;
         }
-    forms.push_back({text, weight, lemma});
+    forms.push_back({text, weight, lemma, verbForm});
+}
+
+// A verb form that says which form the answer takes: a past, a participle,
+// a present; an infinitive or a bare stem says nothing of the kind.
+bool tellsForm(VerbForm form)
+{
+    return form == VerbForm::Present || form == VerbForm::PastSingular || form == VerbForm::PastPlural ||
+        form == VerbForm::Participle;
+}
+
+// A present that is the verb's bare stem ("wacht") says no form: most such
+// words are nouns ("krant", "voet", "bericht").
+bool bareStem(const QString& word, const VerbReading& r)
+{
+    if (r.form != VerbForm::Present)
+        return false;
+    const std::vector<VerbForms> forms = conjugations(r.infinitive);
+    return std::any_of(forms.begin(), forms.end(), [&](const VerbForms& v) { return v.stem == word; });
 }
 
 // Guessed lemmas looked up per clue word: the likeliest few.
@@ -123,29 +127,19 @@ QStringList lemmaGuesses(const QString& input)
             break;
         }
     }
-    // Participles: "gestolen" -> "stolen"/"stelen"? only the regular ones: "gewacht", "gehuild".
-    if (w.startsWith(QLatin1String("ge")) && n >= 6 && (w.endsWith(u'd') || w.endsWith(u't'))) {
-        const QString stem = w.mid(2).chopped(1);
-        add(stemForms(stem + w.back()));
-        add(infinitives(stem));
-    }
-    if (w.startsWith(QLatin1String("ge")) && n >= 7 && w.endsWith(QLatin1String("en")))
-        add({w.mid(2)});
+    // A verb's pasts and participles: "liep" -> "lopen", "snelde" -> "snellen", "genuttigd" -> "nuttigen".
+    const std::vector<VerbReading> verbs = verbReadings(w);
+    for (const VerbReading& r : verbs)
+        if (tellsForm(r.form) && r.form != VerbForm::Present)
+            add({r.infinitive});
     // Plurals and infinitives in -en, "knieën" with its diaeresis.
     if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
         add({w.chopped(2)});
     if (w.endsWith(QLatin1String("en")) && n >= 5)
         add(stemForms(w.chopped(2)));
-    // Past tenses: "snelde", "wachtte", "huilden".
-    for (const QString& ending : {QStringLiteral("den"), QStringLiteral("ten"), QStringLiteral("de"), QStringLiteral("te")}) {
-        if (w.endsWith(ending) && n - ending.size() >= 3) {
-            const QString stem = w.chopped(ending.size());
-            for (const QString& s : stemForms(stem))
-                add(infinitives(s));
-            add(stemForms(stem));
-            break;
-        }
-    }
+    // A past's stem may be an adjective's: "snelde" -> "snel".
+    if ((w.endsWith(QLatin1String("de")) || w.endsWith(QLatin1String("te"))) && n >= 5)
+        add(stemForms(w.chopped(2)));
     // Plurals in -s ("vogels", "dokters"), an adjective's -s ("duits" is the
     // word itself).
     if (w.endsWith(u's') && !w.endsWith(QLatin1String("ss")) && n >= 4 && !isVowel(w.at(n - 2)) == false)
@@ -159,12 +153,10 @@ QStringList lemmaGuesses(const QString& input)
         add(stemForms(w.chopped(2)));
     if (w.endsWith(QLatin1String("st")) && n >= 6)
         add(stemForms(w.chopped(2)));
-    // A verb form that is its stem: "spijt" (of "spijten"), "loopt".
-    if (n >= 4 && !w.endsWith(QLatin1String("en"))) {
-        add(infinitives(w));
-        if (w.endsWith(u't'))
-            add(infinitives(w.chopped(1)));
-    }
+    // A present or a bare stem: "loopt" -> "lopen", "spijt" -> "spijten".
+    for (const VerbReading& r : verbs)
+        if (r.form == VerbForm::Present || (r.form == VerbForm::Stem && n >= 4))
+            add({r.infinitive});
     return out;
 }
 
@@ -332,9 +324,9 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
                                                QRegularExpression::UseUnicodePropertiesOption);
     analysis.spelledOut = text.split(nonLetters, Qt::SkipEmptyParts);
 
-    for (const QString& word : searchTokens(text)) {
-        if (clueSmallWords().contains(word))
-            continue;
+    QStringList words = searchTokens(text);
+    words.removeIf([](const QString& w) { return clueSmallWords().contains(w); });
+    for (const QString& word : words) {
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);
         // Guesses the word table knows, or compounds whose head alone was
@@ -358,8 +350,18 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         const QStringList splittable = QStringList{word} + lemmas.mid(0, 2);
         if (lemmas.isEmpty() && !guesses.isEmpty())
             lemmas << guesses.front();
-        for (const QString& l : lemmas.mid(0, LemmaForms))
-            addForm(term.forms, l, 2, true);
+        const std::vector<VerbReading> verbs = verbReadings(word);
+        for (const QString& l : lemmas.mid(0, LemmaForms)) {
+            // The clue word is a form of this verb: the answer is wanted in that form.
+            // Only a verb the word table holds: "verwaand" is no form of "verwanen".
+            const auto verb = std::find_if(verbs.begin(), verbs.end(), [&](const VerbReading& r) {
+                return r.infinitive == l && tellsForm(r.form) && isWord(r.infinitive) && !bareStem(word, r);
+            });
+            // An auxiliary beside other words says the tense only ("had
+            // spijt", "was bang"): what "hebben" means says nothing.
+            const bool tenseOnly = verb != verbs.end() && words.size() > 1 && isAuxiliary(l);
+            addForm(term.forms, l, tenseOnly ? 0 : 2, true, verb == verbs.end() ? VerbForm::None : verb->form);
+        }
         for (const QString& whole : splittable) {
             const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
             if (splits.empty())

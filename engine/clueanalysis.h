@@ -7,16 +7,22 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/dutchverbs.h"
+
 namespace kv {
 
 // One form under which a clue word is looked up, and how much a match on it
-// counts (the word as typed most, a guessed lemma or a compound's head less).
+// counts (the word as typed most, a guessed lemma or a compound's head less;
+// 0: not looked up, it only says the verb form the answer takes).
 struct ClueForm {
     QString text;
     int weight = 3;
     // A guessed lemma of an inflected clue word: the answer is likely
     // inflected the same way ("dagbladen" wants KRANTEN).
     bool lemma = false;
+    // The clue word is this infinitive's past, participle or present: the
+    // answer is wanted in the same form ("snelde" wants RENDE of rennen).
+    VerbForm verbForm = VerbForm::None;
     bool operator==(const ClueForm&) const = default;
 };
 
@@ -40,7 +46,8 @@ struct ClueAnalysis {
 // Lemmas a Dutch word form may have, by the regular inflections: plurals
 // ("bomen" -> "boom", "kranten" -> "krant", "huizen" -> "huis", "vogels" ->
 // "vogel"), inflected adjectives ("duitse" -> "duits", "rode" -> "rood"),
-// past tenses and participles ("snelde" -> "snel", "gegeten" -> "eten"),
+// verb forms by their infinitive ("snelde" -> "snellen", "liep" -> "lopen",
+// "gegeten" -> "eten"; dutchverbs.h), a past's stem ("snelde" -> "snel"),
 // diminutives ("huisje" -> "huis"). Guesses, most likely first, without the
 // word itself; a wrong guess only finds nothing.
 QStringList lemmaGuesses(const QString& word);
@@ -84,7 +91,8 @@ QStringList meaningWordParts(const QString& token, const std::function<bool(cons
 // parts, its guessed lemmas and theirs, its masculine; for one look-up.
 QStringList wordsToJudge(const QString& token);
 
-// The clue read into terms; isWord judges compound parts (the word table).
+// The clue read into terms; isWord judges what wordsToJudge names (the
+// word table): compound parts, lemmas, verbs' infinitives.
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
 
 // How well an abbreviation (letters only, "dwz") stands for words ("dat

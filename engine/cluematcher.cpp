@@ -11,6 +11,7 @@
 #include "db/worddatabase.h"
 #include "engine/clueanalysis.h"
 #include "engine/cluematch.h"
+#include "engine/dutchverbs.h"
 #include "engine/meanings.h"
 #include "engine/searchforms.h"
 
@@ -37,7 +38,18 @@ constexpr int MatchedScore = 10;
 // The matched meaning line is looked up for this many of the first hits.
 constexpr std::size_t MeaningLines = 100;
 // Where the hint rows come from, per row of the statement.
-enum Source { HintRow = 1, MeaningRow = 2, ShorterHintRow = 3, ShorterMeaningRow = 4, AbbreviationRow = 5 };
+enum Source {
+    HintRow = 1,
+    MeaningRow = 2,
+    ShorterHintRow = 3,
+    ShorterMeaningRow = 4,
+    AbbreviationRow = 5,
+    VerbHintRow = 6,
+    VerbMeaningRow = 7
+};
+// How much longer or shorter a verb's infinitive may be than the form the
+// pattern wants: "at" of "eten", "gesproken" of "spreken", "zei" of "zeggen".
+constexpr int VerbLengthSpread = 4;
 
 std::string field(const Result& r, unsigned i)
 {
@@ -98,11 +110,14 @@ QStringList inflectedForms(const QString& lemma)
             stems << s.chopped(1) + u'v';
     }
     for (const QString& s : stems)
-        out << s + QStringLiteral("en") << s + QStringLiteral("e") << s + QStringLiteral("er") << s + QStringLiteral("de")
-            << s + QStringLiteral("den");
-    out << w + u's' << w + QStringLiteral("te") << w + QStringLiteral("ten") << w + QStringLiteral("je")
-        << w + QStringLiteral("tje") << w + QStringLiteral("pje") << w + QStringLiteral("etje") << w + QStringLiteral("st")
-        << QStringLiteral("ge") + w + u'd' << QStringLiteral("ge") + w + u't';
+        out << s + QStringLiteral("en") << s + QStringLiteral("e") << s + QStringLiteral("er");
+    out << w + u's' << w + QStringLiteral("je") << w + QStringLiteral("tje") << w + QStringLiteral("pje")
+        << w + QStringLiteral("etje") << w + QStringLiteral("st");
+    // As a verb's infinitive or stem ("ren" of rennen): its pasts, participle and present.
+    for (const VerbReading& r : verbReadings(w))
+        if (r.form == VerbForm::Infinitive || r.form == VerbForm::Stem)
+            for (const VerbForms& v : conjugations(r.infinitive))
+                out << v.present << v.pastSingular << v.pastPlural << v.participle;
     out.removeDuplicates();
     out.removeAll(w);
     return out;
@@ -137,7 +152,7 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     parts.removeDuplicates();
     if (parts.isEmpty()) {
         // Nothing to split ("vis", "dans"): the clue is read without the word table.
-        analysis_ = analyseClue(clueText_, [](const QString&) { return false; });
+        takeAnalysis(analyseClue(clueText_, [](const QString&) { return false; }));
         enterHints();
         return;
     }
@@ -146,6 +161,37 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     for (qsizetype i = 0; i < parts.size(); ++i)
         (i ? statement_.sql(",") : statement_).value(parts.at(i).toStdString());
     statement_.sql(")");
+}
+
+void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore)
+{
+    Candidate& cand = candidates_[form];
+    if (cand.word.empty()) {
+        cand.folded = form;
+        cand.word = stored;
+    }
+    // A step from what the clue word found: a little less sure.
+    int& s = cand.perTerm[term];
+    s = std::max(s, lemmaScore - 1);
+}
+
+QStringList ClueMatch::verbFormsOf(const QString& infinitive) const
+{
+    QStringList out;
+    for (const VerbForms& v : conjugations(infinitive))
+        for (VerbForm f : verbForms_)
+            if (const QString form = v.form(f); fits(form) && !out.contains(form))
+                out << form;
+    return out;
+}
+
+void ClueMatch::takeAnalysis(ClueAnalysis analysis)
+{
+    analysis_ = std::move(analysis);
+    for (const ClueTerm& term : analysis_.terms)
+        for (const ClueForm& f : term.forms)
+            if (f.verbForm != VerbForm::None && std::find(verbForms_.begin(), verbForms_.end(), f.verbForm) == verbForms_.end())
+                verbForms_.push_back(f.verbForm);
 }
 
 bool ClueMatch::fits(const QString& folded) const
@@ -168,7 +214,7 @@ void ClueMatch::enterHints()
     // range read of a key; the pattern is checked inside the hint key.
     const SearchPattern& p = words_.pattern;
     const bool anyPattern = p.empty || p.like == QLatin1String("%");
-    Statement hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition;
+    Statement hintCondition, meaningCondition, shorterCondition, shorterMeaningCondition, verbCondition, verbMeaningCondition;
     const std::string lengthColumn = words_.ijOneBox ? "vakjes" : "lengte";
     const std::string formColumn = words_.ijOneBox ? "vakvorm" : "vorm";
     if (!anyPattern) {
@@ -186,6 +232,14 @@ void ClueMatch::enterHints()
             shorterCondition.sql(" AND " + lengthColumn + range);
             shorterMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range);
         }
+        // A verb's matches in the infinitive, to be put in the clue word's
+        // form: as long as the answer or longer ("rennen" for RENDE).
+        if (p.exactLength && !verbForms_.empty()) {
+            const std::string range = " BETWEEN " + std::to_string(std::max(2, p.length - VerbLengthSpread)) + " AND " +
+                std::to_string(p.length + VerbLengthSpread);
+            verbCondition.sql(" AND " + lengthColumn + range + " AND " + formColumn + " LIKE '%n'");
+            verbMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range + " AND woord LIKE '%n'");
+        }
     }
     Statement statement;
     auto add = [&](const Statement& select) {
@@ -195,10 +249,27 @@ void ClueMatch::enterHints()
     };
     const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
     const std::string hintLimit = " LIMIT " + std::to_string(HintRowsPerForm) + ")";
+    // A form's hints and meaning words of other lengths than the pattern's,
+    // for an answer inflected from them.
+    auto addLemmaReads = [&](const std::string& head, Source hintSource, Source meaningSource, const Statement& token,
+                             const Statement& hintLength, const Statement& meaningLength) {
+        if (withHints_)
+            add(Statement(head + std::to_string(hintSource) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
+                    .append(token)
+                    .append(hintLength)
+                    .sql(limit));
+        add(Statement(head + std::to_string(meaningSource) + ", woord, " + std::to_string(MeaningWeight) +
+                      ", nr, token FROM betekenis_woord WHERE")
+                .append(token)
+                .append(meaningLength)
+                .sql(limit));
+    };
     for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
         const ClueTerm& term = analysis_.terms[t];
         for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
             const ClueForm& f = term.forms[fi];
+            if (f.weight == 0)
+                continue;
             const bool stem = f.text.endsWith(u'*');
             const QString text = stem ? f.text.chopped(1) : f.text;
             const std::string head = "(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",";
@@ -215,18 +286,20 @@ void ClueMatch::enterHints()
                     .append(f.weight >= 3 || stem ? prefix : whole)
                     .append(meaningCondition)
                     .sql(limit));
-            if (!shorterCondition.empty() && f.lemma) {
-                if (withHints_)
-                    add(Statement(head + std::to_string(ShorterHintRow) + ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE")
-                            .append(token)
-                            .append(shorterCondition)
-                            .sql(limit));
-                add(Statement(head + std::to_string(ShorterMeaningRow) + ", woord, " + std::to_string(MeaningWeight) +
-                              ", nr, token FROM betekenis_woord WHERE")
-                        .append(whole)
-                        .append(shorterMeaningCondition)
-                        .sql(limit));
-            }
+            if (!shorterCondition.empty() && f.lemma)
+                addLemmaReads(head, ShorterHintRow, ShorterMeaningRow, whole, shorterCondition, shorterMeaningCondition);
+        }
+    }
+    // The verb's infinitive, and the clue's other words as typed: "ging te
+    // voet" asks what "gaan" and "voet" point at, put in the form of "ging".
+    for (std::size_t t = 0; t < analysis_.terms.size() && !verbCondition.empty(); ++t) {
+        const ClueTerm& term = analysis_.terms[t];
+        for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
+            const ClueForm& f = term.forms[fi];
+            if (f.text.endsWith(u'*') || f.weight == 0 || (f.verbForm == VerbForm::None && fi > 0))
+                continue;
+            addLemmaReads("(SELECT " + std::to_string(t) + "," + std::to_string(fi) + ",", VerbHintRow, VerbMeaningRow,
+                          Statement(" token = ").value(f.text.toStdString()), verbCondition, verbMeaningCondition);
         }
     }
     if (analysis_.abbreviation && withHints_)
@@ -255,6 +328,11 @@ void ClueMatch::takeHints(Result& rows)
         const std::string word = field(rows, 3);
         const QString folded = foldedForm(QString::fromStdString(word));
         const int weight = number(rows, 4);
+        if (source == VerbHintRow || source == VerbMeaningRow) {
+            int& s = verbLemmas_[folded][term];
+            s = std::max(s, weight * form.weight);
+            continue;
+        }
         if (source == ShorterHintRow || source == ShorterMeaningRow) {
             int& s = shorter_[folded][term];
             s = std::max(s, weight * form.weight);
@@ -284,7 +362,12 @@ void ClueMatch::takeHints(Result& rows)
         // for "arts") says less than the word itself.
         const bool prefixOnly =
             source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
-        const int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        // A verb form's infinitive finds the answer in the wrong form: the
+        // clue "snelde" wants RENDE, not RENNEN; what it finds as it is
+        // counts no more than a meaning word the clue word only starts.
+        if (form.verbForm != VerbForm::None)
+            score = std::min(score, PrefixWeight * form.weight);
         const int line = number(rows, 5);
         // A line holds a clue word when it matches it, not when one of its words only starts alike.
         if (source == MeaningRow && term < 32 && score >= MatchedScore)
@@ -398,6 +481,9 @@ void ClueMatch::enterLookup()
         for (const QString& form : inflectedForms(lemma))
             if (fits(form))
                 asked << form;
+    for (const auto& [infinitive, perTerm] : verbLemmas_)
+        for (const QString& form : verbFormsOf(infinitive))
+            asked << form;
     asked.removeDuplicates();
     if (anyWord_ || searchTableMissing_ || asked.isEmpty()) {
         rankCandidates();
@@ -452,17 +538,20 @@ void ClueMatch::rankCandidates()
                     alike = alike || endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending;
                 if (!alike)
                     continue;
-                Candidate& cand = candidates_[form];
-                if (cand.word.empty()) {
-                    cand.folded = form;
-                    cand.word = stored->second;
-                }
-                for (const auto& [term, score] : perTerm) {
-                    if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) != ending)
-                        continue;
-                    int& s = cand.perTerm[term];
-                    s = std::max(s, score - 1);
-                }
+                for (const auto& [term, score] : perTerm)
+                    if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending)
+                        addInflected(form, stored->second, term, score);
+            }
+        }
+        // A verb's matches put in the clue word's form: "snelde" finds
+        // RENNEN, the pattern wants RENDE; "ging te voet" finds LOPEN: LIEP.
+        for (const auto& [infinitive, perTerm] : verbLemmas_) {
+            for (const QString& form : verbFormsOf(infinitive)) {
+                const auto stored = stored_.find(form.toStdString());
+                if (stored == stored_.end())
+                    continue;
+                for (const auto& [term, score] : perTerm)
+                    addInflected(form, stored->second, term, score);
             }
         }
         struct Ranked {
@@ -663,7 +752,7 @@ void ClueMatch::take(const Outcome& outcome, Result& rows)
             return fail(outcome);
         while (outcome.ok() && rows.next())
             known.insert(QString::fromStdString(field(rows, 0)));
-        analysis_ = analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; });
+        takeAnalysis(analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; }));
         return enterHints();
     }
 

@@ -87,6 +87,12 @@ private:
     void enterRest();
     void takeRest(Result& rows);
     void fail(const Outcome& outcome);
+    // The analysis kept, with the verb forms its clue words are in.
+    void takeAnalysis(ClueAnalysis analysis);
+    // An inflected form of a lemma the clue word found, as a candidate.
+    void addInflected(const QString& form, const std::string& stored, int term, int lemmaScore);
+    // An infinitive put in each form of the clue's verbs that fits the pattern.
+    QStringList verbFormsOf(const QString& infinitive) const;
     bool fits(const QString& folded) const;
 
     WordQuery words_;
@@ -100,6 +106,8 @@ private:
 
     std::unordered_map<QString, Candidate> candidates_; // by folded form
     std::unordered_map<QString, std::unordered_map<int, int>> shorter_; // lemma -> term -> score
+    std::vector<VerbForm> verbForms_; // the forms the clue's verbs are in: past, participle, present
+    std::unordered_map<QString, std::unordered_map<int, int>> verbLemmas_; // infinitive -> term -> score
     std::unordered_map<std::string, std::uint32_t> inTable_; // folded form -> count
     std::unordered_map<std::string, std::string> stored_; // folded form -> word as kvls holds it
     std::vector<Hit> hits_;

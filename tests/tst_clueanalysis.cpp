@@ -4,6 +4,7 @@
 // abbreviations, endings, the pattern match and inflected answers. No server.
 #include <QtTest>
 
+#include <algorithm>
 #include <set>
 
 #include "engine/clueanalysis.h"
@@ -11,13 +12,16 @@
 
 using namespace kv;
 
+Q_DECLARE_METATYPE(kv::VerbForm)
+
 namespace {
 
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom",  "bomen", "zoet", "water", "vis",   "edel", "metaal", "half", "steen",
-                                         "graan", "soort", "huis",  "dier", "nacht", "vogel", "zee",  "weide",  "god"};
+    static const std::set<QString> words{"loof",  "boom",  "bomen",   "zoet",  "water",  "vis",   "edel",   "metaal", "half",
+                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",    "weide",
+                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten"};
     return words.count(w) > 0;
 }
 
@@ -74,6 +78,18 @@ private slots:
                                                  << "groot";
         QTest::newRow("verb stem") << "spijt"
                                    << "spijten";
+        QTest::newRow("strong past") << "liep"
+                                     << "lopen";
+        QTest::newRow("irregular past") << "zei"
+                                        << "zeggen";
+        QTest::newRow("past behind a prefix") << "vertelde"
+                                              << "vertellen";
+        QTest::newRow("participle") << "genuttigd"
+                                    << "nuttigen";
+        QTest::newRow("strong participle") << "gestolen"
+                                           << "stelen";
+        QTest::newRow("present") << "loopt"
+                                 << "lopen";
         QTest::newRow("diaeresis") << "knieën"
                                    << "knie";
     }
@@ -196,6 +212,65 @@ private slots:
         for (const QString& f : someForms)
             QVERIFY2(forms.contains(f), qPrintable(f + " not in " + forms.join(u' ')));
         QCOMPARE(a.terms.front().forms.front().weight, 3); // the word as typed counts most
+    }
+
+    // A clue word in a verb form is looked up under its infinitive, marked
+    // with the form the answer is wanted in; a plural is no verb form.
+    void verbFormsOfClueWords_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QString>("infinitive");
+        QTest::addColumn<VerbForm>("form");
+        QTest::newRow("strong past") << "ging te voet"
+                                     << "gaan" << VerbForm::PastSingular;
+        QTest::newRow("regular past") << "snelde"
+                                      << "snellen" << VerbForm::PastSingular;
+        QTest::newRow("participle") << "geroofd"
+                                    << "roven" << VerbForm::Participle;
+        QTest::newRow("present") << "gaat te voet"
+                                 << "gaan" << VerbForm::Present;
+        QTest::newRow("plural") << "bomen"
+                                << "boom" << VerbForm::None;
+        QTest::newRow("a present that is a bare stem") << "krant"
+                                                       << "kranten" << VerbForm::None;
+        QTest::newRow("no verb the word table holds") << "verwaand"
+                                                      << "verwanen" << VerbForm::None;
+    }
+    void verbFormsOfClueWords()
+    {
+        QFETCH(QString, clue);
+        QFETCH(QString, infinitive);
+        QFETCH(VerbForm, form);
+        const ClueAnalysis a = analyseClue(clue, isWord);
+        const std::vector<ClueForm>& forms = a.terms.front().forms;
+        const auto f = std::find_if(forms.begin(), forms.end(), [&](const ClueForm& x) { return x.text == infinitive; });
+        QVERIFY2(f != forms.end(), qPrintable(formsOf(a.terms.front()).join(u' ')));
+        QCOMPARE(f->verbForm, form);
+        QVERIFY(f->lemma);
+        QCOMPARE(f->weight, 2);
+    }
+
+    // Beside other words an auxiliary only says the answer's form: it is
+    // not looked up; alone it is a clue word like any other.
+    void auxiliaries_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("beside a noun") << "had spijt" << 0;
+        QTest::newRow("beside an adjective") << "was bang" << 0;
+        QTest::newRow("alone") << "had" << 2;
+    }
+    void auxiliaries()
+    {
+        QFETCH(QString, clue);
+        QFETCH(int, weight);
+        const ClueAnalysis a = analyseClue(clue, isWord);
+        const std::vector<ClueForm>& forms = a.terms.front().forms;
+        const auto f = std::find_if(forms.begin(), forms.end(), [](const ClueForm& x) { return x.verbForm != VerbForm::None; });
+        QVERIFY2(f != forms.end(), qPrintable(formsOf(a.terms.front()).join(u' ')));
+        QCOMPARE(f->verbForm, VerbForm::PastSingular);
+        QCOMPARE(f->weight, weight);
+        QCOMPARE(forms.front().weight, 3); // the word as typed is looked up all the same
     }
 
     void meaningWordParts_data()
@@ -334,6 +409,14 @@ private slots:
                                    << "merels";
         QTest::newRow("past") << "ren"
                               << "rende";
+        QTest::newRow("strong past") << "lopen"
+                                     << "liep";
+        QTest::newRow("strong participle") << "eten"
+                                           << "gegeten";
+        QTest::newRow("present") << "lopen"
+                                 << "loopt";
+        QTest::newRow("past of a longer infinitive") << "rennen"
+                                                     << "rende";
         QTest::newRow("diminutive") << "hond"
                                     << "hondje";
         QTest::newRow("comparative") << "vlug"

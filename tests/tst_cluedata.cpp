@@ -4,7 +4,7 @@
 // import on a private server (one transaction per source, a re-import
 // replacing that source's rows only), and the clue search on it: clue words
 // through hints and meanings, names outside the word table, inflected
-// answers, abbreviations, IJ boxes and the pattern's words after the clue's.
+// answers (verb forms too), abbreviations, IJ boxes and the pattern's words after the clue's.
 #include <QtTest>
 
 #include <algorithm>
@@ -158,12 +158,13 @@ class TestClueData : public QObject {
 
     // The word table, its search table, a meaning and the clue hints of a
     // small source, as the setup leaves them.
-    void setUpSearch()
+    void setUpSearch(const QStringList& moreWords = {})
     {
         server.createWordTable();
-        server.insertWords({"krant", "kranten", "dagblad", "merel",  "merels", "zwaan",   "zwanen",
-                            "wijn",  "kat",     "kater",   "vlug",   "zwart",  "hamer",   "tafel",
-                            "enzym", "zilver",  "munten",  "athene", "moskou", "angstig", "bezorgd"});
+        server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel",  "merels", "zwaan",   "zwanen",
+                                       "wijn",  "kat",     "kater",   "vlug",   "zwart",  "hamer",   "tafel",
+                                       "enzym", "zilver",  "munten",  "athene", "moskou", "angstig", "bezorgd"} +
+                           moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
         const auto c = server.rootConnection();
@@ -521,6 +522,52 @@ private slots:
         QCOMPARE(found.clueHits, static_cast<std::size_t>(matched));
         for (std::size_t i = 0; i < found.hits.size(); ++i)
             QCOMPARE(found.hits[i].group == Hit::Group::Pattern, i >= found.clueHits);
+    }
+
+    // A clue word in a verb form finds its infinitive's matches, put in the
+    // clue word's form, also when the answer's infinitive is as long as the
+    // answer or longer, and in a clue of several words.
+    void verbForms_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("regular past, a longer infinitive") << "?????"
+                                                           << "snelde"
+                                                           << "RENDE";
+        QTest::newRow("past plural") << "??????"
+                                     << "snelden"
+                                     << "RENDEN";
+        QTest::newRow("strong past of a strong past") << "????"
+                                                      << "ging te voet"
+                                                      << "LIEP";
+        QTest::newRow("strong participle of a regular one") << "???????"
+                                                            << "genuttigd"
+                                                            << "GEGETEN";
+        QTest::newRow("present") << "?????"
+                                 << "gaat te voet"
+                                 << "LOOPT";
+        QTest::newRow("two-letter past") << "??"
+                                         << "nuttigde"
+                                         << "AT";
+    }
+    void verbForms()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, clue);
+        QFETCH(QString, answer);
+        setUpSearch({"rennen", "rende", "renden", "ren", "lopen", "liep", "loopt", "eten", "at", "gegeten", "voet", "gaan",
+                     "snellen", "nuttigen"});
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('rennen', 1, 'snellen, hollen'), "
+                                   "('lopen', 1, 'stappen, gaan'), ('eten', 1, 'het nuttigen van voedsel')"));
+        server.exec(QStringLiteral("INSERT INTO kv.betekenis_woord VALUES ('snellen', 'rennen', 1), ('hollen', 'rennen', 1), "
+                                   "('stappen', 'lopen', 1), ('gaan', 'lopen', 1), ('nuttigen', 'eten', 1), "
+                                   "('voedsel', 'eten', 1)"));
+        const SearchResult found = clueSearch(pattern, false, clue);
+        QCOMPARE(found.status, SearchResult::Status::Found);
+        QVERIFY(found.clueHits >= 1);
+        QCOMPARE(words(found, 1), QStringList{answer});
+        QCOMPARE(found.hits.front().group, Hit::Group::Clue);
     }
 
     // A class with more members of the pattern's length than one read of a
