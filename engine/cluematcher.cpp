@@ -163,13 +163,17 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     statement_.sql(")");
 }
 
-void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore)
+void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma)
 {
     Candidate& cand = candidates_[form];
     if (cand.word.empty()) {
         cand.folded = form;
         cand.word = stored;
     }
+    // Without a line of its own the form shows its lemma's.
+    if (const auto line = lemmaLines_.find(lemma);
+        line != lemmaLines_.end() && cand.line.meaningLine == 0 && cand.line.hintLine == 0 && cand.lineTerms.empty())
+        cand.line = line->second.second;
     // A step from what the clue word found: a little less sure.
     int& s = cand.perTerm[term];
     s = std::max(s, lemmaScore - 1);
@@ -328,14 +332,18 @@ void ClueMatch::takeHints(Result& rows)
         const std::string word = field(rows, 3);
         const QString folded = foldedForm(QString::fromStdString(word));
         const int weight = number(rows, 4);
-        if (source == VerbHintRow || source == VerbMeaningRow) {
-            int& s = verbLemmas_[folded][term];
+        if (source == VerbHintRow || source == VerbMeaningRow || source == ShorterHintRow || source == ShorterMeaningRow) {
+            const bool verb = source == VerbHintRow || source == VerbMeaningRow;
+            int& s = (verb ? verbLemmas_ : shorter_)[folded][term];
             s = std::max(s, weight * form.weight);
-            continue;
-        }
-        if (source == ShorterHintRow || source == ShorterMeaningRow) {
-            int& s = shorter_[folded][term];
-            s = std::max(s, weight * form.weight);
+            // A Dutch meaning line before an English gloss, then the strongest.
+            const bool meaning = source == VerbMeaningRow || source == ShorterMeaningRow;
+            const int strength = (meaning ? 1000 : 0) + weight * form.weight;
+            auto& [best, line] = lemmaLines_[folded];
+            if (strength > best) {
+                best = strength;
+                line = {meaning ? number(rows, 5) : 0, meaning ? 0u : static_cast<unsigned>(number(rows, 5)), word};
+            }
             continue;
         }
         if (!fits(folded))
@@ -540,7 +548,7 @@ void ClueMatch::rankCandidates()
                     continue;
                 for (const auto& [term, score] : perTerm)
                     if (endingOf(analysis_.terms[static_cast<std::size_t>(term)].word) == ending)
-                        addInflected(form, stored->second, term, score);
+                        addInflected(form, stored->second, term, score, lemma);
             }
         }
         // A verb's matches put in the clue word's form: "snelde" finds
@@ -551,7 +559,7 @@ void ClueMatch::rankCandidates()
                 if (stored == stored_.end())
                     continue;
                 for (const auto& [term, score] : perTerm)
-                    addInflected(form, stored->second, term, score);
+                    addInflected(form, stored->second, term, score, infinitive);
             }
         }
         struct Ranked {
@@ -573,7 +581,10 @@ void ClueMatch::rankCandidates()
                                            : Hit::Kind::Hint;
             r.line = cand.line;
             // One line holding several clue words; a single word in a line says no more than a hint.
-            r.bestLine = cand.bestLine(&r.line.meaningLine);
+            int ownLine = 0;
+            r.bestLine = cand.bestLine(&ownLine);
+            if (ownLine > 0)
+                r.line = {ownLine, cand.line.hintLine, {}};
             if (r.bestLine < 2)
                 r.bestLine = 0;
             for (const auto& [term, score] : cand.scores()) {
@@ -625,7 +636,7 @@ void ClueMatch::enterLines()
         if (l.meaningLine > 0)
             (meanings.empty() ? meanings : meanings.sql(","))
                 .sql("(")
-                .value(hits_[i].word)
+                .value(l.lemma.empty() ? hits_[i].word : l.lemma)
                 .sql("," + std::to_string(l.meaningLine) + ")");
         else if (l.hintLine > 0 && withHints_)
             (hints.empty() ? hints : hints.sql(",")).sql(std::to_string(l.hintLine));
@@ -662,13 +673,16 @@ void ClueMatch::takeLines(Result& rows)
     }
     for (std::size_t i = 0; i < std::min(hits_.size(), lines_.size()); ++i) {
         const LineRef& l = lines_[i];
-        const auto m = meaningLines.find(meaningKey(hits_[i].word) + "\n" + std::to_string(l.meaningLine));
+        const auto m =
+            meaningLines.find(meaningKey(l.lemma.empty() ? hits_[i].word : l.lemma) + "\n" + std::to_string(l.meaningLine));
         const auto h = hintLines.find(l.hintLine);
+        // An inflected form says whose line it shows: "rennen: hard lopen" for RENDE.
+        const std::string lemma = l.lemma.empty() ? std::string() : l.lemma + ": ";
         if (l.meaningLine > 0 && m != meaningLines.end()) {
-            hits_[i].meaning = m->second;
+            hits_[i].meaning = lemma + m->second;
             hits_[i].meaningKnown = true;
         } else if (l.hintLine > 0 && h != hintLines.end()) {
-            hits_[i].meaning = h->second;
+            hits_[i].meaning = lemma + h->second;
             hits_[i].meaningKnown = true;
         }
     }

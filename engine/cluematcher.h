@@ -56,6 +56,7 @@ private:
     struct LineRef {
         int meaningLine = 0; // betekenis.nr, 0: none
         unsigned hintLine = 0; // uitleg.id, 0: none
+        std::string lemma; // an inflected answer's: the line is its lemma's ("rennen" for RENDE)
     };
     struct Candidate {
         std::string word;
@@ -90,7 +91,7 @@ private:
     // The analysis kept, with the verb forms its clue words are in.
     void takeAnalysis(ClueAnalysis analysis);
     // An inflected form of a lemma the clue word found, as a candidate.
-    void addInflected(const QString& form, const std::string& stored, int term, int lemmaScore);
+    void addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma);
     // An infinitive put in each form of the clue's verbs that fits the pattern.
     QStringList verbFormsOf(const QString& infinitive) const;
     bool fits(const QString& folded) const;
@@ -108,6 +109,8 @@ private:
     std::unordered_map<QString, std::unordered_map<int, int>> shorter_; // lemma -> term -> score
     std::vector<VerbForm> verbForms_; // the forms the clue's verbs are in: past, participle, present
     std::unordered_map<QString, std::unordered_map<int, int>> verbLemmas_; // infinitive -> term -> score
+    // The line of a lemma's strongest match, shown for its inflected forms.
+    std::unordered_map<QString, std::pair<int, LineRef>> lemmaLines_; // lemma -> score, line
     std::unordered_map<std::string, std::uint32_t> inTable_; // folded form -> count
     std::unordered_map<std::string, std::string> stored_; // folded form -> word as kvls holds it
     std::vector<Hit> hits_;

@@ -532,30 +532,38 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("clue");
         QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("meaning"); // the infinitive's line, shown for its form
         QTest::newRow("regular past, a longer infinitive") << "?????"
                                                            << "snelde"
-                                                           << "RENDE";
+                                                           << "RENDE"
+                                                           << "rennen: snellen, hollen";
         QTest::newRow("past plural") << "??????"
                                      << "snelden"
-                                     << "RENDEN";
+                                     << "RENDEN"
+                                     << "rennen: snellen, hollen";
         QTest::newRow("strong past of a strong past") << "????"
                                                       << "ging te voet"
-                                                      << "LIEP";
+                                                      << "LIEP"
+                                                      << "lopen: stappen, gaan";
         QTest::newRow("strong participle of a regular one") << "???????"
                                                             << "genuttigd"
-                                                            << "GEGETEN";
+                                                            << "GEGETEN"
+                                                            << "eten: het nuttigen van voedsel";
         QTest::newRow("present") << "?????"
                                  << "gaat te voet"
-                                 << "LOOPT";
+                                 << "LOOPT"
+                                 << "lopen: stappen, gaan";
         QTest::newRow("two-letter past") << "??"
                                          << "nuttigde"
-                                         << "AT";
+                                         << "AT"
+                                         << "eten: het nuttigen van voedsel";
     }
     void verbForms()
     {
         QFETCH(QString, pattern);
         QFETCH(QString, clue);
         QFETCH(QString, answer);
+        QFETCH(QString, meaning);
         setUpSearch({"rennen", "rende", "renden", "ren", "lopen", "liep", "loopt", "eten", "at", "gegeten", "voet", "gaan",
                      "snellen", "nuttigen"});
         server.exec(QStringLiteral("INSERT INTO kv.betekenis VALUES ('rennen', 1, 'snellen, hollen'), "
@@ -568,6 +576,7 @@ private slots:
         QVERIFY(found.clueHits >= 1);
         QCOMPARE(words(found, 1), QStringList{answer});
         QCOMPARE(found.hits.front().group, Hit::Group::Clue);
+        QCOMPARE(QString::fromStdString(found.hits.front().meaning), meaning);
     }
 
     // A class with more members of the pattern's length than one read of a
