@@ -466,22 +466,21 @@ void ClueMatch::enterLookup()
     // The words found, best first, and the inflected forms of shorter ones,
     // looked up in the search table in one statement: which kvls holds, how
     // common they are, their spelling there.
-    std::vector<const Candidate*> ranked;
-    for (const auto& [folded, cand] : candidates_)
-        ranked.push_back(&cand);
-    auto strength = [](const Candidate* x) {
+    // Each candidate's strength once (clue words matched, summed score), then sorted.
+    std::vector<std::pair<std::pair<int, int>, const Candidate*>> ranked;
+    for (const auto& [folded, cand] : candidates_) {
         int matched = 0, score = 0;
-        for (const auto& [term, s] : x->scores()) {
+        for (const auto& [term, s] : cand.scores()) {
             matched += s >= MatchedScore ? 1 : 0;
             score += s;
         }
-        return std::make_pair(matched, score);
-    };
-    std::sort(ranked.begin(), ranked.end(), [&](const Candidate* x, const Candidate* y) { return strength(x) > strength(y); });
+        ranked.push_back({{matched, score}, &cand});
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     if (ranked.size() > static_cast<std::size_t>(MaxHits) * 2)
         ranked.resize(static_cast<std::size_t>(MaxHits) * 2);
     QStringList asked;
-    for (const Candidate* x : ranked)
+    for (const auto& [strength, x] : ranked)
         asked << QString::fromStdString(x->word);
     for (const Hit& h : hits_)
         asked << QString::fromStdString(h.word);

@@ -146,33 +146,42 @@ std::vector<DictdIndexLine> entriesToRead(std::vector<DictdIndexLine> index, Sou
     });
 }
 
+// The translations on an entry's lines, each once.
+QStringList entryTranslations(const DictdEntry& entry)
+{
+    QStringList all;
+    for (const QString& l : entry.translations)
+        all << splitTranslations(l);
+    all.removeDuplicates();
+    return all;
+}
+
+// One row of vertaling, unless this import or an earlier one has it.
+void addTranslation(const std::string& word, const std::string& language, const std::string& translation, const Before& before,
+                    const Stored& stored, Stored& added, SourceCounts& counts)
+{
+    const std::string key = translationKey(word, language, translation);
+    if (stored.translations.count(key) || !added.translations.insert(key).second) {
+        ++counts.translationsPresent;
+        return;
+    }
+    (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
+    added.translationRows.push_back(translationRow(word, language, translation));
+}
+
 // A foreign headword's Dutch words as translations of it: "kalt" under
 // "kil" and under "koud", in the headword's language.
 void addForeignHeadword(const DictdEntry& entry, const DictionarySource& source, const Before& before, const Stored& stored,
                         Stored& added, SourceCounts& counts)
 {
-    const std::string foreign = entry.headword.toStdString();
     if (entry.headword.isEmpty() || entry.headword.size() > MaxTranslation) {
         ++counts.otherHeadwords;
         return;
     }
     ++counts.headwords;
-    QStringList dutchWords;
-    for (const QString& l : entry.translations)
-        dutchWords << splitTranslations(l);
-    dutchWords.removeDuplicates();
-    for (const QString& d : dutchWords) {
-        if (!isPuzzleWord(d))
-            continue;
-        const std::string word = d.toStdString();
-        const std::string key = translationKey(word, source.language, foreign);
-        if (stored.translations.count(key) || !added.translations.insert(key).second) {
-            ++counts.translationsPresent;
-            continue;
-        }
-        (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
-        added.translationRows.push_back(translationRow(word, source.language, foreign));
-    }
+    for (const QString& d : entryTranslations(entry))
+        if (isPuzzleWord(d))
+            addTranslation(d.toStdString(), source.language, entry.headword.toStdString(), before, stored, added, counts);
 }
 
 SourceCounts importSource(const DictionarySource& source, const IndexFile& index, const DutchWords& dutch, const Before& before,
@@ -236,21 +245,9 @@ SourceCounts importSource(const DictionarySource& source, const IndexFile& index
                 ++counts.tokens;
             }
         }
-        QStringList translated;
-        for (const QString& l : entry.translations)
-            translated << splitTranslations(l);
-        translated.removeDuplicates();
-        for (const QString& t : translated) {
-            if (t.size() > MaxTranslation)
-                continue;
-            const std::string key = translationKey(word, source.language, t.toStdString());
-            if (stored.translations.count(key) || !added.translations.insert(key).second) {
-                ++counts.translationsPresent;
-                continue;
-            }
-            (before.translations.count(key) ? counts.translationsPresent : counts.translations) += 1;
-            added.translationRows.push_back(translationRow(word, source.language, t.toStdString()));
-        }
+        for (const QString& t : entryTranslations(entry))
+            if (t.size() <= MaxTranslation)
+                addTranslation(word, source.language, t.toStdString(), before, stored, added, counts);
     }
     return counts;
 }
@@ -292,25 +289,18 @@ void inTransaction(SqlSession& session, const std::function<void()>& body)
 std::vector<DictionarySource> installedDictionaries(const std::string& dir)
 {
     std::vector<DictionarySource> sources;
-    auto add = [&](const char* language, DictionarySource::Kind kind) {
-        const std::string name = std::string("nld-") + language;
+    auto add = [&](const std::string& name, const char* language, DictionarySource::Kind kind) {
         const fs::path base = fs::path(dir) / ("freedict-" + name);
         std::error_code ec;
         if (fs::is_regular_file(base.string() + ".index", ec) && fs::is_regular_file(base.string() + ".dict.dz", ec))
             sources.push_back({name, language, base.string() + ".index", base.string() + ".dict.dz", kind});
     };
     for (const char* l : MeaningLanguages)
-        add(l, DictionarySource::Kind::Meanings);
+        add(std::string("nld-") + l, l, DictionarySource::Kind::Meanings);
     for (const char* l : TranslationLanguages)
-        add(l, DictionarySource::Kind::Translations);
-    for (const char* l : IntoDutchLanguages) {
-        const std::string name = std::string(l) + "-nld";
-        const fs::path base = fs::path(dir) / ("freedict-" + name);
-        std::error_code ec;
-        if (fs::is_regular_file(base.string() + ".index", ec) && fs::is_regular_file(base.string() + ".dict.dz", ec))
-            sources.push_back(
-                {name, l, base.string() + ".index", base.string() + ".dict.dz", DictionarySource::Kind::ForeignHeadwords});
-    }
+        add(std::string("nld-") + l, l, DictionarySource::Kind::Translations);
+    for (const char* l : IntoDutchLanguages)
+        add(std::string(l) + "-nld", l, DictionarySource::Kind::ForeignHeadwords);
     return sources;
 }
 
