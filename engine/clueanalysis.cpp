@@ -63,6 +63,13 @@ const QSet<QString>& clueSmallWords()
 }
 
 // Heads that say "a kind of" what the modifier names: "graansoort" is a grain.
+// What lies between a text's words.
+const QRegularExpression& nonLetters()
+{
+    static const QRegularExpression between(QStringLiteral("[^\\p{L}\\p{M}]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return between;
+}
+
 const QSet<QString>& kindHeads()
 {
     static const QSet<QString> heads{QStringLiteral("soort"), QStringLiteral("type"), QStringLiteral("ras"),
@@ -302,8 +309,21 @@ QStringList meaningWordParts(const QString& token, const std::function<bool(cons
     return parts;
 }
 
-ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord)
+QStringList writtenAsNames(const QString& text)
 {
+    QStringList names;
+    const QStringList words = foldLigatures(text).split(nonLetters(), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < words.size(); ++i)
+        if (words.at(i).front().isUpper())
+            names << words.at(i).toLower();
+    names.removeDuplicates();
+    return names;
+}
+
+ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord,
+                         const std::function<bool(const QString&)>& isName)
+{
+    const QStringList names = writtenAsNames(clue);
     static const QRegularExpression note(QStringLiteral("\\(([^)]*)\\)"));
     static const QRegularExpression abbreviationNote(QStringLiteral("^\\s*(afk|afkorting)\\.?\\s*$"),
                                                      QRegularExpression::CaseInsensitiveOption);
@@ -320,9 +340,7 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         analysis.abbreviation = true;
         text.remove(bareAbbreviationNote);
     }
-    static const QRegularExpression nonLetters(QStringLiteral("[^\\p{L}\\p{M}]+"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    analysis.spelledOut = text.split(nonLetters, Qt::SkipEmptyParts);
+    analysis.spelledOut = text.split(nonLetters(), Qt::SkipEmptyParts);
 
     QStringList words = searchTokens(text);
     words.removeIf([](const QString& w) { return clueSmallWords().contains(w); });
@@ -347,7 +365,8 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         // A feminine noun names its kind through the masculine.
         if (const QString m = masculine(word); !m.isEmpty() && isWord(m))
             addForm(term.forms, m, 2);
-        const QStringList splittable = QStringList{word} + lemmas.mid(0, 2);
+        const bool name = names.contains(word) || (isName && isName(word));
+        const QStringList splittable = name ? QStringList() : QStringList{word} + lemmas.mid(0, 2);
         if (lemmas.isEmpty() && !guesses.isEmpty())
             lemmas << guesses.front();
         const std::vector<VerbReading> verbs = verbReadings(word);

@@ -91,9 +91,16 @@ QStringList meaningWordParts(const QString& token, const std::function<bool(cons
 // parts, its guessed lemmas and theirs, its masculine; for one look-up.
 QStringList wordsToJudge(const QString& token);
 
+// The words of a text written as names, lower case: capitalised after its
+// first word ("hoofdstad van Rusland": "rusland"). A name is not split
+// into parts: Rusland is no kind of land.
+QStringList writtenAsNames(const QString& text);
+
 // The clue read into terms; isWord judges what wordsToJudge names (the
-// word table): compound parts, lemmas, verbs' infinitives.
-ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord);
+// word table): compound parts, lemmas, verbs' infinitives. isName: a clue
+// word the word table holds as a name only, read whole as one written so.
+ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord,
+                         const std::function<bool(const QString&)>& isName = {});
 
 // How well an abbreviation (letters only, "dwz") stands for words ("dat
 // wil zeggen"): its letters in order within the words, the first one the

@@ -148,7 +148,7 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     // What the clue's reading asks of the word table, in one look-up.
     QStringList parts;
     for (const QString& token : searchTokens(clue))
-        parts << wordsToJudge(token);
+        parts << token << wordsToJudge(token);
     parts.removeDuplicates();
     if (parts.isEmpty()) {
         // Nothing to split ("vis", "dans"): the clue is read without the word table.
@@ -157,7 +157,7 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
         return;
     }
     step_ = Step::Parts;
-    statement_ = Statement("SELECT vorm FROM zoekvorm WHERE woord IN (");
+    statement_ = Statement("SELECT vorm, woord FROM zoekvorm WHERE woord IN (");
     for (qsizetype i = 0; i < parts.size(); ++i)
         (i ? statement_.sql(",") : statement_).value(parts.at(i).toStdString());
     statement_.sql(")");
@@ -759,13 +759,26 @@ void ClueMatch::take(const Outcome& outcome, Result& rows)
 
     case Step::Parts: {
         std::unordered_set<QString> known;
+        std::unordered_map<QString, bool> onlyNames; // folded form -> the table writes it capitalised only
         if (missing)
             searchTableMissing_ = true;
         else if (!outcome.ok())
             return fail(outcome);
-        while (outcome.ok() && rows.next())
-            known.insert(QString::fromStdString(field(rows, 0)));
-        takeAnalysis(analyseClue(clueText_, [&](const QString& w) { return known.count(w) > 0; }));
+        while (outcome.ok() && rows.next()) {
+            const QString folded = QString::fromStdString(field(rows, 0));
+            const QString written = QString::fromStdString(field(rows, 1));
+            known.insert(folded);
+            const bool name = !written.isEmpty() && written.front().isUpper();
+            const auto [it, first] = onlyNames.emplace(folded, name);
+            if (!first)
+                it->second = it->second && name;
+        }
+        takeAnalysis(analyseClue(
+            clueText_, [&](const QString& w) { return known.count(w) > 0; },
+            [&](const QString& w) {
+                const auto it = onlyNames.find(w);
+                return it != onlyNames.end() && it->second;
+            }));
         return enterHints();
     }
 

@@ -235,8 +235,10 @@ SourceCounts importSource(const DictionarySource& source, const IndexFile& index
             // A clue's word also finds the line through the lemmas and
             // compound heads of its words ("knaagdier" in "knaagdiertje").
             QStringList tokens = searchTokens(definition);
+            const QStringList names = writtenAsNames(definition); // Griekenland is no kind of land
             for (const QString& token : QStringList(tokens))
-                tokens << meaningWordParts(token, [&](const QString& w) { return w.size() >= 3 && dutch.contains(w); });
+                if (!names.contains(token))
+                    tokens << meaningWordParts(token, [&](const QString& w) { return w.size() >= 3 && dutch.contains(w); });
             tokens.removeDuplicates();
             for (const QString& token : tokens) {
                 if (token.size() > MaxToken)

@@ -343,11 +343,16 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
             const bool symbol =
                 lemma.size() <= 3 && std::any_of(lemma.begin(), lemma.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
             int sure = 1;
+            // A name's senses are mostly one place or person in another
+            // period or extent (Russia the federation, the empire, ...):
+            // its rank says little.
+            if (instance)
+                sure = 2;
             if (s.pos == 'n') {
                 if (const auto it = wordnet.nounSenses.find(key); it != wordnet.nounSenses.end()) {
                     const auto at = std::find(it->second.begin(), it->second.end(), s.offset);
                     const auto rank = at - it->second.begin();
-                    sure = rank == 0 ? 3 : rank == 1 ? 2 : 1;
+                    sure = std::max(sure, rank == 0 ? 3 : rank == 1 ? 2 : 1);
                 }
             } else {
                 sure = 2;
@@ -422,6 +427,7 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         if (s.pos != 'n')
             continue;
 
+        const bool instanceOfSomething = isInstance(s);
         // Classes a few levels up, and what it (or the class it is an
         // instance of) is part of.
         std::vector<std::pair<const WordNetSynset*, int>> frontier{{&s, 0}};
@@ -444,8 +450,10 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                     if (t.sure < 2)
                         continue;
                     for (const Member* a : answers) {
+                        // A place is part of its country as surely as the gazetteer says so.
                         if (whole)
-                            hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure - 1, line);
+                            hint(t.word, a->word, ClueHintKind::Whole,
+                                 a->sure + t.sure + (instanceOfSomething ? 2 : -1), line);
                         else
                             hint(t.word, a->word, ClueHintKind::Category,
                                  a->sure + t.sure + (depth == 0 ? 1 : 0) - (depth >= FarLevel ? 1 : 0), line);
@@ -457,7 +465,23 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         }
         // An instance's gloss says what it is: "Italian operatic composer",
         // "a river in central Europe that ... flows through Germany".
-        if (isInstance(s)) {
+        if (instanceOfSomething) {
+            // A lemma of several words describes it as a clue does:
+            // "capital_of_Portugal", "Egyptian_capital".
+            for (const std::string& lemma : s.lemmas) {
+                if (lemma.find('_') == std::string::npos)
+                    continue;
+                std::string spaced = lemma;
+                std::replace(spaced.begin(), spaced.end(), '_', ' ');
+                for (const std::string& english : glossWords(spaced)) {
+                    const QStringList& dutch = dictionary.dutchOf(english);
+                    if (dutch.size() > 4)
+                        continue;
+                    for (const QString& t : dutch)
+                        for (const Member* a : answers)
+                            hint(t, a->word, ClueHintKind::Gloss, a->sure + 4, line);
+                }
+            }
             for (const std::string& english : glossWords(s.gloss)) {
                 const QStringList& dutch = dictionary.dutchOf(english);
                 if (dutch.size() > 4)

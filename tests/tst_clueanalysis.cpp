@@ -21,7 +21,8 @@ bool isWord(const QString& w)
 {
     static const std::set<QString> words{"loof",  "boom",  "bomen",   "zoet",  "water",  "vis",   "edel",   "metaal", "half",
                                          "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",    "weide",
-                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten"};
+                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten",
+                                         "rus",   "land",  "hoofd",   "stad"};
     return words.count(w) > 0;
 }
 
@@ -290,6 +291,28 @@ private slots:
         QFETCH(QStringList, parts);
         auto known = [](const QString& w) { return isWord(w) || w == u"huisdier" || w == u"vrij" || w == u"heid"; };
         QCOMPARE(kv::meaningWordParts(token, known), parts);
+    }
+
+    // A name is read whole: Rusland is no kind of land. It is known as one
+    // by its capital in the clue, or by the word table writing it so.
+    void namesAreNotSplit_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<bool>("tableName");
+        QTest::addColumn<bool>("split");
+        QTest::newRow("written as a name") << "hoofdstad van Rusland" << false << false;
+        QTest::newRow("a name by the word table") << "hoofdstad van rusland" << true << false;
+        QTest::newRow("a word like any other") << "hoofdstad van rusland" << false << true;
+        QTest::newRow("the clue's first word may be capitalised") << "Hoofdstad" << false << true;
+    }
+    void namesAreNotSplit()
+    {
+        QFETCH(QString, clue);
+        QFETCH(bool, tableName);
+        QFETCH(bool, split);
+        const ClueAnalysis a = analyseClue(clue, isWord, [&](const QString& w) { return tableName && w == u"rusland"; });
+        const QStringList forms = formsOf(a.terms.back());
+        QCOMPARE(forms.contains(u"land"_qs) || forms.contains(u"stad"_qs), split);
     }
 
     void spelledOutKeepsSmallWords()

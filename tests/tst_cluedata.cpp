@@ -71,6 +71,9 @@ WordNetData smallWordNet()
         line(600, 'n', {"Nairobi", "capital_of_Kenya"}, {{"@i", 700, 'n'}, {"#p", 800, 'n'}},
              "the capital and largest city of Kenya"),
         line(900, 'a', {"Kenyan"}, {{"\\", 800, 'n'}}),
+        line(810, 'n', {"Russia", "Russian_Federation"}, {{"@i", 750, 'n'}}),
+        line(610, 'n', {"Moscow", "Russian_capital"}, {{"@i", 700, 'n'}, {"#p", 810, 'n'}},
+             "a city of central European Russia"),
         line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
     };
     WordNetData data;
@@ -93,6 +96,9 @@ EnglishDutch smallDictionary()
              {"city", "stad"},
              {"Kenya", "Kenia"},
              {"Kenyan", "Keniaans"},
+             {"Moscow", "Moskou"},
+             {"Russia", "Rusland"},
+             {"Russian", "Russisch"},
              {"north", "noord"},
              {"beryllium", "beryllium"},
              {"be", "zijn"},
@@ -106,6 +112,16 @@ bool hasHint(const ClueDataSource& s, const QString& token, const QString& word,
     return std::any_of(s.hints.begin(), s.hints.end(), [&](const ClueHint& h) {
         return h.token == token && h.word.compare(word, Qt::CaseInsensitive) == 0 && h.kind == kind;
     });
+}
+
+// The weight of the strongest such hint; 0: none.
+int hintWeight(const ClueDataSource& s, const QString& token, const QString& word, ClueHintKind kind)
+{
+    int weight = 0;
+    for (const ClueHint& h : s.hints)
+        if (h.token == token && h.word.compare(word, Qt::CaseInsensitive) == 0 && h.kind == kind)
+            weight = std::max(weight, h.weight);
+    return weight;
 }
 
 bool hasToken(const ClueDataSource& s, const QString& token, const QString& word)
@@ -311,6 +327,8 @@ private slots:
                     wn.nounSenses[wordNetKey(QString::fromStdString(lemma))] = {s.offset};
         // "national_capital" is a second sense: its Dutch word still names the class.
         wn.nounSenses[wordNetKey(QStringLiteral("national_capital"))] = {999, 700};
+        // The federation is the fourth sense of "Russia", after the empire and others.
+        wn.nounSenses[wordNetKey(QStringLiteral("Russia"))] = {997, 998, 999, 810};
         const ClueDataSource s = setup::wordNetHints(wn, smallDictionary());
         QCOMPARE(s.name, std::string("wordnet"));
         // A class a few levels up points at its members, the top of the tree does not.
@@ -328,6 +346,12 @@ private slots:
         QVERIFY(hasHint(s, "kenia", "Nairobi", ClueHintKind::Whole));
         QVERIFY(hasToken(s, "keniaans", "Nairobi"));
         QVERIFY(hasHint(s, "stad", "Nairobi", ClueHintKind::Gloss));
+        // A place is part of its country as surely as a gazetteer says so
+        // (9), also when the country's name has other senses; a lemma of
+        // several words describes it as surely.
+        QVERIFY(hintWeight(s, "kenia", "Nairobi", ClueHintKind::Whole) >= 7);
+        QVERIFY(hintWeight(s, "rusland", "Moskou", ClueHintKind::Whole) >= 7);
+        QVERIFY(hintWeight(s, "russisch", "Moskou", ClueHintKind::Gloss) >= 7);
         // The meaning line is the gloss, in English.
         const auto it = std::find_if(s.hints.begin(), s.hints.end(),
                                      [](const ClueHint& h) { return h.token == u"kenia" && h.word == u"Nairobi"; });

@@ -69,6 +69,9 @@ const Dictionary Spanish{QStringLiteral("nld-spa"),
                              {"kraan", "kraan /k/ <n>\ngr\u00faa, grifo\n1. toestel om een vloeistof te laten stromen\n"},
                              {"blij", "bl\u0133 /b/ <adj>\nfeliz\n1. vrol\u0133k gestemd, van d'r zorgen af\n"},
                              {"huis van plezier", "huis van plezier /x/ <n>\nburdel\n1. bordeel\n"},
+                             {"athene", "Athene /a/ <prop>\nAtenas\n1. de hoofdstad van Griekenland\n"},
+                             {"griek", "Griek /x/ <n>\ngriego\n1. iemand uit Griekenland\n"},
+                             {"land", "land /l/ <n>\npa\u00eds\n1. staat met eigen bestuur\n"},
                          }};
 
 // Translations only, as the older nld-eng dictionary writes them.
@@ -185,19 +188,19 @@ private slots:
         const auto first = import(db);
         QCOMPARE(first.size(), std::size_t(2));
         QCOMPARE(first[0].name, std::string("nld-spa"));
-        QCOMPARE(first[0].headwords, std::size_t(7));
+        QCOMPARE(first[0].headwords, std::size_t(10));
         QCOMPARE(first[0].otherHeadwords, std::size_t(2)); // the database info and "huis van plezier"
-        QCOMPARE(first[0].meanings, std::size_t(8));
+        QCOMPARE(first[0].meanings, std::size_t(11));
         QCOMPARE(first[1].name, std::string("nld-eng"));
         QCOMPARE(first[1].meanings, std::size_t(0));
         QCOMPARE(first[1].translations, std::size_t(8));
 
         const auto second = import(db);
         QCOMPARE(second[0].meanings, std::size_t(0));
-        QCOMPARE(second[0].meaningsPresent, std::size_t(8));
+        QCOMPARE(second[0].meaningsPresent, std::size_t(11));
         QCOMPARE(second[1].translations, std::size_t(0));
         QCOMPARE(second[1].translationsPresent, std::size_t(8));
-        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("8"));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("11"));
 
         // Stored as shown: ligature folded, pronunciation and marks gone, quote kept.
         QCOMPARE(server.select(QStringLiteral("SELECT woord, tekst FROM kv.betekenis WHERE woord = 'blij'")),
@@ -231,7 +234,7 @@ private slots:
         }
         QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.vertaling WHERE taal = 'eng'")).at(0).at(0),
                  QStringLiteral("0"));
-        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("8"));
+        QCOMPARE(server.select(QStringLiteral("SELECT COUNT(*) FROM kv.betekenis")).at(0).at(0), QStringLiteral("11"));
     }
 
     // Hostile dictionaries: every entry and line is bounded and no step is
@@ -371,7 +374,7 @@ private slots:
         const kvtest::ToolRun run =
             kvtest::runTool(QStringList{QStringLiteral("betekenissen"), QStringLiteral("--dir"), dictionaries} + admin, 60000);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.out.contains(QStringLiteral("nld-spa: 7 woorden, 8 betekenissen toegevoegd")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("nld-spa: 10 woorden, 11 betekenissen toegevoegd")), qPrintable(run.out));
         QVERIFY2(run.out.contains(QStringLiteral("nld-eng: 4 woorden, 8 vertalingen toegevoegd")), qPrintable(run.out));
 
         QTemporaryDir empty;
@@ -406,6 +409,8 @@ private slots:
                                                           << "Frans voor huis" << QStringList{};
         QTest::newRow("matches nothing") << ""
                                          << "nergensvoorkomend" << QStringList{};
+        QTest::newRow("a name in a meaning is not split") << "A?????"
+                                                          << "land" << QStringList{};
         QTest::newRow("folded ligature") << "" << QString::fromUtf8("vrolĳk") << QStringList{"blij"};
         QTest::newRow("quotes and wildcards are plain text") << ""
                                                              << "d'r zorgen\" % _ * \\" << QStringList{"blij"};
