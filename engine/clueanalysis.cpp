@@ -62,7 +62,6 @@ const QSet<QString>& clueSmallWords()
     return words;
 }
 
-// Heads that say "a kind of" what the modifier names: "graansoort" is a grain.
 // What lies between a text's words.
 const QRegularExpression& nonLetters()
 {
@@ -70,6 +69,7 @@ const QRegularExpression& nonLetters()
     return between;
 }
 
+// Heads that say "a kind of" what the modifier names: "graansoort" is a grain.
 const QSet<QString>& kindHeads()
 {
     static const QSet<QString> heads{QStringLiteral("soort"), QStringLiteral("type"), QStringLiteral("ras"),
@@ -344,6 +344,18 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
 
     QStringList words = searchTokens(text);
     words.removeIf([](const QString& w) { return clueSmallWords().contains(w); });
+    // "kleine hond" asks for the dog's diminutive: HONDJE.
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        if (words.at(i) == u"klein" || words.at(i) == u"kleine") {
+            const QString noun = words.at(i + 1);
+            const QStringList guesses = lemmaGuesses(noun);
+            const auto known = std::find_if(guesses.begin(), guesses.end(), isWord);
+            analysis.diminutives << noun;
+            // A plural asks for its singular's ("kleine bomen": boompjes); a
+            // word that only ends like one ("huis") finds nothing by the guess.
+            if (endingOf(noun) == Ending::Plural && known != guesses.end())
+                analysis.diminutives << *known;
+        }
     for (const QString& word : words) {
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);

@@ -41,6 +41,9 @@ struct ClueAnalysis {
     // The clue's words as typed, small words included ("en zo voort"): what
     // an abbreviation stands for.
     QStringList spelledOut;
+    // Nouns the clue asks for small ("kleine hond"): the answer is their
+    // diminutive (HONDJE).
+    QStringList diminutives;
 };
 
 // Lemmas a Dutch word form may have, by the regular inflections: plurals

@@ -198,6 +198,15 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
                 verbForms_.push_back(f.verbForm);
 }
 
+QStringList ClueMatch::diminutivesOf(const QString& noun) const
+{
+    QStringList out;
+    for (const QString& form : inflectedForms(noun))
+        if (endingOf(form) == Ending::Diminutive && fits(form))
+            out << form;
+    return out;
+}
+
 bool ClueMatch::fits(const QString& folded) const
 {
     if (words_.pattern.empty || words_.pattern.like == QLatin1String("%"))
@@ -491,6 +500,8 @@ void ClueMatch::enterLookup()
     for (const auto& [infinitive, perTerm] : verbLemmas_)
         for (const QString& form : verbFormsOf(infinitive))
             asked << form;
+    for (const QString& noun : analysis_.diminutives)
+        asked << diminutivesOf(noun);
     asked.removeDuplicates();
     if (anyWord_ || searchTableMissing_ || asked.isEmpty()) {
         rankCandidates();
@@ -561,6 +572,15 @@ void ClueMatch::rankCandidates()
                     addInflected(form, stored->second, term, score, infinitive);
             }
         }
+        // "kleine hond": HONDJE says what every clue word asks.
+        for (const QString& noun : analysis_.diminutives)
+            for (const QString& form : diminutivesOf(noun)) {
+                const auto stored = stored_.find(form.toStdString());
+                if (stored == stored_.end())
+                    continue;
+                for (std::size_t t = 0; t < analysis_.terms.size(); ++t)
+                    addInflected(form, stored->second, static_cast<int>(t), MeaningWeight * 3 + 1, noun);
+            }
         struct Ranked {
             Hit hit;
             int termsMatched = 0;

@@ -94,6 +94,8 @@ private:
     void addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma);
     // An infinitive put in each form of the clue's verbs that fits the pattern.
     QStringList verbFormsOf(const QString& infinitive) const;
+    // A noun's diminutives that fit the pattern: "hondje" of "hond".
+    QStringList diminutivesOf(const QString& noun) const;
     bool fits(const QString& folded) const;
 
     WordQuery words_;

@@ -452,8 +452,7 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                     for (const Member* a : answers) {
                         // A place is part of its country as surely as the gazetteer says so.
                         if (whole)
-                            hint(t.word, a->word, ClueHintKind::Whole,
-                                 a->sure + t.sure + (instanceOfSomething ? 2 : -1), line);
+                            hint(t.word, a->word, ClueHintKind::Whole, a->sure + t.sure + (instanceOfSomething ? 2 : -1), line);
                         else
                             hint(t.word, a->word, ClueHintKind::Category,
                                  a->sure + t.sure + (depth == 0 ? 1 : 0) - (depth >= FarLevel ? 1 : 0), line);

@@ -19,10 +19,10 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",  "boom",  "bomen",   "zoet",  "water",  "vis",   "edel",   "metaal", "half",
-                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",  "zee",    "weide",
-                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten",
-                                         "rus",   "land",  "hoofd",   "stad"};
+    static const std::set<QString> words{"loof",    "boom",  "bomen", "zoet",  "water",   "vis",   "edel",   "metaal",
+                                         "half",    "steen", "graan", "soort", "huis",    "dier",  "nacht",  "vogel",
+                                         "zee",     "weide", "god",   "gaan",  "snellen", "roven", "hebben", "zijn",
+                                         "kranten", "rus",   "land",  "hoofd", "stad"};
     return words.count(w) > 0;
 }
 
@@ -313,6 +313,23 @@ private slots:
         const ClueAnalysis a = analyseClue(clue, isWord, [&](const QString& w) { return tableName && w == u"rusland"; });
         const QStringList forms = formsOf(a.terms.back());
         QCOMPARE(forms.contains(u"land"_qs) || forms.contains(u"stad"_qs), split);
+    }
+
+    void diminutivesAsked_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QStringList>("nouns");
+        QTest::newRow("kleine") << "kleine vogel" << QStringList{"vogel"};
+        QTest::newRow("klein") << "klein huis" << QStringList{"huis"};
+        QTest::newRow("kleine, a plural") << "kleine bomen" << QStringList{"bomen", "boom"};
+        QTest::newRow("small alone") << "klein" << QStringList{};
+        QTest::newRow("small after the noun") << "huis klein" << QStringList{};
+    }
+    void diminutivesAsked()
+    {
+        QFETCH(QString, clue);
+        QFETCH(QStringList, nouns);
+        QCOMPARE(analyseClue(clue, isWord).diminutives, nouns);
     }
 
     void spelledOutKeepsSmallWords()

@@ -72,8 +72,7 @@ WordNetData smallWordNet()
              "the capital and largest city of Kenya"),
         line(900, 'a', {"Kenyan"}, {{"\\", 800, 'n'}}),
         line(810, 'n', {"Russia", "Russian_Federation"}, {{"@i", 750, 'n'}}),
-        line(610, 'n', {"Moscow", "Russian_capital"}, {{"@i", 700, 'n'}, {"#p", 810, 'n'}},
-             "a city of central European Russia"),
+        line(610, 'n', {"Moscow", "Russian_capital"}, {{"@i", 700, 'n'}, {"#p", 810, 'n'}}, "a city of central European Russia"),
         line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
     };
     WordNetData data;
@@ -177,9 +176,9 @@ class TestClueData : public QObject {
     void setUpSearch(const QStringList& moreWords = {})
     {
         server.createWordTable();
-        server.insertWords(QStringList{"krant", "kranten", "dagblad", "merel",  "merels", "zwaan",   "zwanen",
-                                       "wijn",  "kat",     "kater",   "vlug",   "zwart",  "hamer",   "tafel",
-                                       "enzym", "zilver",  "munten",  "athene", "moskou", "angstig", "bezorgd"} +
+        server.insertWords(QStringList{"krant",  "kranten", "dagblad", "merel",   "merels",  "zwaan", "zwanen", "wijn",
+                                       "kat",    "kater",   "vlug",    "zwart",   "hamer",   "tafel", "enzym",  "zilver",
+                                       "munten", "athene",  "moskou",  "angstig", "bezorgd", "katje"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -530,6 +529,7 @@ private slots:
         // Both have "bang" as their meaning; BEZORGD also shares two translations with it.
         QTest::newRow("a meaning and shared translations agree")
             << "???????" << false << "bang" << QStringList{"BEZORGD", "ANGSTIG"} << 2;
+        QTest::newRow("a small one: the diminutive") << "?????" << false << "kleine kat" << QStringList{"KATJE"} << 1;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
