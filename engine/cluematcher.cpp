@@ -45,7 +45,8 @@ enum Source {
     ShorterMeaningRow = 4,
     AbbreviationRow = 5,
     VerbHintRow = 6,
-    VerbMeaningRow = 7
+    VerbMeaningRow = 7,
+    DefinitionRow = 8
 };
 // How much longer or shorter a verb's infinitive may be than the form the
 // pattern wants: "at" of "eten", "gesproken" of "spreken", "zei" of "zeggen".
@@ -315,6 +316,19 @@ void ClueMatch::enterHints()
                           Statement(" token = ").value(f.text.toStdString()), verbCondition, verbMeaningCondition);
         }
     }
+    // What a one-word clue itself means names its synonyms: "peinzen" is
+    // "heel diep nadenken".
+    if (analysis_.terms.size() == 1 && !analysis_.abbreviation) {
+        const ClueTerm& term = analysis_.terms.front();
+        for (std::size_t fi = 0; fi < term.forms.size(); ++fi) {
+            const ClueForm& f = term.forms[fi];
+            if (f.weight >= 2 && !f.text.endsWith(u'*') && f.verbForm == VerbForm::None && (fi == 0 || f.lemma))
+                add(Statement("(SELECT 0," + std::to_string(fi) + "," + std::to_string(DefinitionRow) +
+                              ", woord, 0, nr, tekst FROM betekenis WHERE woord = ")
+                        .value(f.text.toStdString())
+                        .sql(" LIMIT 20)"));
+        }
+    }
     if (analysis_.abbreviation && withHints_)
         add(Statement("(SELECT 0,0," + std::to_string(AbbreviationRow) +
                       ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'")
@@ -353,6 +367,10 @@ void ClueMatch::takeHints(Result& rows)
                 best = strength;
                 line = {meaning ? number(rows, 5) : 0, meaning ? 0u : static_cast<unsigned>(number(rows, 5)), word};
             }
+            continue;
+        }
+        if (source == DefinitionRow) {
+            takeDefinition(QString::fromStdString(field(rows, 6)), form, {number(rows, 5), 0, word});
             continue;
         }
         if (!fits(folded))
@@ -398,6 +416,32 @@ void ClueMatch::takeHints(Result& rows)
             s = score;
             if (source == MeaningRow)
                 cand.fromMeaning = true;
+        }
+    }
+}
+
+void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const LineRef& line)
+{
+    const SearchPattern& p = words_.pattern;
+    for (const QString& token : searchTokens(text)) {
+        // The word itself, or the head of it as a compound: "nadenken" names DENKEN.
+        QStringList named{token};
+        if (p.exactLength && token.size() > p.length && p.length >= 4)
+            named << token.right(p.length);
+        for (qsizetype i = 0; i < named.size(); ++i) {
+            const QString folded = foldedForm(named.at(i));
+            if (!fits(folded))
+                continue;
+            Candidate& cand = candidates_[folded];
+            if (cand.word.empty()) {
+                cand.word = named.at(i).toStdString();
+                cand.folded = folded;
+            }
+            cand.fromDefinition = true;
+            if (cand.line.meaningLine == 0 && cand.line.hintLine == 0)
+                cand.line = line;
+            int& s = cand.perTerm[0];
+            s = std::max(s, PrefixWeight * (i == 0 ? form.weight : form.weight - 1));
         }
     }
 }
@@ -611,6 +655,11 @@ void ClueMatch::rankCandidates()
                 r.score += score;
             }
             place(r.hit);
+            // A word of the clue's own meaning is an answer only when the word table holds it.
+            const bool definitionOnly = cand.fromDefinition && !cand.fromMeaning && cand.perTermHint.empty() &&
+                cand.sharedScore == 0 && !cand.abbreviation;
+            if (definitionOnly && (!counted || !inTable_.count(sortForm(r.hit.word))))
+                continue;
             if (tableDecides && !inTable_.count(sortForm(r.hit.word)))
                 continue;
             ranked.push_back(std::move(r));

@@ -65,6 +65,7 @@ private:
         std::unordered_map<int, int> perTermHint; // term -> best score of a clue hint
         std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
         bool fromMeaning = false;
+        bool fromDefinition = false; // named in the clue word's own meaning
         bool abbreviation = false;
         bool shared = false; // only a shared translation found it
         int sharedScore = 0; // of the translations it shares with a one-word clue
@@ -78,6 +79,8 @@ private:
 
     void enterHints();
     void takeHints(Result& rows);
+    // The words of a one-word clue's own meaning line, and their heads, as candidates.
+    void takeDefinition(const QString& text, const ClueForm& form, const LineRef& line);
     void enterShared();
     void takeShared(Result& rows);
     void enterLookup();

@@ -178,7 +178,7 @@ class TestClueData : public QObject {
         server.createWordTable();
         server.insertWords(QStringList{"krant",  "kranten", "dagblad", "merel",   "merels",  "zwaan", "zwanen", "wijn",
                                        "kat",    "kater",   "vlug",    "zwart",   "hamer",   "tafel", "enzym",  "zilver",
-                                       "munten", "athene",  "moskou",  "angstig", "bezorgd", "katje"} +
+                                       "munten", "athene",  "moskou",  "angstig", "bezorgd", "katje", "denken"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -196,6 +196,7 @@ class TestClueData : public QObject {
                                "('metaal', 'munten', 1), ('metaal', 'zilver', 1), ('hoofdstad', 'athene', 1), "
                                "('ruslandreis', 'athene', 1), ('hoofdstad', 'moskou', 1)"));
         session.exec(Statement("INSERT INTO betekenis VALUES ('angstig', 1, 'bang'), ('bezorgd', 1, 'bang')"));
+        session.exec(Statement("INSERT INTO betekenis VALUES ('peinzen', 1, 'heel diep nadenken'), ('peinzen', 2, 'mijmeren')"));
         session.exec(Statement("INSERT INTO betekenis_woord VALUES ('bang', 'angstig', 1), ('bang', 'bezorgd', 1)"));
         session.exec(Statement("INSERT INTO vertaling VALUES ('bang', 'eng', 'worried'), ('bang', 'deu', 'besorgt'), "
                                "('bezorgd', 'eng', 'worried'), ('bezorgd', 'deu', 'besorgt')"));
@@ -530,6 +531,8 @@ private slots:
         QTest::newRow("a meaning and shared translations agree")
             << "???????" << false << "bang" << QStringList{"BEZORGD", "ANGSTIG"} << 2;
         QTest::newRow("a small one: the diminutive") << "?????" << false << "kleine kat" << QStringList{"KATJE"} << 1;
+        QTest::newRow("the clue's own meaning names the answer") << "??????" << false << "peinzen" << QStringList{"DENKEN"} << 1;
+        QTest::newRow("... only a word of the word table") << "????????" << false << "peinzen" << QStringList{} << 0;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
