@@ -302,8 +302,16 @@ QStringList meaningWordParts(const QString& token, const std::function<bool(cons
                 break;
             }
     const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
-    if (!splits.empty() && splits.front().head.size() >= 4)
+    if (!splits.empty() && kindHeads().contains(splits.front().head)) {
+        // "edelsteensoort" is a kind of edelsteen, and so of steen.
+        const QString kind = splits.front().modifier;
+        parts << kind;
+        const std::vector<CompoundSplit> inner = compoundSplits(kind, isWord);
+        if (!inner.empty() && inner.front().head.size() >= 4)
+            parts << inner.front().head;
+    } else if (!splits.empty() && splits.front().head.size() >= 4) {
         parts << splits.front().head;
+    }
     parts.removeAll(token.toLower());
     parts.removeDuplicates();
     return parts;

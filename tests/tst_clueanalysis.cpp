@@ -284,12 +284,15 @@ private slots:
         QTest::newRow("an ending is no head") << "vrijheid" << QStringList{};
         QTest::newRow("a short head says too little") << "weidevis" << QStringList{};
         QTest::newRow("a word of its own") << "steen" << QStringList{};
+        QTest::newRow("a kind of what the modifier names") << "edelsteensoort" << QStringList{"edelsteen", "steen"};
     }
     void meaningWordParts()
     {
         QFETCH(QString, token);
         QFETCH(QStringList, parts);
-        auto known = [](const QString& w) { return isWord(w) || w == u"huisdier" || w == u"vrij" || w == u"heid"; };
+        auto known = [](const QString& w) {
+            return isWord(w) || w == u"huisdier" || w == u"vrij" || w == u"heid" || w == u"edelsteen";
+        };
         QCOMPARE(kv::meaningWordParts(token, known), parts);
     }
 
