@@ -193,6 +193,19 @@ QStringList ClueMatch::verbFormsOf(const QString& infinitive) const
 void ClueMatch::takeAnalysis(ClueAnalysis analysis)
 {
     analysis_ = std::move(analysis);
+    // An abbreviation cut from its word: "prof" of "professor", "tel" of "telefoon".
+    const SearchPattern& p = words_.pattern;
+    if (analysis_.abbreviation && analysis_.spelledOut.size() == 1 && p.exactLength && p.length >= 2) {
+        const QString word = analysis_.spelledOut.front().toLower();
+        const QString cut = foldedForm(word.left(p.length));
+        if (word.size() > p.length && fits(cut)) {
+            Candidate& cand = candidates_[cut];
+            cand.word = cut.toStdString();
+            cand.folded = cut;
+            cand.guessed = cand.truncated = true;
+            cand.perTerm[0] = abbreviationFit(cut, analysis_.spelledOut) * 10;
+        }
+    }
     for (const ClueTerm& term : analysis_.terms)
         for (const ClueForm& f : term.forms)
             if (f.verbForm != VerbForm::None && std::find(verbForms_.begin(), verbForms_.end(), f.verbForm) == verbForms_.end())
@@ -437,7 +450,7 @@ void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const 
                 cand.word = named.at(i).toStdString();
                 cand.folded = folded;
             }
-            cand.fromDefinition = true;
+            cand.guessed = true;
             if (cand.line.meaningLine == 0 && cand.line.hintLine == 0)
                 cand.line = line;
             int& s = cand.perTerm[0];
@@ -638,10 +651,10 @@ void ClueMatch::rankCandidates()
                 continue;
             Ranked r;
             r.hit.word = cand.word;
-            r.hit.kind = cand.abbreviation ? Hit::Kind::Abbreviation
-                : cand.fromMeaning         ? Hit::Kind::Meaning
-                : cand.shared              ? Hit::Kind::SharedTranslation
-                                           : Hit::Kind::Hint;
+            r.hit.kind = cand.abbreviation || cand.truncated ? Hit::Kind::Abbreviation
+                : cand.fromMeaning                           ? Hit::Kind::Meaning
+                : cand.shared                                ? Hit::Kind::SharedTranslation
+                                                             : Hit::Kind::Hint;
             r.line = cand.line;
             // One line holding several clue words; a single word in a line says no more than a hint.
             int ownLine = 0;
@@ -655,10 +668,10 @@ void ClueMatch::rankCandidates()
                 r.score += score;
             }
             place(r.hit);
-            // A word of the clue's own meaning is an answer only when the word table holds it.
-            const bool definitionOnly = cand.fromDefinition && !cand.fromMeaning && cand.perTermHint.empty() &&
-                cand.sharedScore == 0 && !cand.abbreviation;
-            if (definitionOnly && (!counted || !inTable_.count(sortForm(r.hit.word))))
+            // What only the clue's own words suggest is an answer only when the word table holds it.
+            const bool guessOnly =
+                cand.guessed && !cand.fromMeaning && cand.perTermHint.empty() && cand.sharedScore == 0 && !cand.abbreviation;
+            if (guessOnly && (!counted || !inTable_.count(sortForm(r.hit.word))))
                 continue;
             if (tableDecides && !inTable_.count(sortForm(r.hit.word)))
                 continue;

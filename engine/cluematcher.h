@@ -65,7 +65,10 @@ private:
         std::unordered_map<int, int> perTermHint; // term -> best score of a clue hint
         std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
         bool fromMeaning = false;
-        bool fromDefinition = false; // named in the clue word's own meaning
+        // Read from the clue itself (a word of its own meaning, a truncated
+        // clue word): an answer only when the word table holds it.
+        bool guessed = false;
+        bool truncated = false; // "prof" of "professor (afk.)"
         bool abbreviation = false;
         bool shared = false; // only a shared translation found it
         int sharedScore = 0; // of the translations it shares with a one-word clue

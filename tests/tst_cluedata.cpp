@@ -178,7 +178,7 @@ class TestClueData : public QObject {
         server.createWordTable();
         server.insertWords(QStringList{"krant",  "kranten", "dagblad", "merel",   "merels",  "zwaan", "zwanen", "wijn",
                                        "kat",    "kater",   "vlug",    "zwart",   "hamer",   "tafel", "enzym",  "zilver",
-                                       "munten", "athene",  "moskou",  "angstig", "bezorgd", "katje", "denken"} +
+                                       "munten", "athene",  "moskou",  "angstig", "bezorgd", "katje", "denken", "tel"} +
                            moreWords);
         server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.zoekvorm, kv.gangbaarheid, kv.betekenis, kv.betekenis_woord, "
                                    "kv.vertaling, kv.aanwijzing, kv.uitleg"));
@@ -532,7 +532,11 @@ private slots:
             << "???????" << false << "bang" << QStringList{"BEZORGD", "ANGSTIG"} << 2;
         QTest::newRow("a small one: the diminutive") << "?????" << false << "kleine kat" << QStringList{"KATJE"} << 1;
         QTest::newRow("the clue's own meaning names the answer") << "??????" << false << "peinzen" << QStringList{"DENKEN"} << 1;
-        QTest::newRow("... only a word of the word table") << "????????" << false << "peinzen" << QStringList{} << 0;
+        QTest::newRow("... a meaning word only when the word table holds it")
+            << "????????" << false << "peinzen" << QStringList{} << 0;
+        QTest::newRow("an abbreviation cut from its word") << "???" << false << "telefoon (afk.)" << QStringList{"TEL"} << 1;
+        QTest::newRow("... a cut only when the word table holds it")
+            << "????" << false << "telefoon (afk.)" << QStringList{} << 0;
         QTest::newRow("nothing matched: never empty") << "????" << false << "xyzzy" << QStringList{"VLUG"} << 0;
     }
     void search()
