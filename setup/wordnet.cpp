@@ -82,6 +82,22 @@ QString asName(const std::string& lemma)
     return name.front().isUpper() && isAnswerWord(name) ? name : QString();
 }
 
+// "Peter_Paul_Rubens", "Mount_Everest": a name of several words.
+bool everyWordCapitalised(const std::string& lemma)
+{
+    bool start = true;
+    for (const char c : lemma) {
+        if (c == '_') {
+            start = true;
+            continue;
+        }
+        if (start && !std::isupper(static_cast<unsigned char>(c)))
+            return false;
+        start = false;
+    }
+    return true;
+}
+
 // Words of a gloss worth translating into clue words: its first clause, no
 // parentheses, no small words.
 std::vector<std::string> glossWords(const std::string& gloss)
@@ -468,7 +484,8 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
             // A lemma of several words describes it as a clue does:
             // "capital_of_Portugal", "Egyptian_capital".
             for (const std::string& lemma : s.lemmas) {
-                if (lemma.find('_') == std::string::npos)
+                // A full name ("Peter_Paul_Rubens") describes nothing: Peter is no word of it.
+                if (lemma.find('_') == std::string::npos || everyWordCapitalised(lemma))
                     continue;
                 std::string spaced = lemma;
                 std::replace(spaced.begin(), spaced.end(), '_', ' ');

@@ -73,6 +73,7 @@ WordNetData smallWordNet()
         line(900, 'a', {"Kenyan"}, {{"\\", 800, 'n'}}),
         line(810, 'n', {"Russia", "Russian_Federation"}, {{"@i", 750, 'n'}}),
         line(610, 'n', {"Moscow", "Russian_capital"}, {{"@i", 700, 'n'}, {"#p", 810, 'n'}}, "a city of central European Russia"),
+        line(620, 'n', {"Rubens", "Peter_Paul_Rubens"}, {{"@i", 400, 'n'}}, "Flemish painter"),
         line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
     };
     WordNetData data;
@@ -98,6 +99,7 @@ EnglishDutch smallDictionary()
              {"Moscow", "Moskou"},
              {"Russia", "Rusland"},
              {"Russian", "Russisch"},
+             {"Peter", "piemel"},
              {"north", "noord"},
              {"beryllium", "beryllium"},
              {"be", "zijn"},
@@ -352,6 +354,7 @@ private slots:
         QVERIFY(hintWeight(s, "kenia", "Nairobi", ClueHintKind::Whole) >= 7);
         QVERIFY(hintWeight(s, "rusland", "Moskou", ClueHintKind::Whole) >= 7);
         QVERIFY(hintWeight(s, "russisch", "Moskou", ClueHintKind::Gloss) >= 7);
+        QVERIFY(!hasToken(s, "piemel", "Rubens")); // a full name describes nothing
         // The meaning line is the gloss, in English.
         const auto it = std::find_if(s.hints.begin(), s.hints.end(),
                                      [](const ClueHint& h) { return h.token == u"kenia" && h.word == u"Nairobi"; });
