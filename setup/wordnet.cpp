@@ -211,11 +211,22 @@ void EnglishDutch::add(const QString& english, const QString& dutch)
     const QString word = foldLigatures(dutch).trimmed();
     if (!isPuzzleWord(word))
         return;
-    QStringList& list = map_[wordNetKey(english)];
+    const std::string key = wordNetKey(english);
+    QStringList& list = map_[key];
     if (!list.contains(word, Qt::CaseInsensitive)) {
         list << word;
         ++pairs_;
     }
+    std::vector<std::string>& back = reverse_[word.toLower()];
+    if (std::find(back.begin(), back.end(), key) == back.end())
+        back.push_back(key);
+}
+
+const std::vector<std::string>& EnglishDutch::englishOf(const QString& dutch) const
+{
+    static const std::vector<std::string> none;
+    const auto it = reverse_.find(dutch.toLower());
+    return it == reverse_.end() ? none : it->second;
 }
 
 const QStringList& EnglishDutch::dutchOf(const std::string& english) const
@@ -330,6 +341,53 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         return l;
     };
 
+    // The nouns within two steps up from a synset, itself included.
+    auto near = [&](std::uint32_t offset) {
+        std::unordered_set<std::uint32_t> out{offset};
+        std::vector<std::uint32_t> step{offset};
+        for (int up = 0; up < 2; ++up) {
+            std::vector<std::uint32_t> next;
+            for (std::uint32_t o : step)
+                if (const WordNetSynset* s = find('n', o))
+                    for (const auto& p : s->pointers)
+                        if ((p.symbol == "@" || p.symbol == "@i") && p.pos == 'n' && out.insert(p.offset).second)
+                            next.push_back(p.offset);
+            step = std::move(next);
+        }
+        return out;
+    };
+    // The noun senses a Dutch word's English words agree on: "baars" is
+    // "bass" and "perch", both fish, so not the voice that "bass" also is.
+    // Empty when they agree on none, or it has one English word only.
+    std::unordered_map<QString, std::unordered_set<std::uint32_t>> agreedCache;
+    auto agreed = [&](const QString& dutch) -> const std::unordered_set<std::uint32_t>& {
+        const QString key = dutch.toLower();
+        if (const auto it = agreedCache.find(key); it != agreedCache.end())
+            return it->second;
+        std::unordered_set<std::uint32_t> out;
+        const std::vector<std::string>& english = dictionary.englishOf(dutch);
+        std::vector<std::pair<std::size_t, std::unordered_set<std::uint32_t>>> nearSenses; // english word, around one sense
+        std::vector<std::pair<std::size_t, std::uint32_t>> senses;
+        for (std::size_t i = 0; i < english.size() && english.size() > 1; ++i)
+            if (const auto it = wordnet.nounSenses.find(english[i]); it != wordnet.nounSenses.end())
+                for (std::uint32_t o : it->second) {
+                    senses.push_back({i, o});
+                    nearSenses.push_back({i, near(o)});
+                }
+        for (std::size_t a = 0; a < senses.size(); ++a)
+            for (std::size_t b = 0; b < senses.size(); ++b) {
+                if (senses[a].first == senses[b].first)
+                    continue;
+                const auto& x = nearSenses[a].second;
+                const auto& y = nearSenses[b].second;
+                if (std::any_of(x.begin(), x.end(), [&](std::uint32_t o) { return y.count(o) > 0; })) {
+                    out.insert(senses[a].second);
+                    break;
+                }
+            }
+        return agreedCache.emplace(key, std::move(out)).first->second;
+    };
+
     // The Dutch words of a synset, each with how sure: the synset is the
     // lemma's first sense (3), its second (2) or a later one (1); names of
     // instances are themselves (3).
@@ -373,8 +431,11 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
             } else {
                 sure = 2;
             }
-            for (const QString& dutch : symbol ? QStringList() : dictionary.dutchOf(key))
-                put(dutch, sure);
+            for (const QString& dutch : symbol ? QStringList() : dictionary.dutchOf(key)) {
+                // A word whose English words agree on other senses only is unlikely in this one.
+                const bool elsewhere = s.pos == 'n' && !instance && !agreed(dutch).empty() && !agreed(dutch).count(s.offset);
+                put(dutch, elsewhere ? std::max(1, sure - 1) : sure);
+            }
             // A noun the dictionaries give in the plural: "tools".
             if (s.pos == 'n' && !symbol)
                 for (const QString& dutch : dictionary.dutchOf(key + "s"))

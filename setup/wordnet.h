@@ -48,10 +48,13 @@ class EnglishDutch {
 public:
     void add(const QString& english, const QString& dutch);
     const QStringList& dutchOf(const std::string& english) const;
+    // The other way: the English keys a Dutch word (any case) was given for.
+    const std::vector<std::string>& englishOf(const QString& dutch) const;
     std::size_t pairs() const { return pairs_; }
 
 private:
     std::unordered_map<std::string, QStringList> map_;
+    std::unordered_map<QString, std::vector<std::string>> reverse_; // Dutch, lower case
     std::size_t pairs_ = 0;
 };
 

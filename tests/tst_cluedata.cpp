@@ -75,6 +75,11 @@ WordNetData smallWordNet()
         line(610, 'n', {"Moscow", "Russian_capital"}, {{"@i", 700, 'n'}, {"#p", 810, 'n'}}, "a city of central European Russia"),
         line(620, 'n', {"Rubens", "Peter_Paul_Rubens"}, {{"@i", 400, 'n'}}, "Flemish painter"),
         line(130, 'n', {"beryllium", "Be"}, {{"@", 200, 'n'}}),
+        line(140, 'n', {"percoid_fish"}, {{"@", 200, 'n'}}),
+        line(142, 'n', {"bass"}, {{"@", 140, 'n'}}, "the fish"),
+        line(143, 'n', {"perch"}, {{"@", 140, 'n'}}),
+        line(150, 'n', {"voice"}, {{"@", 500, 'n'}}),
+        line(151, 'n', {"bass", "basso"}, {{"@", 150, 'n'}}, "the lowest voice"),
     };
     WordNetData data;
     for (const std::string& l : lines)
@@ -86,22 +91,16 @@ EnglishDutch smallDictionary()
 {
     EnglishDutch d;
     for (const auto& [english, dutch] : std::vector<std::pair<QString, QString>>{
-             {"bird", "vogel"},
-             {"blackbird", "merel"},
-             {"merle", "zwartkop"},
-             {"thrush", "lijster"},
-             {"animal", "dier"},
-             {"national capital", "hoofdstad"},
-             {"capital", "hoofdstad"},
-             {"city", "stad"},
-             {"Kenya", "Kenia"},
-             {"Kenyan", "Keniaans"},
-             {"Moscow", "Moskou"},
-             {"Russia", "Rusland"},
-             {"Russian", "Russisch"},
-             {"Peter", "piemel"},
-             {"north", "noord"},
-             {"beryllium", "beryllium"},
+             {"bird", "vogel"},        {"blackbird", "merel"},
+             {"merle", "zwartkop"},    {"thrush", "lijster"},
+             {"animal", "dier"},       {"national capital", "hoofdstad"},
+             {"capital", "hoofdstad"}, {"city", "stad"},
+             {"Kenya", "Kenia"},       {"Kenyan", "Keniaans"},
+             {"Moscow", "Moskou"},     {"Russia", "Rusland"},
+             {"Russian", "Russisch"},  {"Peter", "piemel"},
+             {"bass", "baars"},        {"perch", "baars"},
+             {"bass", "bas"},          {"basso", "basstem"},
+             {"north", "noord"},       {"beryllium", "beryllium"},
              {"be", "zijn"},
          })
         d.add(english, dutch);
@@ -329,6 +328,7 @@ private slots:
                     wn.nounSenses[wordNetKey(QString::fromStdString(lemma))] = {s.offset};
         // "national_capital" is a second sense: its Dutch word still names the class.
         wn.nounSenses[wordNetKey(QStringLiteral("national_capital"))] = {999, 700};
+        wn.nounSenses[wordNetKey(QStringLiteral("bass"))] = {151, 142}; // the voice first
         // The federation is the fourth sense of "Russia", after the empire and others.
         wn.nounSenses[wordNetKey(QStringLiteral("Russia"))] = {997, 998, 999, 810};
         const ClueDataSource s = setup::wordNetHints(wn, smallDictionary());
@@ -355,6 +355,9 @@ private slots:
         QVERIFY(hintWeight(s, "rusland", "Moskou", ClueHintKind::Whole) >= 7);
         QVERIFY(hintWeight(s, "russisch", "Moskou", ClueHintKind::Gloss) >= 7);
         QVERIFY(!hasToken(s, "piemel", "Rubens")); // a full name describes nothing
+        // "baars" is "bass" and "perch", both fish: in the voice that "bass"
+        // also is, it is less sure than the voice's own words.
+        QVERIFY(hintWeight(s, "bas", "baars", ClueHintKind::Synonym) < hintWeight(s, "bas", "basstem", ClueHintKind::Synonym));
         // The meaning line is the gloss, in English.
         const auto it = std::find_if(s.hints.begin(), s.hints.end(),
                                      [](const ClueHint& h) { return h.token == u"kenia" && h.word == u"Nairobi"; });
