@@ -501,6 +501,15 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                 if (std::min(a->sure, t.sure) >= 2)
                     hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 3, line);
         }
+        // An adjective's cluster: "unwell" is similar to "ill", a little less than a synonym.
+        if (s.pos == 'a')
+            for (const auto& p : s.pointers)
+                if (p.symbol == "&")
+                    if (const WordNetSynset* similar = find(p.pos, p.offset))
+                        for (const Member& t : members(*similar))
+                            for (const Member* a : answers)
+                                if (std::min(a->sure, t.sure) >= 2)
+                                    hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 1, line);
         if (s.pos != 'n')
             continue;
 
