@@ -79,6 +79,8 @@ WordNetData smallWordNet()
         line(142, 'n', {"bass"}, {{"@", 140, 'n'}}, "the fish"),
         line(143, 'n', {"perch"}, {{"@", 140, 'n'}}),
         line(150, 'n', {"voice"}, {{"@", 500, 'n'}}),
+        line(910, 'a', {"ill", "sick"}, {{"&", 911, 'a'}}),
+        line(911, 'a', {"unwell"}, {{"&", 910, 'a'}}),
         line(151, 'n', {"bass", "basso"}, {{"@", 150, 'n'}}, "the lowest voice"),
     };
     WordNetData data;
@@ -100,6 +102,7 @@ EnglishDutch smallDictionary()
              {"Russian", "Russisch"},  {"Peter", "piemel"},
              {"bass", "baars"},        {"perch", "baars"},
              {"bass", "bas"},          {"basso", "basstem"},
+             {"ill", "ziek"},          {"unwell", "onwel"},
              {"north", "noord"},       {"beryllium", "beryllium"},
              {"be", "zijn"},
          })
@@ -340,6 +343,8 @@ private slots:
         // Dutch words of one synset point at each other.
         QVERIFY(hasHint(s, "zwartkop", "merel", ClueHintKind::Synonym));
         QVERIFY(hasHint(s, "merel", "zwartkop", ClueHintKind::Synonym));
+        // An adjective's cluster: similar, a little less than a synonym.
+        QVERIFY(hasHint(s, "onwel", "ziek", ClueHintKind::Synonym));
         // A symbol is not the English word it spells.
         QVERIFY(!hasToken(s, "beryllium", "zijn"));
         // A name is its own answer: its class, what it is part of, the
