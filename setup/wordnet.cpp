@@ -501,10 +501,12 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                 if (std::min(a->sure, t.sure) >= 2)
                     hint(t.word, a->word, ClueHintKind::Synonym, 2 * std::min(a->sure, t.sure) + 3, line);
         }
-        // An adjective's cluster: "unwell" is similar to "ill", a little less than a synonym.
-        if (s.pos == 'a')
+        // An adjective's cluster: "unwell" is similar to "ill", a little
+        // less than a synonym; so a verb's more general verb points at it
+        // ("to tango" is a way "to dance").
+        if (s.pos == 'a' || s.pos == 'v')
             for (const auto& p : s.pointers)
-                if (p.symbol == "&")
+                if (p.symbol == (s.pos == 'a' ? "&" : "@"))
                     if (const WordNetSynset* similar = find(p.pos, p.offset))
                         for (const Member& t : members(*similar))
                             for (const Member* a : answers)

@@ -81,6 +81,8 @@ WordNetData smallWordNet()
         line(150, 'n', {"voice"}, {{"@", 500, 'n'}}),
         line(910, 'a', {"ill", "sick"}, {{"&", 911, 'a'}}),
         line(911, 'a', {"unwell"}, {{"&", 910, 'a'}}),
+        line(920, 'v', {"dance"}, {}),
+        line(921, 'v', {"tango"}, {{"@", 920, 'v'}}),
         line(151, 'n', {"bass", "basso"}, {{"@", 150, 'n'}}, "the lowest voice"),
     };
     WordNetData data;
@@ -93,17 +95,14 @@ EnglishDutch smallDictionary()
 {
     EnglishDutch d;
     for (const auto& [english, dutch] : std::vector<std::pair<QString, QString>>{
-             {"bird", "vogel"},        {"blackbird", "merel"},
-             {"merle", "zwartkop"},    {"thrush", "lijster"},
-             {"animal", "dier"},       {"national capital", "hoofdstad"},
-             {"capital", "hoofdstad"}, {"city", "stad"},
-             {"Kenya", "Kenia"},       {"Kenyan", "Keniaans"},
-             {"Moscow", "Moskou"},     {"Russia", "Rusland"},
-             {"Russian", "Russisch"},  {"Peter", "piemel"},
-             {"bass", "baars"},        {"perch", "baars"},
-             {"bass", "bas"},          {"basso", "basstem"},
-             {"ill", "ziek"},          {"unwell", "onwel"},
-             {"north", "noord"},       {"beryllium", "beryllium"},
+             {"bird", "vogel"},        {"blackbird", "merel"}, {"merle", "zwartkop"},
+             {"thrush", "lijster"},    {"animal", "dier"},     {"national capital", "hoofdstad"},
+             {"capital", "hoofdstad"}, {"city", "stad"},       {"Kenya", "Kenia"},
+             {"Kenyan", "Keniaans"},   {"Moscow", "Moskou"},   {"Russia", "Rusland"},
+             {"Russian", "Russisch"},  {"Peter", "piemel"},    {"bass", "baars"},
+             {"perch", "baars"},       {"bass", "bas"},        {"basso", "basstem"},
+             {"ill", "ziek"},          {"unwell", "onwel"},    {"dance", "dansen"},
+             {"tango", "tango"},       {"north", "noord"},     {"beryllium", "beryllium"},
              {"be", "zijn"},
          })
         d.add(english, dutch);
@@ -345,6 +344,9 @@ private slots:
         QVERIFY(hasHint(s, "merel", "zwartkop", ClueHintKind::Synonym));
         // An adjective's cluster: similar, a little less than a synonym.
         QVERIFY(hasHint(s, "onwel", "ziek", ClueHintKind::Synonym));
+        // A verb's more general verb points at it, not the other way.
+        QVERIFY(hasHint(s, "dansen", "tango", ClueHintKind::Synonym));
+        QVERIFY(!hasToken(s, "tango", "dansen"));
         // A symbol is not the English word it spells.
         QVERIFY(!hasToken(s, "beryllium", "zijn"));
         // A name is its own answer: its class, what it is part of, the
