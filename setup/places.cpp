@@ -101,13 +101,20 @@ QStringList placeAdjectives(const QString& place)
 QString dutchRegion(const QString& region, const std::vector<QString>& known, const EnglishDutch& dictionary)
 {
     const QString plain = withoutAdministrativeWords(region);
-    QStringList translated;
+    // Word by word, each as it is or as any of its translations: "South"
+    // is "zuiden" before it is "zuid".
+    QStringList candidates{QString()};
     for (const QString& word : plain.split(u' ', Qt::SkipEmptyParts)) {
-        const QStringList& dutch = dictionary.dutchOf(wordNetKey(word));
-        translated << (dutch.isEmpty() ? word : dutch.front());
+        const QStringList options = QStringList{word} + dictionary.dutchOf(wordNetKey(word));
+        QStringList longer;
+        for (const QString& start : candidates)
+            for (const QString& option : options)
+                if (longer.size() < 256)
+                    longer << start + option;
+        candidates = longer;
     }
-    for (const QString& candidate : {plain, translated.join(QString())})
-        for (const QString& name : known)
+    for (const QString& name : known)
+        for (const QString& candidate : candidates)
             if (comparable(name) == comparable(candidate))
                 return name;
     return plain;
@@ -151,10 +158,15 @@ ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& nam
             for (const QString& adjective : placeAdjectives(whole))
                 source.hints.push_back({adjective, c.name, ClueHintKind::Place, 8, line});
             const QStringList parts = whole.toLower().split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts);
+            // ... and by the adjective of its last part: "Zuid-Hollandse" is read "zuid" and "hollandse".
             if (parts.size() > 1)
                 for (const QString& part : parts)
-                    if (part.size() > 3)
+                    if (part.size() > 3) {
                         source.hints.push_back({part, c.name, ClueHintKind::Place, 4, line});
+                        if (&part == &parts.back())
+                            for (const QString& adjective : placeAdjectives(part))
+                                source.hints.push_back({adjective, c.name, ClueHintKind::Place, 4, line});
+                    }
         }
     }
     return source;

@@ -95,14 +95,19 @@ EnglishDutch smallDictionary()
 {
     EnglishDutch d;
     for (const auto& [english, dutch] : std::vector<std::pair<QString, QString>>{
-             {"bird", "vogel"},        {"blackbird", "merel"}, {"merle", "zwartkop"},
-             {"thrush", "lijster"},    {"animal", "dier"},     {"national capital", "hoofdstad"},
-             {"capital", "hoofdstad"}, {"city", "stad"},       {"Kenya", "Kenia"},
-             {"Kenyan", "Keniaans"},   {"Moscow", "Moskou"},   {"Russia", "Rusland"},
-             {"Russian", "Russisch"},  {"Peter", "piemel"},    {"bass", "baars"},
-             {"perch", "baars"},       {"bass", "bas"},        {"basso", "basstem"},
-             {"ill", "ziek"},          {"unwell", "onwel"},    {"dance", "dansen"},
-             {"tango", "tango"},       {"north", "noord"},     {"beryllium", "beryllium"},
+             {"bird", "vogel"},        {"blackbird", "merel"},
+             {"merle", "zwartkop"},    {"thrush", "lijster"},
+             {"animal", "dier"},       {"national capital", "hoofdstad"},
+             {"capital", "hoofdstad"}, {"city", "stad"},
+             {"Kenya", "Kenia"},       {"Kenyan", "Keniaans"},
+             {"Moscow", "Moskou"},     {"Russia", "Rusland"},
+             {"Russian", "Russisch"},  {"Peter", "piemel"},
+             {"bass", "baars"},        {"perch", "baars"},
+             {"bass", "bas"},          {"basso", "basstem"},
+             {"ill", "ziek"},          {"unwell", "onwel"},
+             {"dance", "dansen"},      {"tango", "tango"},
+             {"north", "noord"},       {"south", "zuiden"},
+             {"south", "zuid"},        {"beryllium", "beryllium"},
              {"be", "zijn"},
          })
         d.add(english, dutch);
@@ -414,6 +419,8 @@ private slots:
                                   << "Gelderland";
         QTest::newRow("word by word") << "North Brabant"
                                       << "Noord-Brabant";
+        QTest::newRow("a word's later translation") << "South Holland"
+                                                    << "Zuid-Holland";
         QTest::newRow("administrative words") << "Province of Groningen"
                                               << "Groningen";
         QTest::newRow("unknown stays") << "Flemish Region"
@@ -423,7 +430,7 @@ private slots:
     {
         QFETCH(QString, region);
         QFETCH(QString, dutch);
-        const std::vector<QString> known{"Noord-Brabant", "Gelderland", "Groningen"};
+        const std::vector<QString> known{"Noord-Brabant", "Gelderland", "Groningen", "Zuid-Holland"};
         QCOMPARE(dutchRegion(region, known, smallDictionary()), dutch);
     }
 
@@ -465,6 +472,7 @@ private slots:
             QVERIFY2(hasHint(s, QString::fromLatin1(token), "Ede", ClueHintKind::Place), token);
         QVERIFY(hasToken(s, "noord-brabant", "Uden"));
         QVERIFY(hasToken(s, "brabant", "Uden"));
+        QVERIFY(hasToken(s, "brabants", "Uden")); // "Noord-Brabantse" is read "noord" and "brabantse"
         QVERIFY(!hasToken(s, "plaats", "Den Haag")); // not a word for a grid
         QCOMPARE(s.lines.front().text, QStringLiteral("plaats in Gelderland, Nederland"));
     }
