@@ -146,13 +146,14 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
         statement_ = std::move(source.statement);
         return;
     }
-    // What the clue's reading asks of the word table, in one look-up.
+    // What the clue's reading asks of the word table, in one look-up: its words
+    // (a name is written capitalised there) and their parts.
     QStringList parts;
     for (const QString& token : searchTokens(clue))
         parts << token << wordsToJudge(token);
     parts.removeDuplicates();
     if (parts.isEmpty()) {
-        // Nothing to split ("vis", "dans"): the clue is read without the word table.
+        // No word to judge (a clue of small words only): read without the word table.
         takeAnalysis(analyseClue(clueText_, [](const QString&) { return false; }));
         enterHints();
         return;
