@@ -553,6 +553,18 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         // An instance's gloss says what it is: "Italian operatic composer",
         // "a river in central Europe that ... flows through Germany".
         if (instanceOfSomething) {
+            // The Dutch words of a description point at it; a word of many
+            // translations says too little.
+            auto describedBy = [&](const std::string& description, int surer) {
+                for (const std::string& english : glossWords(description)) {
+                    const QStringList& dutch = dictionary.dutchOf(english);
+                    if (dutch.size() > 4)
+                        continue;
+                    for (const QString& t : dutch)
+                        for (const Member* a : answers)
+                            hint(t, a->word, ClueHintKind::Gloss, a->sure + surer, line);
+                }
+            };
             // A lemma of several words describes it as a clue does:
             // "capital_of_Portugal", "Egyptian_capital".
             for (const std::string& lemma : s.lemmas) {
@@ -561,23 +573,9 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
                     continue;
                 std::string spaced = lemma;
                 std::replace(spaced.begin(), spaced.end(), '_', ' ');
-                for (const std::string& english : glossWords(spaced)) {
-                    const QStringList& dutch = dictionary.dutchOf(english);
-                    if (dutch.size() > 4)
-                        continue;
-                    for (const QString& t : dutch)
-                        for (const Member* a : answers)
-                            hint(t, a->word, ClueHintKind::Gloss, a->sure + 4, line);
-                }
+                describedBy(spaced, 4);
             }
-            for (const std::string& english : glossWords(s.gloss)) {
-                const QStringList& dutch = dictionary.dutchOf(english);
-                if (dutch.size() > 4)
-                    continue;
-                for (const QString& t : dutch)
-                    for (const Member* a : answers)
-                        hint(t, a->word, ClueHintKind::Gloss, a->sure + 2, line);
-            }
+            describedBy(s.gloss, 2);
         }
     }
 
