@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -167,11 +168,7 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
 
 void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma)
 {
-    Candidate& cand = candidates_[form];
-    if (cand.word.empty()) {
-        cand.folded = form;
-        cand.word = stored;
-    }
+    Candidate& cand = candidate(form, stored);
     // Without a line of its own the form shows its lemma's.
     if (const auto line = lemmaLines_.find(lemma);
         line != lemmaLines_.end() && cand.line.meaningLine == 0 && cand.line.hintLine == 0 && cand.lineTerms.empty())
@@ -200,9 +197,7 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
         const QString word = analysis_.spelledOut.front().toLower();
         const QString cut = foldedForm(word.left(p.length));
         if (word.size() > p.length && fits(cut)) {
-            Candidate& cand = candidates_[cut];
-            cand.word = cut.toStdString();
-            cand.folded = cut;
+            Candidate& cand = candidate(cut, cut.toStdString());
             cand.guessed = cand.truncated = true;
             cand.perTerm[0] = abbreviationFit(cut, analysis_.spelledOut) * 10;
         }
@@ -389,11 +384,7 @@ void ClueMatch::takeHints(Result& rows)
         }
         if (!fits(folded))
             continue;
-        Candidate& cand = candidates_[folded];
-        if (cand.word.empty()) {
-            cand.word = word;
-            cand.folded = folded;
-        }
+        Candidate& cand = candidate(folded, word);
         if (source == AbbreviationRow) {
             const int fit = abbreviationFit(folded, analysis_.spelledOut);
             if (fit == 0)
@@ -446,11 +437,7 @@ void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const 
             const QString folded = foldedForm(named.at(i));
             if (!fits(folded))
                 continue;
-            Candidate& cand = candidates_[folded];
-            if (cand.word.empty()) {
-                cand.word = named.at(i).toStdString();
-                cand.folded = folded;
-            }
+            Candidate& cand = candidate(folded, named.at(i).toStdString());
             cand.guessed = true;
             if (cand.line.meaningLine == 0 && cand.line.hintLine == 0)
                 cand.line = line;
@@ -469,6 +456,26 @@ std::unordered_map<int, int> ClueMatch::Candidate::scores() const
     if (sharedScore > 0)
         sum[0] += sharedScore;
     return sum;
+}
+
+std::pair<int, int> ClueMatch::Candidate::strength() const
+{
+    int matched = 0, score = 0;
+    for (const auto& [term, s] : scores()) {
+        matched += s >= MatchedScore ? 1 : 0;
+        score += s;
+    }
+    return {matched, score};
+}
+
+ClueMatch::Candidate& ClueMatch::candidate(const QString& folded, const std::string& word)
+{
+    Candidate& cand = candidates_[folded];
+    if (cand.word.empty()) {
+        cand.word = word;
+        cand.folded = folded;
+    }
+    return cand;
 }
 
 int ClueMatch::Candidate::bestLine(int* which) const
@@ -535,14 +542,8 @@ void ClueMatch::enterLookup()
     // common they are, their spelling there.
     // Each candidate's strength once (clue words matched, summed score), then sorted.
     std::vector<std::pair<std::pair<int, int>, const Candidate*>> ranked;
-    for (const auto& [folded, cand] : candidates_) {
-        int matched = 0, score = 0;
-        for (const auto& [term, s] : cand.scores()) {
-            matched += s >= MatchedScore ? 1 : 0;
-            score += s;
-        }
-        ranked.push_back({{matched, score}, &cand});
-    }
+    for (const auto& [folded, cand] : candidates_)
+        ranked.push_back({cand.strength(), &cand});
     std::sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
     if (ranked.size() > static_cast<std::size_t>(MaxHits) * 2)
         ranked.resize(static_cast<std::size_t>(MaxHits) * 2);
@@ -664,10 +665,7 @@ void ClueMatch::rankCandidates()
                 r.line = {ownLine, cand.line.hintLine, {}};
             if (r.bestLine < 2)
                 r.bestLine = 0;
-            for (const auto& [term, score] : cand.scores()) {
-                r.termsMatched += score >= MatchedScore ? 1 : 0;
-                r.score += score;
-            }
+            std::tie(r.termsMatched, r.score) = cand.strength();
             place(r.hit);
             // What only the clue's own words suggest is an answer only when the word table holds it.
             const bool guessOnly =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -78,8 +79,12 @@ private:
         int bestLine(int* which = nullptr) const;
         // Per term: a meaning and a hint that agree count together.
         std::unordered_map<int, int> scores() const;
+        // Clue words matched, and the summed score.
+        std::pair<int, int> strength() const;
     };
 
+    // The candidate of a folded form, given its spelling the first time.
+    Candidate& candidate(const QString& folded, const std::string& word);
     void enterHints();
     void takeHints(Result& rows);
     // The words of a one-word clue's own meaning line, and their heads, as candidates.
