@@ -14,6 +14,7 @@
 #include "engine/cluematch.h"
 #include "engine/dutchverbs.h"
 #include "engine/meanings.h"
+#include "engine/schema.h"
 #include "engine/searchforms.h"
 
 namespace kv {
@@ -49,6 +50,8 @@ enum Source {
     VerbMeaningRow = 7,
     DefinitionRow = 8
 };
+// Room for the sources of hints (uitleg's blocks) per clue word.
+constexpr int HintSources = 16;
 // How much longer or shorter a verb's infinitive may be than the form the
 // pattern wants: "at" of "eten", "gesproken" of "spreken", "zei" of "zeggen".
 constexpr int VerbLengthSpread = 4;
@@ -416,7 +419,9 @@ void ClueMatch::takeHints(Result& rows)
             cand.hintScore = score;
             cand.line.hintLine = static_cast<unsigned>(line);
         }
-        int& s = source == MeaningRow ? cand.perTerm[term] : cand.perTermHint[term];
+        // Each source of hints counts on its own: where two agree, the word is likelier.
+        const int hintSource = static_cast<int>(static_cast<unsigned>(line) / ClueSourceStride);
+        int& s = source == MeaningRow ? cand.perTerm[term] : cand.perTermHint[term * HintSources + hintSource];
         if (score > s) {
             s = score;
             if (source == MeaningRow)
@@ -451,8 +456,8 @@ std::unordered_map<int, int> ClueMatch::Candidate::scores() const
 {
     // Meanings, hints and shared translations are sources of their own: where they agree, the word is likelier.
     std::unordered_map<int, int> sum = perTerm;
-    for (const auto& [term, score] : perTermHint)
-        sum[term] += score;
+    for (const auto& [key, score] : perTermHint)
+        sum[key / HintSources] += score;
     if (sharedScore > 0)
         sum[0] += sharedScore;
     return sum;
@@ -744,8 +749,11 @@ void ClueMatch::takeLines(Result& rows)
     while (rows.next()) {
         const std::string word = field(rows, 0);
         std::string text = field(rows, 2);
-        if (field(rows, 3) == "eng")
+        // A line in another language says which.
+        if (const std::string language = field(rows, 3); language == "eng")
             text = "(Engels) " + text;
+        else if (language == "deu")
+            text = "(Duits) " + text;
         if (word.empty())
             hintLines[static_cast<unsigned>(number(rows, 1))] = std::move(text);
         else

@@ -63,7 +63,7 @@ private:
         std::string word;
         QString folded;
         std::unordered_map<int, int> perTerm; // term -> best score of a meaning, abbreviation or translation
-        std::unordered_map<int, int> perTermHint; // term -> best score of a clue hint
+        std::unordered_map<int, int> perTermHint; // term and hint source -> best score of that source's hints
         std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
         bool fromMeaning = false;
         // Read from the clue itself (a word of its own meaning, a truncated

@@ -21,8 +21,9 @@ packages=(
   dict-freedict-deu-nld dict-freedict-fra-nld dict-freedict-ell-nld dict-freedict-fin-nld
   dict-freedict-pol-nld dict-freedict-swe-nld
   # the clue search's data: the English WordNet reached through English-Dutch,
-  # places with their regions and countries, abbreviations from the spelling list
-  wordnet-base dict-freedict-eng-nld libgeonames0 iso-codes hunspell-nl
+  # places with their regions and countries, abbreviations from the spelling
+  # list, the German thesaurus reached through German-Dutch
+  wordnet-base dict-freedict-eng-nld libgeonames0 iso-codes hunspell-nl mythes-de
   # running without a desktop, fonts close to the original's
   xvfb xauth fonts-liberation fontconfig
   # checks: desktop entry, AppStream data, Windows resource script, the

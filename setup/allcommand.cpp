@@ -64,8 +64,7 @@ int runAll(const CommandLine& line, std::ostream& out)
     setUpDatabase(admin, c.user, c.password, reset, out, machine ? Rights::ReadOnly : Rights::Full, accountHost);
     reportImport(out, words, importWords(admin, words, batch, owner));
     importDictionaries(admin, line.get("dir").value_or(DictionaryDir), false, out);
-    importClueData(admin, {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList},
-                   false, out);
+    importClueData(admin, ClueDataPlaces::from(line), false, out);
     setUpWordSearch(admin, line.get("lexicon").value_or(""), false, false, out);
     const bool changed = machine ? writeMachineConfiguration(path, n, c) : writeConfiguration(path, n, c, owner);
     out << (changed ? "Configuratie geschreven in " : "Configuratie ongewijzigd in ") << path.string()

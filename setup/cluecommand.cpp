@@ -14,9 +14,16 @@
 #include "setup/places.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
+#include "setup/thesaurus.h"
 #include "setup/wordnet.h"
 
 namespace kv::setup {
+
+ClueDataPlaces ClueDataPlaces::from(const CommandLine& line)
+{
+    return {line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList,
+            line.get("thesaurus").value_or(GermanThesaurus)};
+}
 
 void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, bool required, std::ostream& out)
 {
@@ -24,7 +31,8 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     std::error_code ec;
     const bool haveWordNet = fs::is_regular_file(fs::path(places.wordnet) / "data.noun", ec);
     const bool haveSpelling = fs::is_regular_file(places.spelling, ec);
-    if (!haveWordNet && !haveSpelling) {
+    const bool haveThesaurus = fs::is_regular_file(places.thesaurus, ec);
+    if (!haveWordNet && !haveSpelling && !haveThesaurus) {
         const std::string why = "Geen WordNet in " + places.wordnet + " en geen spellingwoordenlijst " + places.spelling;
         if (required)
             throw SetupError(why + ". Installeer ze met: apt install wordnet-base dict-freedict-eng-nld hunspell-nl");
@@ -37,7 +45,7 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     ConnectionSession session(connection);
     try {
         // WordNet and the places' regions read English through it.
-        const EnglishDutch dictionary = readEnglishDutch(places.dictionaries);
+        const ForeignDutch dictionary = readForeignDutch(places.dictionaries, "eng");
         if (haveWordNet) {
             out << describe(importClueSource(session, wordNetHints(readWordNet(places.wordnet), dictionary))) << "\n";
         } else {
@@ -52,6 +60,17 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
             out << describe(importClueSource(session, abbreviationHints(readTextFile(places.spelling)))) << "\n";
         else
             out << "Geen spellingwoordenlijst " << places.spelling << " (pakket hunspell-nl); afkortingen overgeslagen.\n";
+        // The German thesaurus says nothing in Dutch without the German dictionaries.
+        const ForeignDutch german = haveThesaurus ? readForeignDutch(places.dictionaries, "deu") : ForeignDutch();
+        if (!haveThesaurus)
+            out << "Geen Duitse thesaurus " << places.thesaurus << " (pakket mythes-de); die bron overgeslagen.\n";
+        else if (german.pairs() == 0)
+            out << "Geen woordenboeken Duits-Nederlands in " << places.dictionaries
+                << " (pakketten dict-freedict-deu-nld en dict-freedict-nld-deu); de Duitse thesaurus overgeslagen.\n";
+        else
+            out << describe(importClueSource(
+                       session, thesaurusHints(parseMyThes(readTextFile(places.thesaurus)), german, "openthesaurus", 4, "deu")))
+                << "\n";
     } catch (const SetupError&) {
         throw;
     } catch (const std::exception& e) {
@@ -61,8 +80,7 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
 
 int runClueData(const CommandLine& line, std::ostream& out)
 {
-    const ClueDataPlaces places{line.get("wordnet").value_or(WordNetDir), line.get("dir").value_or(DictionaryDir), SpellingList};
-    importClueData(AdminOptions::from(line), places, true, out);
+    importClueData(AdminOptions::from(line), ClueDataPlaces::from(line), true, out);
     return 0;
 }
 

@@ -7,11 +7,16 @@
 namespace kv::setup {
 
 struct AdminOptions;
+class CommandLine;
 
 struct ClueDataPlaces {
     std::string wordnet; // WordNet's data files
-    std::string dictionaries; // the dictd dictionaries (English-Dutch both ways)
+    std::string dictionaries; // the dictd dictionaries (English-Dutch and German-Dutch both ways)
     std::string spelling; // hunspell's Dutch word list, for abbreviations
+    std::string thesaurus; // OpenThesaurus's data file (German)
+
+    // The places a command line names, else where Debian's packages put them.
+    static ClueDataPlaces from(const CommandLine& line);
 };
 
 // Imports the clue search's data from every source that is installed, each

@@ -57,6 +57,8 @@ const OptionSpec Options[] = {
     {"batch-size", "N", "Woorden per INSERT-opdracht, 1 tot 100000 (standaard 2000)."},
     {"dir", "MAP", "Map met de woordenboeken dict-freedict-nld-* en dict-freedict-*-nld (standaard /usr/share/dictd)."},
     {"wordnet", "MAP", "Map met de Engelse WordNet (standaard /usr/share/wordnet, pakket wordnet-base)."},
+    {"thesaurus", "BESTAND",
+     "De Duitse thesaurus OpenThesaurus (standaard /usr/share/mythes/th_de_DE_v2.dat, pakket mythes-de)."},
     {"lexicon", "BESTAND",
      "Woordtellingen in de vorm van Frog.mbt.1.0.lex (standaard uit het pakket frogdata of de kopie van scripts/deps.sh)."},
     {"allow-fewer", nullptr,
@@ -131,17 +133,18 @@ const std::vector<CommandInfo>& commands()
          true},
         {Command::ClueData,
          "omschrijvingen",
-         "omschrijvingen [--wordnet MAP] [--dir MAP] [BEHEERDER]",
+         "omschrijvingen [--wordnet MAP] [--thesaurus BESTAND] [--dir MAP] [BEHEERDER]",
          "Zet de gegevens voor het zoeken op omschrijving in tabellen naast de woordentabel: de Engelse WordNet "
-         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands, en de afkortingen uit de "
-         "spellingwoordenlijst (pakket hunspell-nl). Per bron in een "
+         "(pakket wordnet-base) via de woordenboeken Nederlands-Engels en Engels-Nederlands, de plaatsen (pakketten "
+         "libgeonames0 en iso-codes), de afkortingen uit de spellingwoordenlijst (pakket hunspell-nl) en de Duitse "
+         "thesaurus (pakket mythes-de) via de woordenboeken Nederlands-Duits en Duits-Nederlands. Per bron in een "
          "transactie; een bron die er al stond wordt vervangen.",
-         {"wordnet", "dir"},
+         {"wordnet", "thesaurus", "dir"},
          true},
         {Command::All,
          "all",
          "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--account-host HOST] "
-         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--batch-size N] "
+         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--thesaurus BESTAND] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het "
@@ -149,7 +152,7 @@ const std::vector<CommandInfo>& commands()
          "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
          "iedereen.",
          {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon", "wordnet",
-          "batch-size", "reset-password"},
+          "thesaurus", "batch-size", "reset-password"},
          true},
         {Command::Convert,
          "omzetten",

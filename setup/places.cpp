@@ -98,7 +98,7 @@ QStringList placeAdjectives(const QString& place)
     return out;
 }
 
-QString dutchRegion(const QString& region, const std::vector<QString>& known, const EnglishDutch& dictionary)
+QString dutchRegion(const QString& region, const std::vector<QString>& known, const ForeignDutch& dictionary)
 {
     const QString plain = withoutAdministrativeWords(region);
     // Word by word, each as it is or as any of its translations: "South"
@@ -120,7 +120,7 @@ QString dutchRegion(const QString& region, const std::vector<QString>& known, co
     return plain;
 }
 
-ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary)
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary)
 {
     static const std::vector<QString> none;
     ClueDataSource source;

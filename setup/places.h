@@ -13,7 +13,7 @@
 
 namespace kv::setup {
 
-class EnglishDutch;
+class ForeignDutch;
 
 // A gettext catalogue (.mo): each text with its translation. Throws
 // std::runtime_error on a file that is not one.
@@ -39,7 +39,7 @@ struct PlaceNames {
 // subdivision whose name it is, read word by word through the dictionary
 // ("North Brabant" -> "Noord-Brabant"); else the name as given, without
 // "Province of" and the like.
-QString dutchRegion(const QString& region, const std::vector<QString>& known, const EnglishDutch& dictionary);
+QString dutchRegion(const QString& region, const std::vector<QString>& known, const ForeignDutch& dictionary);
 
 // The adjectives Dutch forms from a place name, by its regular patterns:
 // "Gelderland" -> "gelderlands", "gelders"; "Friesland" -> "fries";
@@ -50,7 +50,7 @@ QStringList placeAdjectives(const QString& place);
 // The clue hints of places: "plaats" and "stad", the region and the country
 // point at each place's name; the meaning line is "plaats in Gelderland,
 // Nederland".
-ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const EnglishDutch& dictionary);
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary);
 
 // The cities of Debian's libgeonames (its data of places with 15,000 or
 // more inhabitants), read through the library when it is installed; empty

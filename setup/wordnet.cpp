@@ -206,12 +206,12 @@ std::string wordNetKey(const QString& english)
     return key.toStdString();
 }
 
-void EnglishDutch::add(const QString& english, const QString& dutch)
+void ForeignDutch::add(const QString& foreign, const QString& dutch)
 {
     const QString word = foldLigatures(dutch).trimmed();
     if (!isPuzzleWord(word))
         return;
-    const std::string key = wordNetKey(english);
+    const std::string key = wordNetKey(foreign);
     QStringList& list = map_[key];
     if (!list.contains(word, Qt::CaseInsensitive)) {
         list << word;
@@ -222,23 +222,23 @@ void EnglishDutch::add(const QString& english, const QString& dutch)
         back.push_back(key);
 }
 
-const std::vector<std::string>& EnglishDutch::englishOf(const QString& dutch) const
+const std::vector<std::string>& ForeignDutch::foreignOf(const QString& dutch) const
 {
     static const std::vector<std::string> none;
     const auto it = reverse_.find(dutch.toLower());
     return it == reverse_.end() ? none : it->second;
 }
 
-const QStringList& EnglishDutch::dutchOf(const std::string& english) const
+const QStringList& ForeignDutch::dutchOf(const std::string& foreign) const
 {
     static const QStringList none;
-    const auto it = map_.find(english);
+    const auto it = map_.find(foreign);
     return it == map_.end() ? none : it->second;
 }
 
-EnglishDutch readEnglishDutch(const std::string& dictDir)
+ForeignDutch readForeignDutch(const std::string& dictDir, const std::string& language)
 {
-    EnglishDutch dictionary;
+    ForeignDutch dictionary;
     auto read = [&](const std::string& name, bool dutchFirst) {
         const fs::path base = fs::path(dictDir) / ("freedict-" + name);
         std::error_code ec;
@@ -260,7 +260,8 @@ EnglishDutch readEnglishDutch(const std::string& dictDir)
             for (const QString& line : entry.translations)
                 for (const QString& other : splitTranslations(line)) {
                     // "to walk" is the verb "walk".
-                    const QString plain = other.startsWith(QLatin1String("to ")) ? other.mid(3) : other;
+                    const bool verb = language == "eng" && other.startsWith(QLatin1String("to "));
+                    const QString plain = verb ? other.mid(3) : other;
                     if (dutchFirst)
                         dictionary.add(plain, entry.headword);
                     else
@@ -268,8 +269,8 @@ EnglishDutch readEnglishDutch(const std::string& dictDir)
                 }
         }
     };
-    read("nld-eng", true);
-    read("eng-nld", false);
+    read("nld-" + language, true);
+    read(language + "-nld", false);
     return dictionary;
 }
 
@@ -303,7 +304,7 @@ WordNetData readWordNet(const std::string& dir)
     return data;
 }
 
-ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary)
+ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dictionary)
 {
     // How many levels of hypernyms a category clue may skip ("merel" is a
     // thrush, an oscine, a passerine, a bird; "karper" a cyprinid, ... a fish), and how many levels under the
@@ -365,7 +366,7 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dict
         if (const auto it = agreedCache.find(key); it != agreedCache.end())
             return it->second;
         std::unordered_set<std::uint32_t> out;
-        const std::vector<std::string>& english = dictionary.englishOf(dutch);
+        const std::vector<std::string>& english = dictionary.foreignOf(dutch);
         std::vector<std::pair<std::size_t, std::unordered_set<std::uint32_t>>> nearSenses; // english word, around one sense
         std::vector<std::pair<std::size_t, std::uint32_t>> senses;
         for (std::size_t i = 0; i < english.size() && english.size() > 1; ++i)

@@ -42,14 +42,14 @@ std::optional<WordNetSynset> parseWordNetDataLine(std::string_view line);
 // wordNetKey of the lemma.
 std::optional<std::pair<std::string, std::vector<std::uint32_t>>> parseWordNetIndexLine(std::string_view line);
 
-// Dutch words for English ones, from the dictionaries both ways, looked up
-// by wordNetKey.
-class EnglishDutch {
+// Dutch words for the words of another language (English, German), from
+// the dictionaries both ways, looked up by wordNetKey.
+class ForeignDutch {
 public:
-    void add(const QString& english, const QString& dutch);
-    const QStringList& dutchOf(const std::string& english) const;
-    // The other way: the English keys a Dutch word (any case) was given for.
-    const std::vector<std::string>& englishOf(const QString& dutch) const;
+    void add(const QString& foreign, const QString& dutch);
+    const QStringList& dutchOf(const std::string& foreign) const;
+    // The other way: the foreign keys a Dutch word (any case) was given for.
+    const std::vector<std::string>& foreignOf(const QString& dutch) const;
     std::size_t pairs() const { return pairs_; }
 
 private:
@@ -62,13 +62,13 @@ private:
 // with a Dutch message naming the file.
 std::string readTextFile(const std::string& path);
 
-// English as WordNet's lemmas are looked up: lower case, without blanks,
-// "_" and hyphens.
+// A foreign word as it is looked up, WordNet's lemmas included: lower
+// case, without blanks, "_" and hyphens.
 std::string wordNetKey(const QString& english);
 
-// The pairs of the Dutch-English (nld-eng: Dutch headword) and English-Dutch
-// (eng-nld: English headword) dictionaries found in dictDir.
-EnglishDutch readEnglishDutch(const std::string& dictDir);
+// The pairs of the dictionaries from Dutch into language and back found in
+// dictDir: "eng" reads nld-eng (Dutch headwords) and eng-nld (English ones).
+ForeignDutch readForeignDutch(const std::string& dictDir, const std::string& language);
 
 // The clue hints of WordNet read through the dictionaries: per synset, its
 // Dutch words (and the names of instances, which Dutch mostly shares) point
@@ -80,6 +80,6 @@ struct WordNetData {
     std::unordered_map<std::string, std::vector<std::uint32_t>> nounSenses; // index.noun
 };
 WordNetData readWordNet(const std::string& dir);
-ClueDataSource wordNetHints(const WordNetData& wordnet, const EnglishDutch& dictionary);
+ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dictionary);
 
 } // namespace kv::setup

@@ -17,6 +17,7 @@
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
 #include "setup/places.h"
+#include "setup/thesaurus.h"
 #include "setup/wordnet.h"
 #include "tests/support/privateserver.h"
 
@@ -91,9 +92,9 @@ WordNetData smallWordNet()
     return data;
 }
 
-EnglishDutch smallDictionary()
+ForeignDutch smallDictionary()
 {
-    EnglishDutch d;
+    ForeignDutch d;
     for (const auto& [english, dutch] : std::vector<std::pair<QString, QString>>{
              {"bird", "vogel"},        {"blackbird", "merel"},
              {"merle", "zwartkop"},    {"thrush", "lijster"},
@@ -306,7 +307,7 @@ private slots:
         const WordNetData wn = readWordNet(dir.path().toStdString());
         QCOMPARE(wn.synsets.size(), std::size_t(6));
         QVERIFY(wn.nounSenses.count(wordNetKey(QStringLiteral("musical instrument"))));
-        EnglishDutch d;
+        ForeignDutch d;
         d.add(QStringLiteral("musicalinstrument"), QStringLiteral("muziekinstrument"));
         d.add(QStringLiteral("harp"), QStringLiteral("harp"));
         QVERIFY(hasHint(setup::wordNetHints(wn, d), "muziekinstrument", "harp", ClueHintKind::Category));
@@ -315,7 +316,7 @@ private slots:
 
     void englishKeys()
     {
-        EnglishDutch d;
+        ForeignDutch d;
         d.add(QStringLiteral("French Guiana"), QStringLiteral("Frans-Guyana")); // not one word: left out
         d.add(QStringLiteral("FrenchGuiana"), QStringLiteral("Guyane"));
         d.add(QStringLiteral("french_guiana"), QStringLiteral("guyane"));
@@ -381,6 +382,66 @@ private slots:
         QCOMPARE(std::count_if(s.hints.begin(), s.hints.end(),
                                [](const ClueHint& h) { return h.token == u"vogel" && h.word == u"merel"; }),
                  1);
+    }
+
+    // OpenThesaurus lists each meaning under each of its words; notes such
+    // as "(ugs.)" are no part of a word, and phrases are no words.
+    void germanThesaurus()
+    {
+        const std::string dat = "UTF-8\n"
+                                "eiche|1\n"
+                                "-|Eiche|Quercus (fachspr.)|Laubbaum (Oberbegriff)\n"
+                                "quercus|1\n"
+                                "-|Eiche|Quercus (fachspr.)|Laubbaum (Oberbegriff)\n"
+                                "laubbaum|1\n"
+                                "-|Laubbaum|Baum (Oberbegriff)\n"
+                                "kumpel|1\n"
+                                "-|Kumpel (ugs.)|Freund|guter Freund|im Jahr (...)\n"
+                                "toll|1\n"
+                                "-|toll|super|prima|klasse|spitze|stark|geil|cool|irre|fett|krass|genial|Hammer\n";
+        const std::vector<ThesaurusMeaning> meanings = parseMyThes(dat);
+        QCOMPARE(meanings.size(), std::size_t(4));
+        QCOMPARE(meanings[0].words, (QStringList{"Eiche", "Quercus"}));
+        QCOMPARE(meanings[0].classes, QStringList{"Laubbaum"});
+        QCOMPARE(meanings[0].line, QStringLiteral("Eiche, Quercus; Oberbegriff: Laubbaum"));
+        QCOMPARE(meanings[2].words, (QStringList{"Kumpel", "Freund"}));
+        // Stopped at a broken count, not misread.
+        QCOMPARE(parseMyThes("UTF-8\neiche|x\n-|Eiche|Laubbaum (Oberbegriff)\n").size(), std::size_t(0));
+
+        ForeignDutch d;
+        for (const auto& [german, dutch] : std::vector<std::pair<QString, QString>>{{"Eiche", "eik"},
+                                                                                    {"Laubbaum", "loofboom"},
+                                                                                    {"Baum", "boom"},
+                                                                                    {"Kumpel", "makker"},
+                                                                                    {"Freund", "vriend"},
+                                                                                    {"toll", "geweldig"},
+                                                                                    {"super", "tof"},
+                                                                                    {"Hammer", "hamer"},
+                                                                                    {"Freund", "maat"},
+                                                                                    {"Freund", "kameraad"},
+                                                                                    {"Freund", "gabber"},
+                                                                                    {"Freund", "vrind"}})
+            d.add(german, dutch);
+        const ClueDataSource s = thesaurusHints(meanings, d, "openthesaurus", 4, "deu");
+        QCOMPARE(s.name, std::string("openthesaurus"));
+        // Its class, and the class of that, point at it; the nearer more surely.
+        QVERIFY(hasHint(s, "loofboom", "eik", ClueHintKind::Category));
+        QVERIFY(hasHint(s, "boom", "eik", ClueHintKind::Category));
+        QVERIFY(hintWeight(s, "boom", "eik", ClueHintKind::Category) < hintWeight(s, "loofboom", "eik", ClueHintKind::Category));
+        QVERIFY(hasHint(s, "boom", "loofboom", ClueHintKind::Category));
+        // Words of one meaning are synonyms, as surely as their translations
+        // are few: "Freund" has five Dutch words, too many to be sure of one.
+        QVERIFY(!hasToken(s, "makker", "vriend"));
+        // A loose field of many words makes no synonyms.
+        QVERIFY(!hasToken(s, "geweldig", "tof"));
+        QVERIFY(!hasToken(s, "tof", "geweldig"));
+        // The line is the thesaurus's own, in German.
+        const auto it = std::find_if(s.hints.begin(), s.hints.end(),
+                                     [](const ClueHint& h) { return h.token == u"loofboom" && h.word == u"eik"; });
+        const auto text = std::find_if(s.lines.begin(), s.lines.end(), [&](const ClueLine& l) { return l.number == it->line; });
+        QVERIFY(text != s.lines.end());
+        QCOMPARE(text->text, QStringLiteral("Eiche, Quercus; Oberbegriff: Laubbaum"));
+        QCOMPARE(text->language, std::string("deu"));
     }
 
     void abbreviations()
@@ -652,6 +713,23 @@ private slots:
         const SearchResult found = clueSearch(QStringLiteral("??????"), false, QStringLiteral("stad"));
         QCOMPARE(found.clueHits, std::size_t{451});
         QVERIFY(words(found, found.clueHits).contains(QStringLiteral("ZWOLLE")));
+    }
+
+    // Two sources that agree outweigh one that is as sure on its own, and a
+    // line in German says so.
+    void sourcesAgree()
+    {
+        setUpSearch();
+        const SearchResult before = clueSearch(QStringLiteral("?????"), false, QStringLiteral("vogel"));
+        QCOMPARE(words(before, 2), (QStringList{"MEREL", "ZWAAN"}));
+        ClueDataSource german{
+            "duits", 9, {{1, "Schwan; Oberbegriff: Vogel", "deu"}}, {{"vogel", "zwaan", ClueHintKind::Category, 5, 1}}};
+        const auto c = server.rootConnection();
+        ConnectionSession session(*c);
+        importClueSource(session, german);
+        const SearchResult found = clueSearch(QStringLiteral("?????"), false, QStringLiteral("vogel"));
+        QCOMPARE(words(found, 2), (QStringList{"ZWAAN", "MEREL"}));
+        QCOMPARE(QString::fromStdString(found.hits.front().meaning), QStringLiteral("(Duits) Schwan; Oberbegriff: Vogel"));
     }
 
     void namesAreMarked()

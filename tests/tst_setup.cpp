@@ -1135,6 +1135,7 @@ private slots:
                                   "allow-fewer",
                                   "machine",
                                   "wordnet",
+                                  "thesaurus",
                                   "account-host",
                                   "ca",
                                   "require-tls",
