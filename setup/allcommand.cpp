@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/statements.h"
 #include "platform/numbers.h"
-#include "setup/abbreviations.h"
 #include "setup/cluecommand.h"
 #include "setup/commandline.h"
 #include "setup/commands.h"
@@ -12,7 +11,6 @@
 #include "setup/provision.h"
 #include "setup/server.h"
 #include "setup/wordimport.h"
-#include "setup/wordnet.h"
 
 namespace kv::setup {
 
