@@ -357,24 +357,45 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dict
         }
         return out;
     };
-    // The noun senses a Dutch word's English words agree on: "baars" is
-    // "bass" and "perch", both fish, so not the voice that "bass" also is.
-    // Empty when they agree on none, or it has one English word only.
+    // The senses of the other parts of speech, per lemma: index.noun alone is read for the senses' order.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> otherSenses; // pos + key -> offsets
+    for (const WordNetSynset& s : wordnet.synsets)
+        if (s.pos != 'n')
+            for (const std::string& lemma : s.lemmas)
+                otherSenses[s.pos + wordNetKey(QString::fromStdString(lemma))].push_back(s.offset);
+    // What lies around a sense: a noun's classes two steps up; an
+    // adjective's similar ones; a verb's more general verb.
+    auto around = [&](char pos, std::uint32_t offset) {
+        if (pos == 'n')
+            return near(offset);
+        std::unordered_set<std::uint32_t> out{offset};
+        if (const WordNetSynset* s = find(pos, offset))
+            for (const auto& p : s->pointers)
+                if (p.pos == pos && p.symbol == (pos == 'a' ? "&" : "@"))
+                    out.insert(p.offset);
+        return out;
+    };
+    // The senses of one part of speech a Dutch word's English words agree
+    // on: "baars" is "bass" and "perch", both fish, so not the voice that
+    // "bass" also is; "slap" is "limp" and "weak" more than "flat". Empty
+    // when they agree on none, or it has one English word only.
     std::unordered_map<QString, std::unordered_set<std::uint32_t>> agreedCache;
-    auto agreed = [&](const QString& dutch) -> const std::unordered_set<std::uint32_t>& {
-        const QString key = dutch.toLower();
+    auto agreed = [&](const QString& dutch, char pos) -> const std::unordered_set<std::uint32_t>& {
+        const QString key = pos + dutch.toLower();
         if (const auto it = agreedCache.find(key); it != agreedCache.end())
             return it->second;
         std::unordered_set<std::uint32_t> out;
         const std::vector<std::string>& english = dictionary.foreignOf(dutch);
         std::vector<std::pair<std::size_t, std::unordered_set<std::uint32_t>>> nearSenses; // english word, around one sense
         std::vector<std::pair<std::size_t, std::uint32_t>> senses;
-        for (std::size_t i = 0; i < english.size() && english.size() > 1; ++i)
-            if (const auto it = wordnet.nounSenses.find(english[i]); it != wordnet.nounSenses.end())
+        for (std::size_t i = 0; i < english.size() && english.size() > 1; ++i) {
+            const auto& index = pos == 'n' ? wordnet.nounSenses : otherSenses;
+            if (const auto it = index.find(pos == 'n' ? english[i] : pos + english[i]); it != index.end())
                 for (std::uint32_t o : it->second) {
                     senses.push_back({i, o});
-                    nearSenses.push_back({i, near(o)});
+                    nearSenses.push_back({i, around(pos, o)});
                 }
+        }
         for (std::size_t a = 0; a < senses.size(); ++a)
             for (std::size_t b = 0; b < senses.size(); ++b) {
                 if (senses[a].first == senses[b].first)
@@ -434,7 +455,8 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dict
             }
             for (const QString& dutch : symbol ? QStringList() : dictionary.dutchOf(key)) {
                 // A word whose English words agree on other senses only is unlikely in this one.
-                const bool elsewhere = s.pos == 'n' && !instance && !agreed(dutch).empty() && !agreed(dutch).count(s.offset);
+                const bool elsewhere = (s.pos == 'n' || s.pos == 'a') && !instance && !agreed(dutch, s.pos).empty() &&
+                    !agreed(dutch, s.pos).count(s.offset);
                 put(dutch, elsewhere ? std::max(1, sure - 1) : sure);
             }
             // A noun the dictionaries give in the plural: "tools".

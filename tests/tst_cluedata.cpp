@@ -85,6 +85,8 @@ WordNetData smallWordNet()
         line(920, 'v', {"dance"}, {}),
         line(921, 'v', {"tango"}, {{"@", 920, 'v'}}),
         line(151, 'n', {"bass", "basso"}, {{"@", 150, 'n'}}, "the lowest voice"),
+        line(930, 'a', {"weak", "feeble"}, {}),
+        line(931, 'a', {"flat", "level"}, {}),
     };
     WordNetData data;
     for (const std::string& l : lines)
@@ -109,7 +111,10 @@ ForeignDutch smallDictionary()
              {"dance", "dansen"},      {"tango", "tango"},
              {"north", "noord"},       {"south", "zuiden"},
              {"south", "zuid"},        {"beryllium", "beryllium"},
-             {"be", "zijn"},
+             {"be", "zijn"},           {"weak", "slap"},
+             {"feeble", "slap"},       {"flat", "slap"},
+             {"weak", "zwak"},         {"flat", "vlak"},
+             {"level", "waterpas"},
          })
         d.add(english, dutch);
     return d;
@@ -371,6 +376,9 @@ private slots:
         // "baars" is "bass" and "perch", both fish: in the voice that "bass"
         // also is, it is less sure than the voice's own words.
         QVERIFY(hintWeight(s, "bas", "baars", ClueHintKind::Synonym) < hintWeight(s, "bas", "basstem", ClueHintKind::Synonym));
+        // So for adjectives: "slap" is "weak" and "feeble" more than "flat".
+        QVERIFY(hintWeight(s, "vlak", "slap", ClueHintKind::Synonym) < hintWeight(s, "vlak", "waterpas", ClueHintKind::Synonym));
+        QVERIFY(hintWeight(s, "vlak", "slap", ClueHintKind::Synonym) < hintWeight(s, "zwak", "slap", ClueHintKind::Synonym));
         // The meaning line is the gloss, in English.
         const auto it = std::find_if(s.hints.begin(), s.hints.end(),
                                      [](const ClueHint& h) { return h.token == u"kenia" && h.word == u"Nairobi"; });
