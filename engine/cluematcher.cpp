@@ -205,6 +205,20 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
             cand.perTerm[0] = abbreviationFit(cut, analysis_.spelledOut) * 10;
         }
     }
+    // An abbreviation of several words that no list holds is mostly their
+    // initials ("nc" of "na Christus"): a candidate below every listed one.
+    if (analysis_.abbreviation && analysis_.spelledOut.size() >= 2 && p.exactLength &&
+        analysis_.spelledOut.size() == static_cast<qsizetype>(p.length)) {
+        QString initials;
+        for (const QString& w : analysis_.spelledOut)
+            initials += w.front().toLower();
+        if (const QString folded = foldedForm(initials); fits(folded)) {
+            Candidate& cand = candidate(folded, initials.toStdString());
+            cand.abbreviation = true;
+            for (std::size_t t = 0; t < std::max<std::size_t>(analysis_.terms.size(), 1); ++t)
+                cand.perTerm[static_cast<int>(t)] = MatchedScore;
+        }
+    }
     for (const ClueTerm& term : analysis_.terms)
         for (const ClueForm& f : term.forms)
             if (f.verbForm != VerbForm::None && std::find(verbForms_.begin(), verbForms_.end(), f.verbForm) == verbForms_.end())

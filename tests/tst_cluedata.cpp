@@ -609,7 +609,10 @@ private slots:
         QTest::newRow("an inflected clue, an inflected answer")
             << "??????" << false << "vogels" << QStringList{"MERELS", "ZWANEN"} << 2;
         QTest::newRow("the lemma's meaning") << "???????" << false << "dagbladen" << QStringList{"KRANTEN"} << 1;
-        QTest::newRow("an abbreviation of the clue's words") << "???" << false << "en zo voort (afk.)" << QStringList{"ENZ"} << 2;
+        // Its initials come after every listed abbreviation, and stand in for one no list holds.
+        QTest::newRow("an abbreviation of the clue's words")
+            << "???" << false << "en zo voort (afk.)" << QStringList{"ENZ", "EOT", "EZV"} << 3;
+        QTest::newRow("an abbreviation no list holds") << "??" << false << "na Christus (afk.)" << QStringList{"NC"} << 1;
         QTest::newRow("IJ as one box") << "W?N" << true << "drank" << QStringList{"WIJN"} << 1;
         QTest::newRow("a clue word too short to split") << "???" << false << "vis" << QStringList{"AAL", "KAT"} << 1;
         // Both name the class in a meaning; the hint agrees with one of them.
