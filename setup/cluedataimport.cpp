@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/statements.h"
@@ -37,6 +39,17 @@ bool isAnswerWord(const QString& word)
         return false;
     const SearchForms forms = searchFormsOf(word);
     return forms.boxCount >= 2 && forms.boxCount <= 10 && forms.letters <= 12;
+}
+
+std::vector<ClueHint> strongestHints(std::vector<ClueHint> hints)
+{
+    std::stable_sort(hints.begin(), hints.end(), [](const ClueHint& x, const ClueHint& y) { return x.weight > y.weight; });
+    std::unordered_set<std::string> seen;
+    std::vector<ClueHint> out;
+    for (ClueHint& h : hints)
+        if (seen.insert(h.token.toStdString() + '\t' + h.word.toLower().toStdString() + '\t' + char('0' + int(h.kind))).second)
+            out.push_back(std::move(h));
+    return out;
 }
 
 ClueImportCounts importClueSource(SqlSession& session, const ClueDataSource& source)

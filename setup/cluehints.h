@@ -39,4 +39,7 @@ struct ClueDataSource {
 // IJ as one box (so at most 10 as letters, or more with an IJ).
 bool isAnswerWord(const QString& word);
 
+// One hint per token, answer and kind: the strongest (the first of equals).
+std::vector<ClueHint> strongestHints(std::vector<ClueHint> hints);
+
 } // namespace kv::setup

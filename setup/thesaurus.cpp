@@ -200,12 +200,7 @@ ClueDataSource thesaurusHints(const std::vector<ThesaurusMeaning>& meanings, con
             source.lines.push_back({++lineNumber, m.line, language});
     }
 
-    // One row per token, answer and kind: the strongest.
-    std::stable_sort(hints.begin(), hints.end(), [](const ClueHint& x, const ClueHint& y) { return x.weight > y.weight; });
-    std::unordered_set<std::string> seen;
-    for (ClueHint& h : hints)
-        if (seen.insert(h.token.toStdString() + '\t' + h.word.toLower().toStdString() + '\t' + char('0' + int(h.kind))).second)
-            source.hints.push_back(std::move(h));
+    source.hints = strongestHints(std::move(hints));
     return source;
 }
 

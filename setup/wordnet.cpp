@@ -493,7 +493,6 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dict
     ClueDataSource source;
     source.name = "wordnet";
     source.number = 1;
-    std::unordered_set<std::string> seen; // token, word, kind: the strongest only
     std::vector<ClueHint> hints;
     // Below this a relation rests on two unlikely senses: more noise than help.
     constexpr int LeastWeight = 4;
@@ -602,11 +601,7 @@ ClueDataSource wordNetHints(const WordNetData& wordnet, const ForeignDutch& dict
         }
     }
 
-    // One row per token, answer and kind: the strongest.
-    std::sort(hints.begin(), hints.end(), [](const ClueHint& x, const ClueHint& y) { return x.weight > y.weight; });
-    for (ClueHint& h : hints)
-        if (seen.insert(h.token.toStdString() + '\t' + h.word.toLower().toStdString() + '\t' + char('0' + int(h.kind))).second)
-            source.hints.push_back(std::move(h));
+    source.hints = strongestHints(std::move(hints));
     return source;
 }
 
