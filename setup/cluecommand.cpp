@@ -33,9 +33,10 @@ void importClueData(const AdminOptions& admin, const ClueDataPlaces& places, boo
     const bool haveSpelling = fs::is_regular_file(places.spelling, ec);
     const bool haveThesaurus = fs::is_regular_file(places.thesaurus, ec);
     if (!haveWordNet && !haveSpelling && !haveThesaurus) {
-        const std::string why = "Geen WordNet in " + places.wordnet + " en geen spellingwoordenlijst " + places.spelling;
+        const std::string why = "Geen WordNet in " + places.wordnet + ", geen spellingwoordenlijst " + places.spelling +
+            " en geen Duitse thesaurus " + places.thesaurus;
         if (required)
-            throw SetupError(why + ". Installeer ze met: apt install wordnet-base dict-freedict-eng-nld hunspell-nl");
+            throw SetupError(why + ". Installeer ze met: apt install wordnet-base dict-freedict-eng-nld hunspell-nl mythes-de");
         out << why << "; gegevens voor omschrijvingen overgeslagen.\n";
         return;
     }
