@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "db/statement.h"
+#include "engine/clueranking.h"
 #include "engine/hit.h"
 #include "engine/meaningterms.h"
 
 namespace kv {
 
-// More hits of a clue are not useful to read through, and reading no more
-// keeps a vague clue quick.
-inline constexpr int MaxClueHits = 500;
 // At most this many clue words count; each is one bit of a line's mask.
 inline constexpr int MaxClueWords = 16;
 

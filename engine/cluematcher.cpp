@@ -2,8 +2,6 @@
 #include "engine/cluematcher.h"
 
 #include <algorithm>
-#include <bit>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,24 +19,6 @@ namespace kv {
 
 namespace {
 
-// Rows one look-up of a clue form may give: enough for a pattern, and a
-// bound on a vague word without one.
-constexpr int RowsPerForm = 400;
-// A hint token names a class ("stad", "vogel"): all its members of the
-// pattern's length, or the cut would fall alphabetically.
-constexpr int HintRowsPerForm = 5000;
-// How much a clue word found in a Dutch meaning counts, against a hint's
-// own weight (1..9).
-constexpr int MeaningWeight = 8;
-// Per translation a word shares with the clue word: two make a match.
-constexpr int SharedWeight = 5;
-// A meaning word that only starts with the clue word.
-constexpr int PrefixWeight = 3;
-// A clue word counts as matched from this score on; below it (a guessed
-// form in a longer word) it only adds to the score.
-constexpr int MatchedScore = 10;
-// The matched meaning line is looked up for this many of the first hits.
-constexpr std::size_t MeaningLines = 100;
 // Where the hint rows come from, per row of the statement.
 enum Source {
     HintRow = 1,
@@ -50,12 +30,6 @@ enum Source {
     VerbMeaningRow = 7,
     DefinitionRow = 8
 };
-// Room for the sources of hints (uitleg's blocks) per clue word.
-constexpr int HintSources = 16;
-// How much longer or shorter a verb's infinitive may be than the form the
-// pattern wants: "at" of "eten", "gesproken" of "spreken", "zei" of "zeggen".
-constexpr int VerbLengthSpread = 4;
-
 std::string field(const Result& r, unsigned i)
 {
     return std::string(r.column(i).value_or(std::string_view()));
@@ -128,8 +102,9 @@ QStringList inflectedForms(const QString& lemma)
     return out;
 }
 
-ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue)
-    : words_(words)
+ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue, const ClueWeights& weights)
+    : weights_(weights)
+    , words_(words)
     , like_(wordLike)
     , clueText_(clue)
     , clue_(parseClue(clue))
@@ -171,14 +146,14 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
 
 void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma)
 {
-    Candidate& cand = candidate(form, stored);
+    ClueCandidate& cand = candidate(form, stored);
     // Without a line of its own the form shows its lemma's.
     if (const auto line = lemmaLines_.find(lemma);
         line != lemmaLines_.end() && cand.line.meaningLine == 0 && cand.line.hintLine == 0 && cand.lineTerms.empty())
         cand.line = line->second.second;
     // A step from what the clue word found: a little less sure.
     int& s = cand.perTerm[term];
-    s = std::max(s, lemmaScore - 1);
+    s = std::max(s, lemmaScore - weights_.inflectionStep);
 }
 
 QStringList ClueMatch::verbFormsOf(const QString& infinitive) const
@@ -200,9 +175,9 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
         const QString word = analysis_.spelledOut.front().toLower();
         const QString cut = foldedForm(word.left(p.length));
         if (word.size() > p.length && fits(cut)) {
-            Candidate& cand = candidate(cut, cut.toStdString());
+            ClueCandidate& cand = candidate(cut, cut.toStdString());
             cand.guessed = cand.truncated = true;
-            cand.perTerm[0] = abbreviationFit(cut, analysis_.spelledOut) * 10;
+            cand.perTerm[0] = abbreviationFit(cut, analysis_.spelledOut) * weights_.abbreviationScale;
         }
     }
     // An abbreviation of several words that no list holds is mostly their
@@ -213,10 +188,10 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
         for (const QString& w : analysis_.spelledOut)
             initials += w.front().toLower();
         if (const QString folded = foldedForm(initials); fits(folded)) {
-            Candidate& cand = candidate(folded, initials.toStdString());
+            ClueCandidate& cand = candidate(folded, initials.toStdString());
             cand.abbreviation = true;
             for (std::size_t t = 0; t < std::max<std::size_t>(analysis_.terms.size(), 1); ++t)
-                cand.perTerm[static_cast<int>(t)] = MatchedScore;
+                cand.perTerm[static_cast<int>(t)] = weights_.matchedScore;
         }
     }
     for (const ClueTerm& term : analysis_.terms)
@@ -267,16 +242,16 @@ void ClueMatch::enterHints()
             meaningCondition.sql(" AND woord LIKE ").value(p.like.toStdString());
         // A lemma's hints for an answer inflected like the clue word: up to four letters shorter.
         if (p.exactLength && p.length >= 4) {
-            const std::string range =
-                " BETWEEN " + std::to_string(std::max(2, p.length - 4)) + " AND " + std::to_string(p.length - 1);
+            const std::string range = " BETWEEN " + std::to_string(std::max(2, p.length - weights_.lemmaShorterBy)) + " AND " +
+                std::to_string(p.length - 1);
             shorterCondition.sql(" AND " + lengthColumn + range);
             shorterMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range);
         }
         // A verb's matches in the infinitive, to be put in the clue word's
         // form: as long as the answer or longer ("rennen" for RENDE).
         if (p.exactLength && !verbForms_.empty()) {
-            const std::string range = " BETWEEN " + std::to_string(std::max(2, p.length - VerbLengthSpread)) + " AND " +
-                std::to_string(p.length + VerbLengthSpread);
+            const std::string range = " BETWEEN " + std::to_string(std::max(2, p.length - weights_.verbLengthSpread)) + " AND " +
+                std::to_string(p.length + weights_.verbLengthSpread);
             verbCondition.sql(" AND " + lengthColumn + range + " AND " + formColumn + " LIKE '%n'");
             verbMeaningCondition.sql(" AND CHAR_LENGTH(woord)" + range + " AND woord LIKE '%n'");
         }
@@ -287,8 +262,8 @@ void ClueMatch::enterHints()
             statement.sql(" UNION ALL ");
         statement.append(select);
     };
-    const std::string limit = " LIMIT " + std::to_string(RowsPerForm) + ")";
-    const std::string hintLimit = " LIMIT " + std::to_string(HintRowsPerForm) + ")";
+    const std::string limit = " LIMIT " + std::to_string(weights_.rowsPerForm) + ")";
+    const std::string hintLimit = " LIMIT " + std::to_string(weights_.hintRowsPerForm) + ")";
     // A form's hints and meaning words of other lengths than the pattern's,
     // for an answer inflected from them.
     auto addLemmaReads = [&](const std::string& head, Source hintSource, Source meaningSource, const Statement& token,
@@ -298,7 +273,7 @@ void ClueMatch::enterHints()
                     .append(token)
                     .append(hintLength)
                     .sql(limit));
-        add(Statement(head + std::to_string(meaningSource) + ", woord, " + std::to_string(MeaningWeight) +
+        add(Statement(head + std::to_string(meaningSource) + ", woord, " + std::to_string(weights_.meaningWeight) +
                       ", nr, token FROM betekenis_woord WHERE")
                 .append(token)
                 .append(meaningLength)
@@ -352,14 +327,14 @@ void ClueMatch::enterHints()
                 add(Statement("(SELECT 0," + std::to_string(fi) + "," + std::to_string(DefinitionRow) +
                               ", woord, 0, nr, tekst FROM betekenis WHERE woord = ")
                         .value(f.text.toStdString())
-                        .sql(" LIMIT 20)"));
+                        .sql(" LIMIT " + std::to_string(weights_.definitionRows) + ")"));
         }
     }
     if (analysis_.abbreviation && withHints_)
         add(Statement("(SELECT 0,0," + std::to_string(AbbreviationRow) +
                       ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'")
                 .append(hintCondition)
-                .sql(" LIMIT 2000)"));
+                .sql(" LIMIT " + std::to_string(weights_.abbreviationRows) + ")"));
     if (statement.empty()) {
         enterLookup();
         return;
@@ -387,7 +362,7 @@ void ClueMatch::takeHints(Result& rows)
             s = std::max(s, weight * form.weight);
             // A Dutch meaning line before an English gloss, then the strongest.
             const bool meaning = source == VerbMeaningRow || source == ShorterMeaningRow;
-            const int strength = (meaning ? 1000 : 0) + weight * form.weight;
+            const int strength = (meaning ? weights_.dutchLineFirst : 0) + weight * form.weight;
             auto& [best, line] = lemmaLines_[folded];
             if (strength > best) {
                 best = strength;
@@ -401,7 +376,7 @@ void ClueMatch::takeHints(Result& rows)
         }
         if (!fits(folded))
             continue;
-        Candidate& cand = candidate(folded, word);
+        ClueCandidate& cand = candidate(folded, word);
         if (source == AbbreviationRow) {
             const int fit = abbreviationFit(folded, analysis_.spelledOut);
             if (fit == 0)
@@ -409,25 +384,25 @@ void ClueMatch::takeHints(Result& rows)
             cand.abbreviation = true;
             for (std::size_t t = 0; t < analysis_.terms.size(); ++t) {
                 int& s = cand.perTerm[static_cast<int>(t)];
-                s = std::max(s, fit * 10);
+                s = std::max(s, fit * weights_.abbreviationScale);
             }
             if (analysis_.terms.empty())
-                cand.perTerm[0] = fit * 10;
+                cand.perTerm[0] = fit * weights_.abbreviationScale;
             continue;
         }
         // A meaning word that only starts with the clue word ("artsenij"
         // for "arts") says less than the word itself.
         const bool prefixOnly =
             source == MeaningRow && QString::fromStdString(field(rows, 6)).compare(form.text, Qt::CaseInsensitive) != 0;
-        int score = (source == MeaningRow ? (prefixOnly ? PrefixWeight : MeaningWeight) : weight) * form.weight;
+        int score = (source == MeaningRow ? (prefixOnly ? weights_.prefixWeight : weights_.meaningWeight) : weight) * form.weight;
         // A verb form's infinitive finds the answer in the wrong form: the
         // clue "snelde" wants RENDE, not RENNEN; what it finds as it is
         // counts no more than a meaning word the clue word only starts.
         if (form.verbForm != VerbForm::None)
-            score = std::min(score, PrefixWeight * form.weight);
+            score = std::min(score, weights_.prefixWeight * form.weight);
         const int line = number(rows, 5);
         // A line holds a clue word when it matches it, not when one of its words only starts alike.
-        if (source == MeaningRow && term < 32 && score >= MatchedScore)
+        if (source == MeaningRow && term < 32 && score >= weights_.matchedScore)
             cand.lineTerms[line] |= 1u << term;
         if (source == HintRow && line > 0 && score > cand.hintScore) {
             cand.hintScore = score;
@@ -435,7 +410,7 @@ void ClueMatch::takeHints(Result& rows)
         }
         // Each source of hints counts on its own: where two agree, the word is likelier.
         const int hintSource = static_cast<int>(static_cast<unsigned>(line) / ClueSourceStride);
-        int& s = source == MeaningRow ? cand.perTerm[term] : cand.perTermHint[term * HintSources + hintSource];
+        int& s = source == MeaningRow ? cand.perTerm[term] : cand.perTermHint[term * HintSourceSlots + hintSource];
         if (score > s) {
             s = score;
             if (source == MeaningRow)
@@ -444,7 +419,7 @@ void ClueMatch::takeHints(Result& rows)
     }
 }
 
-void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const LineRef& line)
+void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const MatchedLine& line)
 {
     const SearchPattern& p = words_.pattern;
     for (const QString& token : searchTokens(text)) {
@@ -456,60 +431,24 @@ void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const 
             const QString folded = foldedForm(named.at(i));
             if (!fits(folded))
                 continue;
-            Candidate& cand = candidate(folded, named.at(i).toStdString());
+            ClueCandidate& cand = candidate(folded, named.at(i).toStdString());
             cand.guessed = true;
             if (cand.line.meaningLine == 0 && cand.line.hintLine == 0)
                 cand.line = line;
             int& s = cand.perTerm[0];
-            s = std::max(s, PrefixWeight * (i == 0 ? form.weight : form.weight - 1));
+            s = std::max(s, weights_.prefixWeight * (i == 0 ? form.weight : form.weight - weights_.inflectionStep));
         }
     }
 }
 
-std::unordered_map<int, int> ClueMatch::Candidate::scores() const
+ClueCandidate& ClueMatch::candidate(const QString& folded, const std::string& word)
 {
-    // Meanings, hints and shared translations are sources of their own: where they agree, the word is likelier.
-    std::unordered_map<int, int> sum = perTerm;
-    for (const auto& [key, score] : perTermHint)
-        sum[key / HintSources] += score;
-    if (sharedScore > 0)
-        sum[0] += sharedScore;
-    return sum;
-}
-
-std::pair<int, int> ClueMatch::Candidate::strength() const
-{
-    int matched = 0, score = 0;
-    for (const auto& [term, s] : scores()) {
-        matched += s >= MatchedScore ? 1 : 0;
-        score += s;
-    }
-    return {matched, score};
-}
-
-ClueMatch::Candidate& ClueMatch::candidate(const QString& folded, const std::string& word)
-{
-    Candidate& cand = candidates_[folded];
+    ClueCandidate& cand = candidates_[folded];
     if (cand.word.empty()) {
         cand.word = word;
         cand.folded = folded;
     }
     return cand;
-}
-
-int ClueMatch::Candidate::bestLine(int* which) const
-{
-    int best = 0, bestNr = 0;
-    for (const auto& [line, terms] : lineTerms) {
-        const int n = std::popcount(terms);
-        if (n > best || (n == best && line < bestNr)) {
-            best = n;
-            bestNr = line;
-        }
-    }
-    if (which)
-        *which = bestNr;
-    return best;
 }
 
 void ClueMatch::enterShared()
@@ -542,7 +481,7 @@ void ClueMatch::takeShared(Result& rows)
         const QString folded = foldedForm(QString::fromStdString(word));
         if (!fits(folded))
             continue;
-        Candidate& cand = candidates_[folded];
+        ClueCandidate& cand = candidates_[folded];
         if (cand.word.empty()) {
             cand.word = word;
             cand.folded = folded;
@@ -550,7 +489,7 @@ void ClueMatch::takeShared(Result& rows)
         }
         // One shared translation is a guess; each further one, in another
         // language or dictionary, makes a synonym likelier.
-        cand.sharedScore = std::max(cand.sharedScore, std::min(number(rows, 1) * SharedWeight, MeaningWeight * 3));
+        cand.sharedScore = std::max(cand.sharedScore, std::min(number(rows, 1) * weights_.sharedWeight, weights_.sharedCap));
     }
 }
 
@@ -559,16 +498,10 @@ void ClueMatch::enterLookup()
     // The words found, best first, and the inflected forms of shorter ones,
     // looked up in the search table in one statement: which kvls holds, how
     // common they are, their spelling there.
-    // Each candidate's strength once (clue words matched, summed score), then sorted.
-    std::vector<std::pair<std::pair<int, int>, const Candidate*>> ranked;
-    for (const auto& [folded, cand] : candidates_)
-        ranked.push_back({cand.strength(), &cand});
-    std::sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    if (ranked.size() > static_cast<std::size_t>(MaxHits) * 2)
-        ranked.resize(static_cast<std::size_t>(MaxHits) * 2);
     QStringList asked;
-    for (const auto& [strength, x] : ranked)
-        asked << QString::fromStdString(x->word);
+    const std::size_t lookedUp = static_cast<std::size_t>(MaxClueHits * weights_.lookedUpPerHit);
+    for (const ClueCandidate* c : preCut(candidates_, lookedUp, weights_))
+        asked << QString::fromStdString(c->word);
     for (const Hit& h : hits_)
         asked << QString::fromStdString(h.word);
     for (const auto& [lemma, perTerm] : shorter_)
@@ -608,17 +541,10 @@ void ClueMatch::takeLookup(Result& rows)
 
 void ClueMatch::rankCandidates()
 {
-    // Counted words only when the search table could say which are counted.
+    // Counted words only when the search table could say which are counted;
+    // only words it passed when it checks more than the pattern.
     const bool counted = !anyWord_ && !searchTableMissing_;
-    // Only words the search table passed when it checks more than the pattern.
-    const bool tableDecides = counted && !words_.patternOnly();
-    auto place = [&](Hit& hit) {
-        const auto it = inTable_.find(sortForm(hit.word));
-        hit.inWordTable = !counted || it != inTable_.end();
-        hit.count = it == inTable_.end() ? 0 : it->second;
-        hit.commonness = it == inTable_.end() ? -1 : commonness(it->second);
-        hit.group = Hit::Group::Clue;
-    };
+    const TableView table{counted ? &inTable_ : nullptr, counted && !words_.patternOnly()};
     if (clue_.language.isEmpty()) {
         // An answer in an inflected form takes its lemma's matches: the
         // clue "dagbladen" finds KRANT, the pattern wants KRANTEN.
@@ -657,71 +583,20 @@ void ClueMatch::rankCandidates()
                 if (stored == stored_.end())
                     continue;
                 for (std::size_t t = 0; t < analysis_.terms.size(); ++t)
-                    addInflected(form, stored->second, static_cast<int>(t), MeaningWeight * 3 + 1, noun);
+                    addInflected(form, stored->second, static_cast<int>(t), weights_.diminutiveScore, noun);
             }
-        struct Ranked {
-            Hit hit;
-            int termsMatched = 0;
-            int bestLine = 0;
-            int score = 0;
-            LineRef line;
-        };
-        std::vector<Ranked> ranked;
-        for (auto& [folded, cand] : candidates_) {
-            if ((cand.perTerm.empty() && cand.perTermHint.empty() && cand.sharedScore == 0) || cand.word.empty())
-                continue;
-            Ranked r;
-            r.hit.word = cand.word;
-            r.hit.kind = cand.abbreviation || cand.truncated ? Hit::Kind::Abbreviation
-                : cand.fromMeaning                           ? Hit::Kind::Meaning
-                : cand.shared                                ? Hit::Kind::SharedTranslation
-                                                             : Hit::Kind::Hint;
-            r.line = cand.line;
-            // One line holding several clue words; a single word in a line says no more than a hint.
-            int ownLine = 0;
-            r.bestLine = cand.bestLine(&ownLine);
-            if (ownLine > 0)
-                r.line = {ownLine, cand.line.hintLine, {}};
-            if (r.bestLine < 2)
-                r.bestLine = 0;
-            std::tie(r.termsMatched, r.score) = cand.strength();
-            place(r.hit);
-            // What only the clue's own words suggest is an answer only when the word table holds it.
-            const bool guessOnly =
-                cand.guessed && !cand.fromMeaning && cand.perTermHint.empty() && cand.sharedScore == 0 && !cand.abbreviation;
-            if (guessOnly && (!counted || !inTable_.count(sortForm(r.hit.word))))
-                continue;
-            if (tableDecides && !inTable_.count(sortForm(r.hit.word)))
-                continue;
-            ranked.push_back(std::move(r));
-        }
-        // A meaning line holding more of the clue's words says more than
-        // the same words spread over lines; within equal strength the most
-        // common word first.
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-            if (a.termsMatched != b.termsMatched)
-                return a.termsMatched > b.termsMatched;
-            if (a.bestLine != b.bestLine)
-                return a.bestLine > b.bestLine;
-            if (a.score != b.score)
-                return a.score > b.score;
-            if (a.hit.count != b.hit.count)
-                return a.hit.count > b.hit.count;
-            return a.hit.word < b.hit.word;
-        });
         hits_.clear();
         lines_.clear();
-        for (Ranked& r : ranked) {
-            r.hit.termsMatched = r.termsMatched;
+        for (RankedHit& r : rank(candidates_, table, weights_)) {
             hits_.push_back(std::move(r.hit));
-            lines_.push_back(r.line);
+            lines_.push_back(std::move(r.line));
         }
     } else {
         for (Hit& hit : hits_)
-            place(hit);
+            placeClueHit(hit, table);
+        if (hits_.size() > static_cast<std::size_t>(MaxClueHits))
+            hits_.resize(static_cast<std::size_t>(MaxClueHits));
     }
-    if (hits_.size() > static_cast<std::size_t>(MaxHits))
-        hits_.resize(MaxHits);
     enterLines();
 }
 
@@ -729,9 +604,9 @@ void ClueMatch::enterLines()
 {
     // The meaning line that matched the clue, for the rows shown first.
     Statement meanings, hints;
-    const std::size_t shown = std::min<std::size_t>(hits_.size(), MeaningLines);
+    const std::size_t shown = std::min<std::size_t>(hits_.size(), weights_.meaningLines);
     for (std::size_t i = 0; i < std::min(shown, lines_.size()); ++i) {
-        const LineRef& l = lines_[i];
+        const MatchedLine& l = lines_[i];
         if (l.meaningLine > 0)
             (meanings.empty() ? meanings : meanings.sql(","))
                 .sql("(")
@@ -774,7 +649,7 @@ void ClueMatch::takeLines(Result& rows)
             meaningLines[meaningKey(word) + "\n" + field(rows, 1)] = std::move(text);
     }
     for (std::size_t i = 0; i < std::min(hits_.size(), lines_.size()); ++i) {
-        const LineRef& l = lines_[i];
+        const MatchedLine& l = lines_[i];
         const auto m =
             meaningLines.find(meaningKey(l.lemma.empty() ? hits_[i].word : l.lemma) + "\n" + std::to_string(l.meaningLine));
         const auto h = hintLines.find(l.hintLine);
@@ -807,7 +682,7 @@ void ClueMatch::enterRest()
         return;
     }
     step_ = Step::Rest;
-    statement_ = wordSearchStatement(words_).sql(" ORDER BY z.aantal DESC, z.vorm LIMIT " + std::to_string(MaxHits));
+    statement_ = wordSearchStatement(words_).sql(" ORDER BY z.aantal DESC, z.vorm LIMIT " + std::to_string(MaxClueHits));
 }
 
 void ClueMatch::takeRest(Result& rows)

@@ -14,6 +14,7 @@
 #include "db/outcome.h"
 #include "db/statement.h"
 #include "engine/clueanalysis.h"
+#include "engine/clueranking.h"
 #include "engine/hit.h"
 #include "engine/meaningterms.h"
 #include "engine/wordquery.h"
@@ -30,12 +31,10 @@ class Result;
 // outcome and rows, until done(); it never waits for the server itself.
 class ClueMatch {
 public:
-    // Hits of the clue at most; as many of the pattern's other words follow.
-    static constexpr int MaxHits = 500;
-
     // words: the pattern, letters and switches as read; wordLike: the plain
     // pattern over the word (parseWordPattern); clue as typed (not empty).
-    ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue);
+    ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue,
+              const ClueWeights& weights = DefaultClueWeights);
 
     bool done() const { return step_ == Step::Done; }
     const Statement* next() const { return done() ? nullptr : &statement_; }
@@ -53,42 +52,13 @@ public:
 
 private:
     enum class Step { Translation, Parts, Hints, Shared, Lookup, Lines, Rest, PlainRest, Done };
-    // Where a hit's matched meaning line is: a line of betekenis, or of uitleg.
-    struct LineRef {
-        int meaningLine = 0; // betekenis.nr, 0: none
-        unsigned hintLine = 0; // uitleg.id, 0: none
-        std::string lemma; // an inflected answer's: the line is its lemma's ("rennen" for RENDE)
-    };
-    struct Candidate {
-        std::string word;
-        QString folded;
-        std::unordered_map<int, int> perTerm; // term -> best score of a meaning, abbreviation or translation
-        std::unordered_map<int, int> perTermHint; // term and hint source -> best score of that source's hints
-        std::unordered_map<int, unsigned> lineTerms; // meaning line -> its clue words, one bit each
-        bool fromMeaning = false;
-        // Read from the clue itself (a word of its own meaning, a truncated
-        // clue word): an answer only when the word table holds it.
-        bool guessed = false;
-        bool truncated = false; // "prof" of "professor (afk.)"
-        bool abbreviation = false;
-        bool shared = false; // only a shared translation found it
-        int sharedScore = 0; // of the translations it shares with a one-word clue
-        LineRef line;
-        int hintScore = 0; // of the hint whose line is kept
-        // The most clue words one meaning line holds; which: that line.
-        int bestLine(int* which = nullptr) const;
-        // Per term: a meaning and a hint that agree count together.
-        std::unordered_map<int, int> scores() const;
-        // Clue words matched, and the summed score.
-        std::pair<int, int> strength() const;
-    };
 
     // The candidate of a folded form, given its spelling the first time.
-    Candidate& candidate(const QString& folded, const std::string& word);
+    ClueCandidate& candidate(const QString& folded, const std::string& word);
     void enterHints();
     void takeHints(Result& rows);
     // The words of a one-word clue's own meaning line, and their heads, as candidates.
-    void takeDefinition(const QString& text, const ClueForm& form, const LineRef& line);
+    void takeDefinition(const QString& text, const ClueForm& form, const MatchedLine& line);
     void enterShared();
     void takeShared(Result& rows);
     void enterLookup();
@@ -109,6 +79,7 @@ private:
     QStringList diminutivesOf(const QString& noun) const;
     bool fits(const QString& folded) const;
 
+    ClueWeights weights_;
     WordQuery words_;
     std::string like_; // the plain pattern over the word, for the main window's statement
     bool anyWord_ = false;
@@ -118,16 +89,16 @@ private:
     bool withHints_ = true;
     std::string translationNote_; // "Engels voor huis": the meaning line of a translation
 
-    std::unordered_map<QString, Candidate> candidates_; // by folded form
+    ClueCandidates candidates_;
     std::unordered_map<QString, std::unordered_map<int, int>> shorter_; // lemma -> term -> score
     std::vector<VerbForm> verbForms_; // the forms the clue's verbs are in: past, participle, present
     std::unordered_map<QString, std::unordered_map<int, int>> verbLemmas_; // infinitive -> term -> score
     // The line of a lemma's strongest match, shown for its inflected forms.
-    std::unordered_map<QString, std::pair<int, LineRef>> lemmaLines_; // lemma -> score, line
+    std::unordered_map<QString, std::pair<int, MatchedLine>> lemmaLines_; // lemma -> score, line
     std::unordered_map<std::string, std::uint32_t> inTable_; // folded form -> count
     std::unordered_map<std::string, std::string> stored_; // folded form -> word as kvls holds it
     std::vector<Hit> hits_;
-    std::vector<LineRef> lines_; // per clue hit of hits_
+    std::vector<MatchedLine> lines_; // per clue hit of hits_
 
     Step step_ = Step::Done;
     Statement statement_;
