@@ -20,6 +20,8 @@ AsyncConnection::~AsyncConnection()
 
 int AsyncConnection::socket() const
 {
+    if (background_)
+        return background_->fd();
     if (!mysql_)
         return -1;
     const my_socket fd = mysql_get_socket(mysql_.get());
@@ -35,6 +37,7 @@ void AsyncConnection::close()
 {
     open_ = false;
     step_ = Step::None;
+    background_.reset();
     mysql_.reset();
 }
 
@@ -59,8 +62,18 @@ Wait AsyncConnection::connect(const ConnectParams& params)
 Wait AsyncConnection::startConnect(bool tls)
 {
     tls_ = tls;
-    mysql_.reset(newClientRecord(params_, tls));
     step_ = Step::Connecting;
+    connected_ = nullptr;
+    if (overTcp(params_)) {
+        // The one before goes only once this one has its own signal to watch.
+        auto attempt = std::make_unique<BackgroundConnect>(newClientRecord(params_, tls), params_);
+        background_ = std::move(attempt);
+        mysql_.reset();
+        Wait wait;
+        wait.read = true;
+        return wait;
+    }
+    mysql_.reset(newClientRecord(params_, tls));
     auto c = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
     // An empty host, port or socket leaves the choice to the client
     // library's defaults (MYSQL_UNIX_PORT, MYSQL_TCP_PORT).
@@ -90,10 +103,46 @@ Wait AsyncConnection::resume(bool readable, bool writable, bool timedOut)
     const int ready = (readable ? MYSQL_WAIT_READ : 0) | (writable ? MYSQL_WAIT_WRITE : 0) | (timedOut ? MYSQL_WAIT_TIMEOUT : 0);
     switch (step_) {
     case Step::None: return {};
-    case Step::Connecting: return follow(mysql_real_connect_cont(&connected_, mysql_.get(), ready));
+    case Step::Connecting:
+        if (background_) {
+            if (!background_->finished()) {
+                Wait wait;
+                wait.read = true;
+                return wait;
+            }
+            bool connected = false;
+            mysql_.reset(background_->take(connected));
+            background_.reset();
+            connected_ = connected ? mysql_.get() : nullptr;
+            return connectEnded();
+        }
+        return follow(mysql_real_connect_cont(&connected_, mysql_.get(), ready));
     case Step::Querying: return follow(mysql_real_query_cont(&failed_, mysql_.get(), ready));
     case Step::Storing: return follow(mysql_store_result_cont(&stored_, mysql_.get(), ready));
     }
+    return {};
+}
+
+Wait AsyncConnection::connectEnded()
+{
+    if (!connected_ || mysql_errno(mysql_.get()) != 0) {
+        const unsigned number = mysql_errno(mysql_.get());
+        // A server whose TLS fails is spoken to in clear only where the
+        // configuration asks for no TLS.
+        if (tls_ && number == CR_SSL_CONNECTION_ERROR && clearAfterTlsFailure(params_))
+            return startConnect(false);
+        finish(number ? number : CR_SERVER_LOST);
+        close();
+        return {};
+    }
+    if (tls_ && !mysql_get_ssl_cipher(mysql_.get()) && !clearAfterTlsFailure(params_)) {
+        step_ = Step::None;
+        outcome_ = outcomeOf(Connection::TlsMissing, TlsMissingText);
+        close();
+        return {};
+    }
+    open_ = true;
+    finish(0);
     return {};
 }
 
@@ -120,26 +169,7 @@ Wait AsyncConnection::follow(int status)
     }
     switch (step_) {
     case Step::None: break;
-    case Step::Connecting:
-        if (!connected_ || mysql_errno(mysql_.get()) != 0) {
-            const unsigned number = mysql_errno(mysql_.get());
-            // A server whose TLS fails is spoken to in clear only where the
-            // configuration asks for no TLS.
-            if (tls_ && number == CR_SSL_CONNECTION_ERROR && clearAfterTlsFailure(params_))
-                return startConnect(false);
-            finish(number ? number : CR_SERVER_LOST);
-            close();
-            break;
-        }
-        if (tls_ && !mysql_get_ssl_cipher(mysql_.get()) && !clearAfterTlsFailure(params_)) {
-            step_ = Step::None;
-            outcome_ = outcomeOf(Connection::TlsMissing, TlsMissingText);
-            close();
-            break;
-        }
-        open_ = true;
-        finish(0);
-        break;
+    case Step::Connecting: return connectEnded();
     case Step::Querying:
         if (failed_) {
             finish(mysql_errno(mysql_.get()));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "db/backgroundconnect.h"
 #include "db/connection.h"
 #include "db/outcome.h"
 #include "db/statement.h"
@@ -21,7 +22,8 @@ struct Wait {
 // A connection whose calls never wait: each starts, says what it waits for,
 // and goes on when resume() is told the socket is ready. For an owner with an
 // event loop, which watches socket() and keeps its own deadline. One call at
-// a time: a connect, then statements.
+// a time: a connect, then statements. A connect over TCP runs on a thread of
+// its own (BackgroundConnect): its TLS handshake would wait otherwise.
 class AsyncConnection {
 public:
     AsyncConnection();
@@ -59,10 +61,14 @@ private:
     // What a call's status asks for; a finished step ends, or leads to the next.
     Wait follow(int status);
     Wait startConnect(bool tls);
+    // A connect attempt has ended, connected or not.
+    Wait connectEnded();
     void finish(unsigned errorNumber);
     void close();
 
     std::unique_ptr<st_mysql, Close> mysql_;
+    // An attempt over TCP, on its own thread until it ends.
+    std::unique_ptr<BackgroundConnect> background_;
     // What the library reads while a call is under way: kept here until it ends.
     ConnectParams params_;
     std::string sql_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/connection.h"
 
+#include "db/backgroundconnect.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -149,10 +151,14 @@ st_mysql* newClientRecord(const ConnectParams& params, bool tls)
         // which still keeps what goes over the wire from onlookers.
         const my_bool on = 1;
         mysql_options(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
-        if (!params.tlsCa.empty()) {
-            // The chain against the CA, and the name against the host; a
-            // server without TLS is refused then.
-            mysql_options(mysql, MYSQL_OPT_SSL_CA, params.tlsCa.c_str());
+        if (!clearAfterTlsFailure(params)) {
+            // Required TLS checks the server: its chain against the CA file,
+            // else against the system's trusted certificates, and its name
+            // against the host. A server that offers no TLS (or a man in the
+            // middle who strips it) is refused after its greeting, before a
+            // byte of the login is sent.
+            if (!params.tlsCa.empty())
+                mysql_options(mysql, MYSQL_OPT_SSL_CA, params.tlsCa.c_str());
             mysql_options(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
         }
     }
@@ -318,6 +324,8 @@ bool Connection::attempt(bool tls)
     fresh(tls);
     errorNumber_ = 0;
     errorText_.clear();
+    if (overTcp(params_))
+        return attemptInBackground();
 
     MYSQL* mysql = handle();
     MYSQL* connected = nullptr;
@@ -333,6 +341,43 @@ bool Connection::attempt(bool tls)
     if (!finished)
         return false;
     if (!connected || mysql_errno(mysql) != 0) {
+        takeError();
+        fresh();
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+// Waits for the attempt as run() waits for the socket: the wait hook ten
+// times a second, the deadline over all.
+bool Connection::attemptInBackground()
+{
+    BackgroundConnect attempt(mysql_.release(), params_);
+    const bool bounded = operationDeadline_ || params_.deadline.count() > 0;
+    const Clock::time_point deadline = operationDeadline_ ? *operationDeadline_ : Clock::now() + params_.deadline;
+    bool hookedEarly = !waitHook_;
+    while (!attempt.finished()) {
+        const Clock::time_point now = Clock::now();
+        if (bounded && now >= deadline) {
+            abandon();
+            return false;
+        }
+        long long wait =
+            bounded ? std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()) : -1;
+        if (waitHook_)
+            wait = wait < 0 ? 100 : std::min<long long>(wait, 100);
+        if (!hookedEarly) {
+            hookedEarly = true;
+            wait = 0;
+        }
+        pollfd p{attempt.fd(), POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30))) <= 0 && waitHook_)
+            waitHook_();
+    }
+    bool connected = false;
+    mysql_.reset(attempt.take(connected));
+    if (!connected) {
         takeError();
         fresh();
         return false;
@@ -359,6 +404,9 @@ std::string Connection::tlsFailure() const
             "' uitgegeven.";
     if (!ca.empty())
         return "Het certificaat van de server is niet te vertrouwen volgens het CA-bestand '" + ca + "' (" + errorText_ + ").";
+    if (params_.tlsRequired && errorText_.find("certificate") != std::string::npos)
+        return "Het certificaat van de server is niet te vertrouwen: deze computer vertrouwt niet wie het uitgaf (" + errorText_ +
+            "). Geef in de configuratie het CA-bestand van de server op (CABestand).";
     return "De versleutelde verbinding (TLS) met de server kwam niet tot stand (" + errorText_ + ").";
 }
 

@@ -32,9 +32,12 @@ struct ConnectParams : Login {
 
     // Over TCP the connection is encrypted whenever the server offers TLS; a
     // server that offers none, or whose TLS fails, is spoken to in clear, as
-    // before TLS. The local socket needs none and gets none.
-    std::string tlsCa; // a CA file: the server's certificate and name are checked against it, TLS required
-    bool tlsRequired = false; // a server without TLS is refused
+    // before TLS, unless TLS is required. Required TLS checks the server's
+    // certificate (against tlsCa, else the system's trusted certificates) and
+    // its name, and nothing of the login goes out before TLS is up. The local
+    // socket needs none and gets none.
+    std::string tlsCa; // a CA file: TLS required and checked against it
+    bool tlsRequired = false; // TLS required, checked against the system's trusted certificates
 
     std::chrono::seconds connectTimeout{10};
     std::chrono::seconds ioTimeout{15}; // each read or write
@@ -44,8 +47,9 @@ struct ConnectParams : Login {
 
 // A client-library record with every option of params set: the character
 // set, the time-outs, the packet limit, the login methods allowed and the
-// non-blocking calls; with tls, TLS enforced (and checked against the
-// configuration's CA file, if any). The caller owns it (mysql_close).
+// non-blocking calls; with tls, TLS asked for (and, where the parameters
+// require it, the server's certificate and name checked). The caller owns it
+// (mysql_close).
 st_mysql* newClientRecord(const ConnectParams& params, bool tls = false);
 // A TCP connection, where TLS has something to protect; over the local
 // socket the client library's default host "localhost" goes.
@@ -183,6 +187,7 @@ private:
     };
     void fresh(bool tls = false);
     bool attempt(bool tls);
+    bool attemptInBackground();
     // The record, made on first use.
     st_mysql* handle() const;
     template <typename Start, typename Cont> bool run(Start start, Cont cont);

@@ -192,8 +192,23 @@ void FakeMySqlServer::talk(int fd, unsigned id)
         return;
     // A request to start TLS is the login's first 32 bytes alone.
     const bool asksTls = payload.size() == 32 && (static_cast<unsigned char>(payload[1]) & (TlsCapability >> 8));
-    if (asksTls)
+    if (asksTls) {
+        if (script_.tlsNeverAnswers) {
+            // Keeps what the client sends, until it gives up.
+            char buffer[4096];
+            while (!stop_) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 20) <= 0)
+                    continue;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    return;
+                std::lock_guard lock(mutex_);
+                received_.append(buffer, std::size_t(n));
+            }
+        }
         return;
+    }
     unsigned char sequence = 2;
     if (!script_.switchToMethod.empty()) {
         if (!sendPacket(fd, sequence++, "\xfe" + script_.switchToMethod + '\0' + scramble + '\0'))

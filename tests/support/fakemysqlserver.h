@@ -31,6 +31,8 @@ public:
         // The greeting offers TLS, which the server cannot speak: a client
         // that asks for it finds the connection closed.
         bool offersTls = false;
+        // With offersTls: the client's TLS handshake is read and never answered.
+        bool tlsNeverAnswers = false;
         Handler onStatement = [](const std::string&) { return Answer(); };
     };
 
