@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "platform/hiveregistry.h"
+#include "platform/machineregistry.h"
 #include "platform/registry.h"
 
 namespace kv {
@@ -11,10 +13,14 @@ namespace {
 
 // A switch a person types: anything but nothing or "0" turns it on, so a
 // "ja" or "true" does not leave a server unchecked.
-TlsSettings readTls(Registry& registry)
+bool switchedOn(const std::string& text)
 {
-    const std::string required = registry.readString(TlsRequiredValue);
-    return {registry.readString(CaFileValue), !required.empty() && required != "0"};
+    return !text.empty() && text != "0";
+}
+
+ServerSettings readServer(Registry& registry)
+{
+    return {registry.readString(CaFileValue), switchedOn(registry.readString(TlsRequiredValue)), registry.readString(PortValue)};
 }
 
 } // namespace
@@ -22,7 +28,7 @@ TlsSettings readTls(Registry& registry)
 // Each function below opens its own accessor and lets it close the key on
 // every path, also when a read or write raises.
 
-void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password, TlsSettings* tls)
+void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password, ServerSettings* server)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     // Without the key every read gives an empty text, which is what we want.
@@ -30,15 +36,55 @@ void ReadConfiguration(const std::string& n, std::string& host, std::string& use
     host = registry->readString(HostValue);
     user = registry->readString(UserValue);
     password = registry->readString(PasswordValue);
-    if (tls)
-        *tls = readTls(*registry);
+    if (server)
+        *server = readServer(*registry);
 }
 
-TlsSettings readTlsSettings(const std::string& n)
+ServerSettings readServerSettings(const std::string& n)
 {
     std::unique_ptr<Registry> registry = openRegistry();
     registry->openKey(configurationSubkey(n));
-    return readTls(*registry);
+    return readServer(*registry);
+}
+
+ServerSettings readComputerRule()
+{
+    // The computer's file, also where a user has a hive of their own or
+    // names one: its administrator's rule holds for every user.
+    HiveRegistry registry(machineHivePath());
+    if (!registry.openKey(ConfigurationKey))
+        return {};
+    ServerSettings rule;
+    rule.caFile = registry.readString(CaFileValue);
+    rule.tlsRequired = switchedOn(registry.readString(TlsRequiredValue)) || !rule.caFile.empty();
+    return rule;
+}
+
+ServerSettings withComputerRule(const std::string& host, ServerSettings configured, const ServerSettings& rule)
+{
+    if (isThisComputer(host) || !rule.tlsRequired)
+        return configured;
+    configured.tlsRequired = true;
+    if (configured.caFile.empty())
+        configured.caFile = rule.caFile;
+    return configured;
+}
+
+bool isThisComputer(std::string_view host)
+{
+    return host.empty() || host == "localhost";
+}
+
+std::optional<unsigned> portNumber(std::string_view text)
+{
+    if (text.empty())
+        return 0u;
+    if (text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const unsigned long port = std::stoul(std::string(text));
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return static_cast<unsigned>(port);
 }
 
 std::string readActiveConfiguration()

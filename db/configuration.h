@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,26 +10,47 @@
 
 namespace kv {
 
-// A configuration's TLS values (CaFileValue, TlsRequiredValue).
-struct TlsSettings {
-    std::string caFile; // empty: no check
-    bool required = false;
+// A configuration's values of our own beside its login: the server's port
+// (PortValue) and how the server is checked (CaFileValue, TlsRequiredValue).
+struct ServerSettings {
+    std::string caFile; // empty: no check against a file of its own
+    bool tlsRequired = false;
+    std::string port; // as stored; empty: the default
 };
 
 // The main window's connection settings: a login and the database selected.
 struct ConnectionSettings : Login {
     std::string databaseName;
-    TlsSettings tls;
+    ServerSettings server;
 };
 
 // Reads "Host", "User" and "Password" of configuration n (decimal text) from
-// ConfigurationKey\n, and with tls given its TLS values, in one read.
-// Missing key or values give empty texts; "TLSVerplicht" is on unless
+// ConfigurationKey\n, and with server given its values of our own, in one
+// read. Missing key or values give empty texts; "TLSVerplicht" is on unless
 // missing, empty or "0".
 void ReadConfiguration(const std::string& n, std::string& host, std::string& user, std::string& password,
-                       TlsSettings* tls = nullptr);
-// The TLS values of configuration n alone.
-TlsSettings readTlsSettings(const std::string& n);
+                       ServerSettings* server = nullptr);
+// The values of our own of configuration n alone.
+ServerSettings readServerSettings(const std::string& n);
+
+// The computer's rule, set by its administrator in the computer's hive
+// (machineHivePath(), under ConfigurationKey itself): "TLSVerplicht" = "1"
+// requires TLS, checked, for every server but this computer's, whatever a
+// configuration says, also one typed in Opties; "CABestand" names the CA
+// file those servers are checked against where a configuration names none
+// (and requires TLS as well). A missing file sets no rule.
+ServerSettings readComputerRule();
+// What the next connection to host checks: the configuration's values with
+// the computer's rule laid over them.
+ServerSettings withComputerRule(const std::string& host, ServerSettings configured, const ServerSettings& rule);
+
+// This computer's own server, as the client library reaches it over its
+// socket (or, with a port, over loopback): "localhost", or empty, the
+// library's default. What the computer's rule leaves alone.
+bool isThisComputer(std::string_view host);
+// The port "Poort" names: 0 for the default when empty; nullopt when it is no
+// port number (1 to 65535).
+std::optional<unsigned> portNumber(std::string_view text);
 
 // "Configuratie" under ConfigurationKey: the active configuration's number as text.
 std::string readActiveConfiguration();

@@ -2,6 +2,7 @@
 #include "db/worddatabase.h"
 
 #include <malloc.h>
+#include <stdexcept>
 #include <thread>
 
 #include <errmsg.h>
@@ -56,15 +57,34 @@ std::string explainRefusal(unsigned errorNumber, const std::string& errorText, c
 // Results of this many rows leave enough freed memory behind to hand back.
 constexpr unsigned long long LargeResult = 10000;
 
+// The configuration's port and TLS values, with the computer's rule, into
+// params, whose host is set. Says why when the port is no port.
+std::optional<std::string> applyServerSettings(ConnectParams& params, const ServerSettings& configured)
+{
+    const ServerSettings server = withComputerRule(params.host, configured, readComputerRule());
+    params.tlsCa = server.caFile;
+    params.tlsRequired = server.tlsRequired;
+    const std::optional<unsigned> port = portNumber(server.port);
+    if (!port)
+        return "De poort '" + server.port + "' van deze configuratie is geen poortnummer (1 tot 65535); verbeter die in " +
+            "het registerbestand.";
+    if (*port != 0) {
+        // "localhost" would mean the local socket, which has no port.
+        params.port = *port;
+        params.tcp = true;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 WordDatabase::OpenResult WordDatabase::OpenDatabase()
 {
     if (settings_.host.empty()) {
         LoadActiveConfiguration();
-    } else if (!tlsFrom_.empty()) {
-        settings_.tls = readTlsSettings(tlsFrom_);
-        tlsFrom_.clear();
+    } else if (!serverFrom_.empty()) {
+        settings_.server = readServerSettings(serverFrom_);
+        serverFrom_.clear();
     }
     settings_.databaseName = "kv";
     openFailure_.clear();
@@ -75,9 +95,12 @@ WordDatabase::OpenResult WordDatabase::OpenDatabase()
     params.host = settings_.host;
     params.user = settings_.user;
     params.password = settings_.password;
-    params.tlsCa = settings_.tls.caFile;
-    params.tlsRequired = settings_.tls.required;
     params.database.clear();
+    if (const auto wrong = applyServerSettings(params, settings_.server)) {
+        openFailure_ = *wrong;
+        notSetUp_ = false;
+        return OpenResult::ServerNotFound;
+    }
     bool connectedNow = connection_.connect(params);
     if (!connectedNow) {
         if (const auto legacy = passwordToRetry(connection_.errorNumber(), params.password)) {
@@ -125,15 +148,15 @@ ConnectParams WordDatabase::paramsForOwnConnection() const
 {
     ConnectParams params = params_;
     Login login = settings_;
-    // The TLS values go with the login they came with.
-    TlsSettings tls = settings_.tls;
+    // The port and TLS values go with the login they came with.
+    ServerSettings server = settings_.server;
     if (login.host.empty())
-        ReadConfiguration(readActiveConfiguration(), login.host, login.user, login.password, &tls);
-    else if (!tlsFrom_.empty())
-        tls = readTlsSettings(tlsFrom_);
+        ReadConfiguration(readActiveConfiguration(), login.host, login.user, login.password, &server);
+    else if (!serverFrom_.empty())
+        server = readServerSettings(serverFrom_);
     static_cast<Login&>(params) = login;
-    params.tlsCa = tls.caFile;
-    params.tlsRequired = tls.required;
+    if (const auto wrong = applyServerSettings(params, server))
+        throw std::runtime_error(*wrong);
     params.database = "kv";
     return params;
 }
@@ -141,17 +164,17 @@ ConnectParams WordDatabase::paramsForOwnConnection() const
 void WordDatabase::LoadActiveConfiguration()
 {
     const std::string n = readActiveConfiguration();
-    ReadConfiguration(n, settings_.host, settings_.user, settings_.password, &settings_.tls);
-    tlsFrom_.clear();
+    ReadConfiguration(n, settings_.host, settings_.user, settings_.password, &settings_.server);
+    serverFrom_.clear();
     connected_ = false;
 }
 
 void WordDatabase::setLogin(const Login& login, const std::string& configuration)
 {
     static_cast<Login&>(settings_) = login;
-    // Never the TLS values of the configuration the user left.
-    settings_.tls = {};
-    tlsFrom_ = configuration;
+    // Never the port and TLS values of the configuration the user left.
+    settings_.server = {};
+    serverFrom_ = configuration;
 }
 
 std::string WordDatabase::openFailureMessage(OpenResult result, SetUpNote note)

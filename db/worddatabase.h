@@ -67,9 +67,10 @@ public:
 
     const ConnectionSettings& settings() const { return settings_; }
     // Host, user and password for the next connection attempt (the options
-    // dialog's OK); an open connection stays as it is. The TLS values go with
-    // them from the hive's configuration number configuration (none when
-    // empty), read at that attempt.
+    // dialog's OK); an open connection stays as it is. The port and TLS
+    // values go with them from the hive's configuration number configuration
+    // (none when empty), read at that attempt; the computer's rule holds
+    // for every attempt.
     void setLogin(const Login& login, const std::string& configuration = {});
 
     // Whether the message of a failure on a machine where Kwisvinder was
@@ -87,7 +88,8 @@ public:
     // Where and how a connection of another's own reaches the same word
     // table: the login of the next attempt (read from the active
     // configuration when none is set; raises RegistryError when the hive
-    // cannot be read), the database and this database's limits.
+    // cannot be read, and std::runtime_error for a port that is none), the
+    // database and this database's limits.
     ConnectParams paramsForOwnConnection() const;
     // The password to try once more after a login refused with errorNumber:
     // the Windows-1252 bytes of one typed in the original program; none
@@ -130,8 +132,8 @@ private:
     enum class Found { Yes, No, Unknown };
     Found settleInsert(std::string_view word, unsigned long lostThread);
 
-    ConnectionSettings settings_; // host, user, password, databaseName, TLS
-    std::string tlsFrom_; // the configuration whose TLS values the next attempt reads; empty: none
+    ConnectionSettings settings_; // host, user, password, databaseName, port and TLS
+    std::string serverFrom_; // the configuration whose port and TLS values the next attempt reads; empty: none
     bool connected_ = false;
     ConnectParams params_;
     Connection connection_;

@@ -28,9 +28,13 @@ inline constexpr std::string_view HostValue = "Host";
 inline constexpr std::string_view UserValue = "User";
 inline constexpr std::string_view PasswordValue = "Password";
 // Our own, for a server reached over the network: a CA file its certificate
-// and name are checked by, and "1" to refuse a server without TLS.
+// and name are checked by, "1" to require TLS with the server checked, and
+// the server's port where it is not the default. Under ConfigurationKey
+// itself, in the computer's hive, the first two are the computer's rule for
+// every configuration.
 inline constexpr std::string_view CaFileValue = "CABestand";
 inline constexpr std::string_view TlsRequiredValue = "TLSVerplicht";
+inline constexpr std::string_view PortValue = "Poort";
 
 // Configuration n's subkey: ConfigurationKey + "\" + n.
 inline std::string configurationSubkey(std::string_view n)

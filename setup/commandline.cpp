@@ -36,14 +36,20 @@ const OptionSpec Options[] = {
     {"password", "WACHTWOORD",
      "Wachtwoord van dat account. Is even zichtbaar in de proceslijst: gebruik liever --password-file."},
     {"password-file", "PAD", "Lees het wachtwoord uit de eerste regel van PAD; '-' is de standaardinvoer."},
-    {"reset-password", nullptr, "Geef een bestaand account het opgegeven (bij 'all': een nieuw) wachtwoord."},
+    {"reset-password", nullptr, "Geef een bestaand account het opgegeven (bij 'all' en 'beheerder': een nieuw) wachtwoord."},
     {"account-host", "HOST",
      "Waarvandaan het account van het programma zich aanmeldt, zoals MariaDB het schrijft: localhost alleen via de "
      "socket (standaard), '%' van elke machine (standaard bij 'all' met --admin-host)."},
     {"ca", "PAD",
      "CA-bestand waarmee het programma het certificaat en de naam van de server controleert (TLS is dan verplicht); "
      "komt in de configuratie als CABestand."},
-    {"require-tls", nullptr, "Het programma weigert een server zonder TLS; komt in de configuratie als TLSVerplicht."},
+    {"require-tls", nullptr,
+     "Het programma eist TLS en controleert het certificaat en de naam van de server (met --ca, anders met de vertrouwde "
+     "certificaten van het systeem); komt in de configuratie als TLSVerplicht."},
+    {"require-tls-everywhere", nullptr,
+     "Met --machine: TLS verplicht voor elke server behalve deze computer, in elke configuratie van elke gebruiker, ook "
+     "een die in Opties is gemaakt; gecontroleerd met --ca als dat er is."},
+    {"port", "POORT", "TCP-poort van de server, als die niet 3306 is; komt in de configuratie als Poort."},
     {"name", "NAAM", "Naam van de configuratie in het programma (standaard '" + std::string(DefaultConfigurationName) + "')."},
     {"hive", "PAD",
      "Registerbestand (standaard $KWISVINDER_REGISTRY, anders $XDG_CONFIG_HOME/kwisvinder/registry.reg, anders "
@@ -93,12 +99,13 @@ const std::vector<CommandInfo>& commands()
     static const std::vector<CommandInfo> list{
         {Command::Registry,
          "registry",
-         "registry --host HOST --user GEBRUIKER --password-file PAD [--name NAAM] [--ca PAD] [--require-tls] [--hive PAD] "
-         "[--owner GEBRUIKER | --machine]",
+         "registry --host HOST [--port POORT] --user GEBRUIKER --password-file PAD [--name NAAM] [--ca PAD] [--require-tls] "
+         "[--hive PAD] [--owner GEBRUIKER | --machine [--require-tls-everywhere]]",
          "Schrijft de serverconfiguratie in het registerbestand: de actieve configuratie (anders nummer 1) en lege "
          "configuraties 2 tot 5. Wat er al staat blijft staan. Met --machine in de configuratie van de computer, die "
          "iedere gebruiker zonder eigen configuratie leest.",
-         {"host", "user", "password", "password-file", "name", "ca", "require-tls", "hive", "owner", "machine"},
+         {"host", "port", "user", "password", "password-file", "name", "ca", "require-tls", "require-tls-everywhere", "hive",
+          "owner", "machine"},
          false},
         {Command::Database,
          "database",
@@ -143,16 +150,16 @@ const std::vector<CommandInfo>& commands()
          true},
         {Command::All,
          "all",
-         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine] [--user GEBRUIKER] [--account-host HOST] "
-         "[--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--thesaurus BESTAND] [--batch-size N] "
+         "all --words BESTAND [--hive PAD] [--owner GEBRUIKER | --machine [--require-tls-everywhere]] [--user GEBRUIKER] "
+         "[--account-host HOST] [--name NAAM] [--ca PAD] [--require-tls] [--dir MAP] [--lexicon BESTAND] [--wordnet MAP] [--thesaurus BESTAND] [--batch-size N] "
          "[--reset-password] [BEHEERDER]",
          "Alles wat het programma nodig heeft, in de volgorde: registerbestand controleren, database, import, "
          "betekenissen (als de woordenboeken er zijn), gegevens voor omschrijvingen (als WordNet er is), gangbaarheid en zoektabel, configuratie, aanmelden als het "
          "programma. Een opgeslagen account wordt hergebruikt. Met --machine voor alle gebruikers van deze computer: "
          "het account kwisvinder-lezer mag alleen lezen (SELECT) en de configuratie van de computer is leesbaar voor "
          "iedereen.",
-         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "dir", "lexicon", "wordnet",
-          "thesaurus", "batch-size", "reset-password"},
+         {"words", "hive", "owner", "machine", "user", "account-host", "name", "ca", "require-tls", "require-tls-everywhere",
+          "dir", "lexicon", "wordnet", "thesaurus", "batch-size", "reset-password"},
          true},
         {Command::Convert,
          "omzetten",

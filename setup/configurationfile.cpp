@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/namedfile.h"
@@ -83,6 +84,14 @@ std::string caFileFrom(const CommandLine& line, const std::optional<Owner>& owne
     return absolute.string();
 }
 
+std::string portFrom(const CommandLine& line)
+{
+    const auto given = line.get("port");
+    if (!given)
+        return {};
+    return std::to_string(parseNumber(*given, "port", 65535));
+}
+
 std::filesystem::path hiveFrom(const CommandLine& line)
 {
     const auto given = line.get("hive");
@@ -114,9 +123,21 @@ std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optio
 }
 
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
-                        const std::optional<Owner>& owner)
+                        const std::optional<Owner>& owner, bool replace)
 {
-    return updateHive(path, owner, [&](Hive& hive) { return addConfiguration(hive, n, connection); });
+    return updateHive(path, owner, [&](Hive& hive) {
+        return replace ? setConfiguration(hive, n, connection) : addConfiguration(hive, n, connection);
+    });
+}
+
+bool callersOwnFile(const std::filesystem::path& path, const std::optional<Owner>& owner)
+{
+    if (owner && owner->uid != ::geteuid())
+        return false;
+    if (!linkOwners(path).empty())
+        return false;
+    struct stat info { };
+    return ::lstat(path.c_str(), &info) != 0 || info.st_uid == ::geteuid();
 }
 
 bool updateHive(const std::filesystem::path& path, const std::optional<Owner>& owner, const std::function<bool(Hive&)>& change)

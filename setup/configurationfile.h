@@ -25,6 +25,9 @@ std::optional<Owner> ownerFrom(const CommandLine& line);
 // this process); empty when not given.
 std::string caFileFrom(const CommandLine& line, const std::optional<Owner>& owner);
 
+// --port as stored in a configuration ("Poort"), checked; empty when not given.
+std::string portFrom(const CommandLine& line);
+
 // --hive, else the program's own hive path.
 std::filesystem::path hiveFrom(const CommandLine& line);
 
@@ -35,10 +38,16 @@ std::filesystem::path hiveFrom(const CommandLine& line);
 // chown afterwards.
 std::optional<Hive> loadHive(const std::filesystem::path& path, const std::optional<Owner>& owner);
 
-// Adds configuration n (when it has no user yet) and the empty others in
-// one locked, atomic write. True when the file changed.
+// Adds configuration n (when it has no user yet; with replace, whatever it
+// has) and the empty others in one locked, atomic write. True when the file
+// changed.
 bool writeConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
-                        const std::optional<Owner>& owner);
+                        const std::optional<Owner>& owner, bool replace = false);
+
+// True when the hive is the caller's own to say what is in it: written for
+// no other user (--owner), and neither the file nor a link on its way
+// belongs to another. A name in another's file is never taken over by root.
+bool callersOwnFile(const std::filesystem::path& path, const std::optional<Owner>& owner);
 
 // Applies change to the hive (made when missing) as writeConfiguration
 // does: as the owner, in one locked, atomic write. True when it changed.

@@ -33,7 +33,8 @@ std::filesystem::path hiveFor(const CommandLine& line)
     return line.get("hive") ? hiveFrom(line) : machineHivePath();
 }
 
-bool writeMachineConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection)
+bool writeMachineConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
+                               bool replace)
 {
     // Folders made here are for everyone to enter; a user's hive gets
     // private ones instead.
@@ -49,7 +50,17 @@ bool writeMachineConfiguration(const std::filesystem::path& path, const std::str
             fail(prefix, errno);
         }
     }
-    const bool changed = HiveFile(path).update([&](Hive& hive) { return addConfiguration(hive, n, connection); }, true);
+    const bool changed = HiveFile(path).update(
+        [&](Hive& hive) { return replace ? setConfiguration(hive, n, connection) : addConfiguration(hive, n, connection); },
+        true);
+    if (::chmod(path.c_str(), 0644) != 0)
+        fail(path, errno);
+    return changed;
+}
+
+bool writeComputerTlsRule(const std::filesystem::path& path, const std::string& caFile)
+{
+    const bool changed = HiveFile(path).update([&](Hive& hive) { return setComputerTlsRule(hive, caFile); }, true);
     if (::chmod(path.c_str(), 0644) != 0)
         fail(path, errno);
     return changed;

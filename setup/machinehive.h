@@ -18,6 +18,11 @@ std::filesystem::path hiveFor(const CommandLine& line);
 // writeConfiguration does to a user's, and leaves the file readable by every
 // user of the machine (0644, in a folder they can enter): its account only
 // reads. True when the file changed.
-bool writeMachineConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection);
+bool writeMachineConfiguration(const std::filesystem::path& path, const std::string& n, const StoredConnection& connection,
+                               bool replace = false);
+
+// Sets the computer's TLS rule in the machine's hive (setComputerTlsRule),
+// which stays readable by all. True when the file changed.
+bool writeComputerTlsRule(const std::filesystem::path& path, const std::string& caFile);
 
 } // namespace kv::setup

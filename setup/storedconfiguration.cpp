@@ -46,7 +46,8 @@ StoredConnection readStored(const Hive& hive, const std::string& n)
     return {{text(hive, sub, HostValue), text(hive, sub, UserValue), text(hive, sub, PasswordValue)},
             text(hive, key, configurationNameValue(n)),
             text(hive, sub, CaFileValue),
-            text(hive, sub, TlsRequiredValue) == "1"};
+            text(hive, sub, TlsRequiredValue) == "1",
+            text(hive, sub, PortValue)};
 }
 
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection)
@@ -82,6 +83,8 @@ bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
             changed |= fill(hive, sub, CaFileValue, connection.caFile, true);
         if (target && connection.tlsRequired)
             changed |= fill(hive, sub, TlsRequiredValue, "1", true);
+        if (target && !connection.port.empty())
+            changed |= fill(hive, sub, PortValue, connection.port, true);
     }
     return changed;
 }
@@ -98,6 +101,25 @@ bool setConfiguration(Hive& hive, const std::string& n, const StoredConnection& 
             hive.setString(sub, name, *value);
             changed = true;
         }
+    }
+    return changed;
+}
+
+bool setComputerTlsRule(Hive& hive, const std::string& caFile)
+{
+    const std::string key(ConfigurationKey);
+    bool changed = false;
+    if (!hive.hasKey(key)) {
+        hive.addKey(key);
+        changed = true;
+    }
+    if (text(hive, key, TlsRequiredValue) != "1") {
+        hive.setString(key, TlsRequiredValue, "1");
+        changed = true;
+    }
+    if (!caFile.empty() && text(hive, key, CaFileValue) != caFile) {
+        hive.setString(key, CaFileValue, caFile);
+        changed = true;
     }
     return changed;
 }

@@ -18,6 +18,7 @@ struct StoredConnection : Login {
     std::string name; // "Naam<n>"
     std::string caFile; // "CABestand"; empty: none
     bool tlsRequired = false; // "TLSVerplicht" = "1"
+    std::string port; // "Poort"; empty: the default
 };
 
 // The configuration a setup fills: the active one when "Configuratie" holds
@@ -31,13 +32,18 @@ StoredConnection readStored(const Hive& hive, const std::string& n);
 // person has set: "Configuratie" (when missing, empty or not 1..5) becomes n;
 // "Naam1".."Naam5" and the subkeys 1..5 with "Host", "User" and "Password"
 // are added, empty, where missing. Configuration n gets the given connection
-// (its TLS values only where set) unless it already has a user, in which case
-// it is kept as it is. Returns true when the hive changed.
+// (its port and TLS values only where set) unless it already has a user, in
+// which case it is kept as it is. Returns true when the hive changed.
 bool addConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
 
 // As addConfiguration, but configuration n gets the given host, user and
 // password whatever it held (its name only where it has none): a
 // maintainer's own account in place of the machine's reader.
 bool setConfiguration(Hive& hive, const std::string& n, const StoredConnection& connection);
+
+// The computer's rule (db/configuration.h, readComputerRule) under
+// ConfigurationKey: TLS required for every server but this computer's,
+// checked against caFile when given. True when the hive changed.
+bool setComputerTlsRule(Hive& hive, const std::string& caFile);
 
 } // namespace kv::setup

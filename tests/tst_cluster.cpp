@@ -157,11 +157,11 @@ private slots:
 
         const kv::ConnectionSettings stored = [] {
             kv::ConnectionSettings s;
-            kv::ReadConfiguration("1", s.host, s.user, s.password, &s.tls);
+            kv::ReadConfiguration("1", s.host, s.user, s.password, &s.server);
             return s;
         }();
         QCOMPARE(QString::fromStdString(stored.host), cluster.address(0));
-        QCOMPARE(QString::fromStdString(stored.tls.caFile), certificates.caFile());
+        QCOMPARE(QString::fromStdString(stored.server.caFile), certificates.caFile());
         user = QString::fromStdString(stored.user);
         password = QString::fromStdString(stored.password);
     }
