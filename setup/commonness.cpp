@@ -17,6 +17,8 @@
 #include "engine/wordquery.h"
 #include "platform/namedfile.h"
 #include "platform/numbers.h"
+#include "setup/provision.h"
+#include "setup/readerguard.h"
 #include "setup/server.h"
 #include "setup/setuperror.h"
 #include "setup/wordimport.h"
@@ -145,11 +147,14 @@ SearchFormCounts buildSearchForms(ConnectionSession& s)
 {
     Connection& c = s.connection();
     createTables(s);
-    // A catch-up of the program's holds the table for a moment.
+    // A catch-up of the program's holds the table for a moment; the shared
+    // reader, which anyone can log in as, is not let hold it longer.
     for (int tries = 0;; ++tries) {
-        const auto got = s.select(takeNamedLock(SearchTableLock, 5), 1);
+        const auto got = s.select(takeNamedLock(SearchTableLock, tries == 0 ? GiveWaySeconds : 5), 1);
         if (!got.empty() && got[0][0] == "1")
             break;
+        if (endReaderHolding(c, ReaderAccount, SearchTableLock))
+            continue;
         if (tries == 12)
             throw SetupError("De zoektabel wordt al een minuut door een ander bijgewerkt (vergrendeling " +
                              std::string(SearchTableLock) + "); probeer het later opnieuw.");

@@ -30,7 +30,9 @@ std::filesystem::path ownHiveOf(const Owner& owner)
 // A maintainer's own account (SELECT, INSERT on kv.*) in the maintainer's
 // own hive: the program started as that user then adds words. A user
 // without a hive of their own starts from the machine's, as the program
-// showed it to them.
+// showed it to them. The account is always the one the setup derives from
+// the user's name and marks as theirs: the hive is the user's to write, so
+// no account name is taken from it, nor a password set from it.
 int runMaintainer(const CommandLine& line, std::ostream& out)
 {
     const AdminOptions admin = AdminOptions::from(line);
@@ -38,6 +40,7 @@ int runMaintainer(const CommandLine& line, std::ostream& out)
     if (!owner)
         throw UsageError("Voor welke gebruiker? Geef --owner, bijvoorbeeld: sudo kwisvinder-setup beheerder --owner \"$USER\"");
     const std::filesystem::path path = line.get("hive") ? hiveFrom(line) : ownHiveOf(*owner);
+    const std::string account = maintainerAccount(owner->name);
 
     // A damaged hive, the user's or the machine's, stops everything before the server is touched.
     const std::optional<Hive> existing = loadHive(path, owner);
@@ -46,16 +49,31 @@ int runMaintainer(const CommandLine& line, std::ostream& out)
     const std::string n = targetConfiguration(base);
     StoredConnection c = readStored(base, n);
     bool reset = line.has("reset-password");
-    if (!c.user.empty() && c.user != ReaderAccount) {
-        if (!isLocalHost(c.host))
-            throw SetupError("Configuratie " + n + " in " + path.string() + " wijst naar server '" + c.host +
-                             "', niet naar deze computer; een beheerder krijgt hier alleen een account op de "
-                             "server van deze computer. Kies in Kwisvinder onder Extra, Opties een configuratie van "
-                             "deze computer en probeer het opnieuw.");
-        out << "Configuratie " << n << " in " << path.string() << " heeft al account " << c.user
-            << "; dat mag nu ook woorden toevoegen.\n";
+    if (!isLocalHost(c.host))
+        throw SetupError("Configuratie " + n + " in " + (existing ? path : machineHivePath()).string() + " wijst naar server '" +
+                         c.host +
+                         "', niet naar deze computer; een beheerder krijgt hier alleen een account op de "
+                         "server van deze computer. Kies in Kwisvinder onder Extra, Opties een configuratie van "
+                         "deze computer en probeer het opnieuw.");
+    if (existing && !c.user.empty() && c.user != ReaderAccount && c.user != account)
+        throw SetupError("Configuratie " + n + " in " + path.string() + " noemt account '" + c.user + "'. Een beheerder krijgt " +
+                         "alleen een eigen account, " + account +
+                         ", en de setup neemt geen accountnaam over uit het bestand "
+                         "van een gebruiker. Laat " +
+                         owner->name +
+                         " in Kwisvinder onder Extra, Opties een andere "
+                         "configuratie kiezen (of de gebruikersnaam van deze leegmaken) en voer dit opnieuw uit.");
+    if (c.user == account && !reset) {
+        out << "Configuratie " << n << " in " << path.string() << " heeft al account " << account << ".\n";
     } else {
-        c = {{AccountHost, "kwisvinder_" + owner->name, generatePassword()}, c.name.empty() ? DefaultConfigurationName : c.name};
+        // A new account, or a new password for it: never one from the file.
+        if (c.user == account)
+            out << "Account " << account << " krijgt een nieuw wachtwoord.\n";
+        c.host = AccountHost;
+        c.user = account;
+        c.password = generatePassword();
+        if (c.name.empty())
+            c.name = DefaultConfigurationName;
         reset = true;
     }
 
@@ -63,7 +81,7 @@ int runMaintainer(const CommandLine& line, std::ostream& out)
         Connection s;
         logInAsAdmin(s, admin);
         checkTableLayout(s);
-        setUpAccount(s, c.user, c.password, reset, Rights::AddWords, out);
+        setUpAccount(s, c.user, c.password, reset, Rights::AddWords, out, AccountHost, owner->name);
     }
     const bool changed = updateHive(path, owner, [&](Hive& hive) {
         // A new file starts as the machine's, byte for byte.

@@ -10,6 +10,8 @@
 #include "db/statements.h"
 #include "setup/commandline.h"
 #include "setup/commonness.h"
+#include "setup/readerguard.h"
+#include "setup/setupbase.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -74,11 +76,18 @@ std::string accountHostFrom(const CommandLine& line, const std::string& fallback
 }
 
 void setUpAccount(Connection& s, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
-                  std::ostream& out, const std::string& accountHost)
+                  std::ostream& out, const std::string& accountHost, const std::string& owner)
 {
     checkAccountText(user, "De gebruikersnaam", false);
     checkAccountText(password, "Het wachtwoord", true);
+    if (user == ReaderAccount && rights != Rights::ReadOnly)
+        throw SetupError(std::string("Account ") + ReaderAccount +
+                         " is het leesaccount van de computer: zijn wachtwoord staat in een bestand dat iedere gebruiker "
+                         "kan lezen, dus het mag nooit meer dan lezen. Geef het programma een ander account (--user).");
+    ensureSetupDatabase(s);
     const bool exists = scalar(s, countAccounts(user, accountHost)) != "0";
+    if (rights == Rights::AddWords && exists)
+        checkMaintainerAccount(s, user, accountHost, owner);
     const std::string hash = nativePasswordHash(password);
     if (!exists) {
         execute(s, createAccount(user, accountHost, hash));
@@ -89,10 +98,43 @@ void setUpAccount(Connection& s, const std::string& user, const std::string& pas
     } else {
         out << "Gebruiker " << user << "@" << accountHost << " bestond al; wachtwoord ongewijzigd.\n";
     }
-    const char* granted = rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE"
-        : rights == Rights::AddWords             ? "SELECT, INSERT"
-                                                 : "SELECT";
-    execute(s, grantOnWordDatabase(granted, user, accountHost));
+    if (rights == Rights::ReadOnly) {
+        setReaderRights(s, user, accountHost, out);
+        markAccount(s, user, accountHost, {AccountKind::Reader, {}});
+        return;
+    }
+    execute(s,
+            grantOnWordDatabase(rights == Rights::Full ? "SELECT, INSERT, UPDATE, DELETE" : "SELECT, INSERT", user, accountHost));
+    markAccount(s, user, accountHost,
+                rights == Rights::AddWords ? AccountMark{AccountKind::Maintainer, owner} : AccountMark{AccountKind::Program, {}});
+}
+
+std::string maintainerAccount(const std::string& owner)
+{
+    return "kwisvinder_" + owner;
+}
+
+void checkMaintainerAccount(Connection& s, const std::string& user, const std::string& accountHost, const std::string& owner)
+{
+    const std::string account = accountName(user, accountHost);
+    if (const auto mark = accountMark(s, user, accountHost)) {
+        if (mark->kind == AccountKind::Maintainer && mark->owner == owner)
+            return;
+        throw SetupError("Account " + account + " bestaat al, maar de setup maakte het niet voor " + owner +
+                         ". Ik laat het ongemoeid. Verwijder het als het niet meer nodig is (DROP USER " + account +
+                         ") en voer dit opnieuw uit.");
+    }
+    // An account of this name from before the setup kept marks is taken on
+    // when it has no more than an earlier setup gave a maintainer.
+    std::string more;
+    for (const auto& row : rows(s, accountRights(user, accountHost)))
+        if (!row.empty() && row[0] != "SELECT ON kv.*" && row[0] != "INSERT ON kv.*")
+            more += (more.empty() ? "" : ", ") + row[0];
+    if (!more.empty())
+        throw SetupError("Account " + account + " bestaat al en heeft rechten die de setup een beheerder niet geeft (" + more +
+                         "): het is niet door de setup voor " + owner +
+                         " gemaakt. Ik laat het ongemoeid. Verwijder het als het niet meer nodig is (DROP USER " + account +
+                         ") en voer dit opnieuw uit.");
 }
 
 void setUpDatabase(const AdminOptions& admin, const std::string& user, const std::string& password, bool resetPassword,
@@ -105,6 +147,10 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
 
     execute(s, createWordDatabase());
     setUpAccount(s, user, password, resetPassword, rights, out, accountHost);
+    if (rights == Rights::ReadOnly) {
+        installReaderGuard(s, user, out);
+        keepEventSchedulerOn(admin, out);
+    }
 
     if (scalar(s, wordTableExists()) == "0") {
         execute(s, useWordDatabase());

@@ -54,8 +54,21 @@ void setUpDatabase(const AdminOptions& admin, const std::string& user, const std
                    std::ostream& out, Rights rights = Rights::Full, const std::string& accountHost = AccountHost);
 
 // The account user@accountHost with its rights on kv.*, made when missing
-// (its password set when resetPassword), on a connection as administrator.
+// (its password set when resetPassword), on a connection as administrator,
+// and marked as the setup's (setupbase.h). The reader's rights and limits
+// are set as readerguard.h says, whatever it had; the reader's name never
+// gets more (a SetupError). A maintainer's account (AddWords, for the user
+// owner of the computer) that exists must be the one the setup made for
+// that user (checkMaintainerAccount).
 void setUpAccount(Connection& admin, const std::string& user, const std::string& password, bool resetPassword, Rights rights,
-                  std::ostream& out, const std::string& accountHost = AccountHost);
+                  std::ostream& out, const std::string& accountHost = AccountHost, const std::string& owner = {});
+
+// SetupError unless the existing account user@accountHost is owner's
+// maintainer account: marked so, or from before the marks with no more than
+// SELECT and INSERT on kv.*.
+void checkMaintainerAccount(Connection& admin, const std::string& user, const std::string& accountHost, const std::string& owner);
+
+// The maintainer's account the setup makes for a user of the computer.
+std::string maintainerAccount(const std::string& owner);
 
 } // namespace kv::setup

@@ -8,6 +8,9 @@
 
 #include "db/statements.h"
 #include "setup/commandline.h"
+#include "setup/provision.h"
+#include "setup/readerguard.h"
+#include "setup/setupbase.h"
 #include "setup/setuperror.h"
 
 namespace kv::setup {
@@ -29,28 +32,52 @@ void logIn(Connection& connection, const AdminOptions& admin, const std::string&
     params.deadline = std::chrono::milliseconds(0);
     params.user = user;
     params.password = password;
-    // A table another session holds gives the server's answer ("bezet")
-    // well before the connection's read timeout would call the server lost.
-    if (connection.connect(params) && connection.run(lockWaitsAtMost(10)).ok())
+    // A lock another session holds gives the server's answer soon, well
+    // before the connection's read timeout would call the server lost; see
+    // giveWayAndRetry for what follows.
+    if (connection.connect(params) && connection.run(lockWaitsAtMost(GiveWaySeconds)).ok())
         return;
 
     const unsigned err = connection.errorNumber();
+    // A TLS failure in Dutch where we can tell what it was, the library's words otherwise.
+    const std::string tls = connection.tlsFailure();
     std::string message = "Aanmelden " + std::string(asAdmin ? "als beheerder " : "als ") + "'" + user +
-        "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + connection.errorText();
+        "' bij de MariaDB-server (" + admin.where() + ") mislukt: " + (tls.empty() ? connection.errorText() : tls);
     if (outcomeOf(err, {}).lost())
         message += "\nDraait de server? Start hem bijvoorbeeld met 'service mariadb start', en controleer " +
             std::string(admin.host.empty() ? "het pad van de socket (--admin-socket)."
                                            : "host en poort (--admin-host, --admin-port) en de firewall.");
     else if (err == CR_UNKNOWN_HOST)
         message += "\nControleer de hostnaam bij --admin-host.";
-    else if (const std::string tls = connection.tlsFailure(); !tls.empty())
-        message += (tls == connection.errorText() ? std::string() : "\n" + tls) +
-            "\nControleer --admin-host, --admin-ca en --admin-require-tls.";
+    else if (!tls.empty())
+        message += "\nControleer --admin-host, --admin-ca en --admin-require-tls.";
     else if ((err == ER_ACCESS_DENIED_ERROR || err == ER_ACCESS_DENIED_NO_PASSWORD_ERROR) && asAdmin)
         message += "\nVoer dit uit als root, of geef --admin-user en --admin-password-file op.";
     else if (err == ER_ACCESS_DENIED_ERROR)
         message += "\nHet opgeslagen wachtwoord past niet bij de server; '--reset-password' stelt het opnieuw in.";
     throw SetupError(message);
+}
+
+// A statement that waited for a lock in vain: the shared reader, whose
+// password every user of the computer can read, may hold it. Its
+// connections in a transaction or a statement end, and the statement goes
+// once more; then every connection of the reader; then it fails as any
+// other. Each wait is short, so searches queued behind ours meanwhile are
+// not held up either. Statements the server rolls back alone (InnoDB's
+// default) only: with innodb_rollback_on_timeout the whole transaction went.
+Outcome giveWayAndRetry(Connection& connection, const Statement& statement, Rows* rows)
+{
+    Rows ignored;
+    Outcome outcome = connection.run(statement, rows ? *rows : ignored);
+    for (int round = 0; round < 2 && outcome.errorNumber == ER_LOCK_WAIT_TIMEOUT; ++round) {
+        Rows setting;
+        if (!connection.run(Statement("SELECT @@innodb_rollback_on_timeout"), setting).ok() || setting.empty() ||
+            setting.front().empty() || setting.front().front().value_or("1") != "0")
+            break;
+        endReaderConnections(connection, ReaderAccount, round == 1);
+        outcome = connection.run(statement, rows ? *rows : ignored);
+    }
+    return outcome;
 }
 
 [[noreturn]] void fail(const Outcome& outcome, const Statement& statement)
@@ -118,17 +145,21 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
 SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait)
 {
     logInAsAdmin(connection_, admin);
+    ensureSetupDatabase(connection_);
+    // The lock connection works in the setup's database: that is how another
+    // run finds it (setupLockHolder).
+    execute(connection_, Statement(std::string("USE ") + SetupDatabase));
+    execute(connection_, startTransaction());
     const auto start = std::chrono::steady_clock::now();
     bool waiting = false;
     for (;;) {
         // Short waits: each ends well within the connection's read timeout.
-        const std::string got = scalar(connection_, takeNamedLock(Name, waiting ? 5 : 0));
-        if (got == "1")
+        const Outcome got = connection_.run(takeSetupLock(waiting ? 5 : 0));
+        if (got.ok())
             return;
-        if (got != "0")
-            throw SetupError("De server gaf de setup-vergrendeling " + std::string(Name) + " niet (GET_LOCK gaf " +
-                             (got.empty() ? std::string("NULL") : got) + ").");
-        const std::string holder = scalar(connection_, namedLockHolder(Name));
+        if (got.errorNumber != ER_LOCK_WAIT_TIMEOUT)
+            fail(got, takeSetupLock(0));
+        const std::string holder = scalar(connection_, setupLockHolder());
         const std::string who = "Een andere kwisvinder-setup" + (holder.empty() ? std::string() : " (verbinding " + holder + ")");
         if (!waiting) {
             out << who << " werkt nu aan de database; deze wacht tot die klaar is." << std::endl;
@@ -145,20 +176,20 @@ SetupLock::SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::
 SetupLock::~SetupLock()
 {
     // Ending the connection frees the lock as well; this says so at once.
-    connection_.run(releaseNamedLock(Name));
+    connection_.run(rollback());
 }
 
 void execute(Connection& connection, const Statement& statement)
 {
     // Whatever the statement returned is freed at once.
-    if (const Outcome outcome = connection.run(statement); !outcome.ok())
+    if (const Outcome outcome = giveWayAndRetry(connection, statement, nullptr); !outcome.ok())
         fail(outcome, statement);
 }
 
 std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement)
 {
     Rows result;
-    if (const Outcome outcome = connection.run(statement, result); !outcome.ok())
+    if (const Outcome outcome = giveWayAndRetry(connection, statement, &result); !outcome.ok())
         fail(outcome, statement);
     std::vector<std::vector<std::string>> texts;
     texts.reserve(result.size());

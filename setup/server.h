@@ -39,8 +39,10 @@ void logInAs(Connection& connection, const AdminOptions& admin, const std::strin
 // One setup command at a time on a server: two runs of the tool would each
 // rebuild or fill the same tables under the other. Held, on a connection of
 // its own, for as long as this lives (a killed run's lock ends with its
-// connection). When another run holds it, says so on out and waits for it,
-// for at most maxWait; then a SetupError says another run is busy.
+// connection): a row of the setup's own database, which no account of the
+// program can see, let alone hold (setupbase.h). When another run holds it,
+// says so on out and waits for it, for at most maxWait; then a SetupError
+// says another run is busy.
 class SetupLock {
 public:
     SetupLock(const AdminOptions& admin, std::ostream& out, std::chrono::seconds maxWait = std::chrono::minutes(10));
@@ -48,15 +50,14 @@ public:
     SetupLock(const SetupLock&) = delete;
     SetupLock& operator=(const SetupLock&) = delete;
 
-    // The lock's name on the server (GET_LOCK).
-    static constexpr const char* Name = "kv.kwisvinder-setup";
-
 private:
     Connection connection_;
 };
 
 // Statements for the setup; a refused one raises a SetupError with the
-// server's reason and the statement (a password in it never shown).
+// server's reason and the statement (a password in it never shown). One that
+// waits for a lock gives way to the shared reader's connections first (see
+// readerguard.h).
 void execute(Connection& connection, const Statement& statement);
 std::vector<std::vector<std::string>> rows(Connection& connection, const Statement& statement);
 // The first column of the first row, empty when there is none.

@@ -88,6 +88,7 @@ run)
         fail "debconf or dpkg still knows the package"
     fi
     mariadb -N -B -e "SHOW DATABASES LIKE 'kv'" | grep -q . && fail "database kv is left"
+    mariadb -N -B -e "SHOW DATABASES LIKE 'kvbeheer'" | grep -q . && fail "database kvbeheer is left"
     mariadb -N -B -e "SELECT CONCAT(User,'@',Host) FROM mysql.user WHERE User LIKE 'kwisvinder%'" | grep . \
         && fail "accounts are left"
     echo "E2E PASSED"
