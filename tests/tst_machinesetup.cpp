@@ -60,6 +60,46 @@ class TestMachineSetup : public QObject {
             list << row.first().section(QStringLiteral(" IDENTIFIED"), 0, 0);
         return list;
     }
+    // What the server holds of an account: its rights, password hash and limits.
+    QString accountRecord(const QString& user)
+    {
+        const auto found =
+            server.select(QStringLiteral("SELECT Priv FROM mysql.global_priv WHERE User='%1' AND Host='localhost'").arg(user));
+        return found.isEmpty() ? QString() : found.first().first() + QLatin1Char('\n') + grants(user).join(QLatin1Char('\n'));
+    }
+    // "all" with the words and without the large data sources, which other tests import.
+    QStringList allArguments(const QStringList& more) const
+    {
+        return QStringList{QStringLiteral("all"),
+                           QStringLiteral("--words"),
+                           dir.filePath(QStringLiteral("woorden.txt")),
+                           QStringLiteral("--dir"),
+                           dir.filePath(QStringLiteral("geen-woordenboeken")),
+                           QStringLiteral("--wordnet"),
+                           dir.filePath(QStringLiteral("geen-woordenboeken")),
+                           QStringLiteral("--thesaurus"),
+                           dir.filePath(QStringLiteral("geen-thesaurus.dat")),
+                           QStringLiteral("--lexicon"),
+                           dir.filePath(QStringLiteral("Frog.lex"))} +
+            more + admin();
+    }
+    // A home of nobody's own, with a hive there naming user as its account.
+    QString nobodysHiveNaming(const QString& folder, const QString& user)
+    {
+        const passwd* nobody = ::getpwnam("nobody");
+        const QString home = dir.filePath(folder);
+        QDir().mkpath(home + QStringLiteral("/.config/kwisvinder"));
+        for (const QString& made : {home, home + QStringLiteral("/.config"), home + QStringLiteral("/.config/kwisvinder")})
+            if (::chown(QFile::encodeName(made).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                qFatal("chown %s", qPrintable(made));
+        const QString hive = home + QStringLiteral("/.config/kwisvinder/registry.reg");
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+                                              {{QStringLiteral("1"), QStringLiteral("Mijn"), QStringLiteral("localhost"), user,
+                                                QStringLiteral("door-de-gebruiker")}});
+        if (::chown(QFile::encodeName(hive).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            qFatal("chown %s", qPrintable(hive));
+        return hive;
+    }
 
 private slots:
     void initTestCase()
@@ -256,6 +296,157 @@ private slots:
         const Run withOwner = runTool(registry + QStringList{QStringLiteral("--owner"), QStringLiteral("nobody")});
         QCOMPARE(withOwner.exitCode, 2);
         QVERIFY2(withOwner.err.contains(QStringLiteral("--machine en --owner")), qPrintable(withOwner.err));
+    }
+
+    // A user's own hive names an account that is not theirs: root's setup
+    // neither grants it anything nor sets its password, and says what it
+    // found and what to do. The reader's name is only ever replaced.
+    void maintainerTakesNoAccountFromTheUsersFile_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("exitCode");
+
+        QTest::newRow("root") << QStringLiteral("root") << false << 1;
+        QTest::newRow("root, password reset") << QStringLiteral("root") << true << 1;
+        QTest::newRow("another maintainer, password reset") << QStringLiteral("kwisvinder_anna") << true << 1;
+        QTest::newRow("the reader") << QStringLiteral("kwisvinder-lezer") << true << 0;
+    }
+    void maintainerTakesNoAccountFromTheUsersFile()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as sudo gives the command");
+        QFETCH(QString, named);
+        QFETCH(bool, reset);
+        QFETCH(int, exitCode);
+
+        server.exec(QStringLiteral("CREATE USER IF NOT EXISTS kwisvinder_anna@localhost IDENTIFIED BY 'van-anna'"));
+        server.exec(QStringLiteral("GRANT SELECT, INSERT ON kv.* TO kwisvinder_anna@localhost"));
+        server.exec(QStringLiteral("DROP USER IF EXISTS kwisvinder_nobody@localhost"));
+        const QString before = accountRecord(named);
+        const QString hive = nobodysHiveNaming(QStringLiteral("eigen-naam"), named);
+        const QByteArray hiveBefore = readFile(hive);
+        QStringList command{QStringLiteral("beheerder"), QStringLiteral("--owner"), QStringLiteral("nobody"),
+                            QStringLiteral("--hive"), hive};
+        if (reset)
+            command << QStringLiteral("--reset-password");
+        const Run run = runTool(command + admin());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.err + run.out));
+        QCOMPARE(accountRecord(named), before);
+        if (exitCode == 0) {
+            QCOMPARE(valueIn(readFile(hive), QStringLiteral("User")), QStringLiteral("kwisvinder_nobody"));
+            return;
+        }
+        QVERIFY2(run.err.contains(QStringLiteral("noemt account '%1'").arg(named)) &&
+                     run.err.contains(QStringLiteral("kwisvinder_nobody")) && run.err.contains(QStringLiteral("Opties")),
+                 qPrintable(run.err));
+        QCOMPARE(readFile(hive), hiveBefore);
+        QVERIFY(server.select(QStringLiteral("SELECT 1 FROM mysql.user WHERE User='kwisvinder_nobody'")).isEmpty());
+    }
+
+    // A computer's account written under another name (registry --machine
+    // --user) is shared and readable by all: a maintainer's account for
+    // root is root's own, and the shared one gets nothing.
+    void maintainerBesideASharedComputerAccount()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as sudo gives the command");
+        server.exec(QStringLiteral("CREATE USER IF NOT EXISTS gedeeld@localhost IDENTIFIED BY 'voor-iedereen'"));
+        server.exec(QStringLiteral("GRANT SELECT ON kv.* TO gedeeld@localhost"));
+        const QString computer = dir.filePath(QStringLiteral("andere-xdg"));
+        const Run registry = runTool({QStringLiteral("registry"), QStringLiteral("--machine"), QStringLiteral("--hive"),
+                                      computer + QStringLiteral("/kwisvinder/registry.reg"), QStringLiteral("--host"),
+                                      QStringLiteral("localhost"), QStringLiteral("--user"), QStringLiteral("gedeeld"),
+                                      QStringLiteral("--password"), QStringLiteral("voor-iedereen")});
+        QVERIFY2(registry.exitCode == 0, qPrintable(registry.err));
+        const QByteArray dirs = qgetenv("XDG_CONFIG_DIRS");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(computer));
+        const QString hive = dir.filePath(QStringLiteral("root-eigen/registry.reg"));
+        const Run run = runTool(QStringList{QStringLiteral("beheerder"), QStringLiteral("--owner"), QStringLiteral("root"),
+                                            QStringLiteral("--hive"), hive} +
+                                admin());
+        qputenv("XDG_CONFIG_DIRS", dirs);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
+        QCOMPARE(grants(QStringLiteral("gedeeld")),
+                 (QStringList{QStringLiteral("GRANT USAGE ON *.* TO `gedeeld`@`localhost`"),
+                              QStringLiteral("GRANT SELECT ON `kv`.* TO `gedeeld`@`localhost`")}));
+        QCOMPARE(grants(QStringLiteral("kwisvinder_root")),
+                 (QStringList{QStringLiteral("GRANT USAGE ON *.* TO `kwisvinder_root`@`localhost`"),
+                              QStringLiteral("GRANT SELECT, INSERT ON `kv`.* TO `kwisvinder_root`@`localhost`")}));
+        QCOMPARE(valueIn(readFile(hive), QStringLiteral("User")), QStringLiteral("kwisvinder_root"));
+    }
+
+    // "all" for a user whose hive names the computer's reader, the way a
+    // copy of the computer's configuration does: the reader keeps reading
+    // only, and the configuration gets an account of its own.
+    void allNeverRaisesTheReader_data()
+    {
+        QTest::addColumn<bool>("forNobody"); // as root for nobody, else root's own file
+        QTest::newRow("for a user") << true;
+        QTest::newRow("root's own copy") << false;
+    }
+    void allNeverRaisesTheReader()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root, as sudo gives the command");
+        QFETCH(bool, forNobody);
+        const QStringList readOnly{QStringLiteral("GRANT USAGE ON *.* TO `kwisvinder-lezer`@`localhost`"),
+                                   QStringLiteral("GRANT SELECT ON `kv`.* TO `kwisvinder-lezer`@`localhost`")};
+        QCOMPARE(grants(QStringLiteral("kwisvinder-lezer")), readOnly);
+        QString hive;
+        QStringList more;
+        if (forNobody) {
+            hive = nobodysHiveNaming(QStringLiteral("lezer-kopie"), QStringLiteral("kwisvinder-lezer"));
+            more << QStringLiteral("--owner") << QStringLiteral("nobody");
+        } else {
+            hive = dir.filePath(QStringLiteral("root-kopie/registry.reg"));
+            QVERIFY(QDir().mkpath(QFileInfo(hive).path()));
+            QVERIFY(QFile::copy(machine(), hive));
+        }
+        const Run run = runTool(allArguments(more + QStringList{QStringLiteral("--hive"), hive}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
+        QCOMPARE(grants(QStringLiteral("kwisvinder-lezer")), readOnly);
+        QCOMPARE(valueIn(readFile(hive), QStringLiteral("User")), QStringLiteral("kwisvinder"));
+    }
+
+    // The computer's hive, readable by all, names an account that may do
+    // more than read: refused, the account as it was, and said why.
+    void allForTheComputerNamesOnlyTheReader()
+    {
+        server.exec(QStringLiteral("CREATE USER IF NOT EXISTS kwisvinder@localhost IDENTIFIED BY 'alles'"));
+        server.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON kv.* TO kwisvinder@localhost"));
+        const QString before = accountRecord(QStringLiteral("kwisvinder"));
+        const QString hive = dir.filePath(QStringLiteral("volle-rechten/kwisvinder/registry.reg"));
+        QVERIFY(QDir().mkpath(QFileInfo(hive).path()));
+        PrivateServer::writeConfigurationHive(hive, QStringLiteral("1"),
+                                              {{QStringLiteral("1"), QStringLiteral("Lokale server"), QStringLiteral("localhost"),
+                                                QStringLiteral("kwisvinder"), QStringLiteral("alles")}});
+        const QByteArray hiveBefore = readFile(hive);
+        const Run run = runTool(allArguments({QStringLiteral("--machine"), QStringLiteral("--hive"), hive}));
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("noemt account 'kwisvinder'")) &&
+                     run.err.contains(QStringLiteral("kwisvinder-lezer")),
+                 qPrintable(run.err));
+        QVERIFY(!run.out.contains(QStringLiteral("alleen lezen")));
+        QCOMPARE(accountRecord(QStringLiteral("kwisvinder")), before);
+        QCOMPARE(readFile(hive), hiveBefore);
+    }
+
+    // Every run sets the reader's rights and limits, whatever someone gave it.
+    void theReadersRightsAreSetEveryRun()
+    {
+        server.exec(QStringLiteral("GRANT INSERT, DELETE ON kv.* TO `kwisvinder-lezer`@localhost"));
+        server.exec(QStringLiteral("GRANT PROCESS ON *.* TO `kwisvinder-lezer`@localhost"));
+        const Run run = runTool(allArguments({QStringLiteral("--machine")}));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err + run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("mocht meer dan lezen")), qPrintable(run.out));
+        QCOMPARE(grants(QStringLiteral("kwisvinder-lezer")),
+                 (QStringList{QStringLiteral("GRANT USAGE ON *.* TO `kwisvinder-lezer`@`localhost`"),
+                              QStringLiteral("GRANT SELECT ON `kv`.* TO `kwisvinder-lezer`@`localhost`")}));
+        const QString limits = server.select(QStringLiteral("SHOW CREATE USER `kwisvinder-lezer`@localhost")).first().first();
+        QVERIFY2(limits.contains(QStringLiteral("MAX_USER_CONNECTIONS 50")) &&
+                     limits.contains(QStringLiteral("MAX_STATEMENT_TIME 20")),
+                 qPrintable(limits));
     }
 
     // Without --owner the command says for whom it is meant.

@@ -16,6 +16,7 @@
 #include "setup/commandline.h"
 #include "setup/commands.h"
 #include "setup/provision.h"
+#include "setup/setupbase.h"
 #include "setup/wordimport.h"
 #include "tests/support/privateserver.h"
 #include "tests/support/setuptool.h"
@@ -488,9 +489,13 @@ private slots:
     {
         freshDatabase();
         writeFile(path(QStringLiteral("twee.txt")), "kaas\nkwast\n");
+        // Another run's lock, taken as a run takes it.
         kv::Connection holder;
         QVERIFY(holder.connect(server.rootParams()));
-        QCOMPARE(holder.queryRows("SELECT GET_LOCK('kv.kwisvinder-setup', 0)")->at(0).at(0).value_or(""), std::string("1"));
+        kv::setup::ensureSetupDatabase(holder);
+        QVERIFY(holder.query("USE kvbeheer"));
+        QVERIFY(holder.query("START TRANSACTION"));
+        QVERIFY(holder.query(kv::setup::takeSetupLock(0).text()));
         QProcess run;
         run.start(QStringLiteral(KV_SETUP_TOOL),
                   QStringList{QStringLiteral("import"), path(QStringLiteral("twee.txt"))} + admin());
@@ -499,7 +504,7 @@ private slots:
         QVERIFY2(said.contains("(verbinding " + QByteArray::number(qulonglong(holder.threadId())) + ")"), said.constData());
         QVERIFY(!run.waitForFinished(1000));
         QCOMPARE(rows().size(), 0);
-        QVERIFY(holder.query("DO RELEASE_LOCK('kv.kwisvinder-setup')"));
+        QVERIFY(holder.query("ROLLBACK"));
         QVERIFY(run.waitForFinished(30000));
         QVERIFY2(run.exitCode() == 0, run.readAllStandardError().constData());
         QCOMPARE(rows().size(), 2);

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <errmsg.h>
@@ -7,6 +10,7 @@
 #include "db/asyncconnection.h"
 #include "db/configuration.h"
 #include "db/connection.h"
+#include "tests/support/extendedsearchdriver.h"
 #include "tests/support/fakemysqlserver.h"
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/privateserver.h"
@@ -77,6 +81,25 @@ class TestTls : public QObject {
     kvtest::MessageRecorder messages;
 
     QString hive() const { return home.filePath(QStringLiteral("registry.reg")); }
+    // The computer's folder of configurations (XDG_CONFIG_DIRS) and its hive.
+    QString computer() const { return home.filePath(QStringLiteral("xdg")); }
+    QString computerHive() const { return computer() + QStringLiteral("/kwisvinder/registry.reg"); }
+
+    // The computer's rule in its hive: TLS for every server but this
+    // computer, checked by ca when given.
+    void writeComputerRule(const QString& ca) const
+    {
+        QDir().mkpath(QFileInfo(computerHive()).path());
+        QFile file(computerHive());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            qFatal("cannot write %s", qPrintable(file.fileName()));
+        QByteArray text = "Windows Registry Editor Version 5.00\n\n"
+                          "[HKEY_LOCAL_MACHINE\\Software\\Morvek\\Kwisvinder\\Parameters\\mySQL]\n"
+                          "\"TLSVerplicht\"=\"1\"\n";
+        if (!ca.isEmpty())
+            text += "\"CABestand\"=\"" + ca.toUtf8() + "\"\n";
+        file.write(text);
+    }
 
     QString writeSecret(const QString& name, const QString& secret) const
     {
@@ -124,12 +147,19 @@ private slots:
         tls->exec(QStringLiteral("ALTER USER %1@'%' REQUIRE SSL").arg(Account));
         tls->exec(QStringLiteral("ALTER USER %1@'%' REQUIRE SSL").arg(Admin));
         qputenv("KWISVINDER_REGISTRY", QFile::encodeName(hive()));
+        // The computer's trusted certificates, as OpenSSL finds them: the
+        // test's CA, as an administrator would add a club's CA to them.
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certificates.caFile()));
+        qputenv("SSL_CERT_DIR", QFile::encodeName(home.filePath(QStringLiteral("geen-certificaten"))));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(computer()));
     }
 
     void init()
     {
         certifyFor(OwnNames);
         messages.shown.clear();
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certificates.caFile()));
+        QFile::remove(computerHive());
     }
 
     void connectsAsConfigured_data()
@@ -141,35 +171,39 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<bool>("encrypted");
         QTest::addColumn<unsigned>("error");
+        QTest::addColumn<bool>("systemTrusts"); // the test's CA among the computer's trusted certificates
 
         const QStringList own;
         const QStringList other{QStringLiteral("elders.example")};
+        const unsigned failed = CR_SSL_CONNECTION_ERROR;
         // Nothing configured: TLS when offered, in clear otherwise, as before.
-        QTest::newRow("offered") << Server::Tls << own << Ca::None << false << true << true << 0u;
-        QTest::newRow("not offered") << Server::Plain << own << Ca::None << false << true << false << 0u;
-        QTest::newRow("offered, fails") << Server::BrokenTls << own << Ca::None << false << true << false << 0u;
-        QTest::newRow("offered, for another name") << Server::Tls << other << Ca::None << false << true << true << 0u;
-        // Required.
-        QTest::newRow("required") << Server::Tls << own << Ca::None << true << true << true << 0u;
-        QTest::newRow("required, not offered")
-            << Server::Plain << own << Ca::None << true << false << false << kv::Connection::TlsMissing;
+        QTest::newRow("offered") << Server::Tls << own << Ca::None << false << true << true << 0u << true;
+        QTest::newRow("not offered") << Server::Plain << own << Ca::None << false << true << false << 0u << true;
+        QTest::newRow("offered, fails") << Server::BrokenTls << own << Ca::None << false << true << false << 0u << true;
+        QTest::newRow("offered, for another name") << Server::Tls << other << Ca::None << false << true << true << 0u << true;
+        // Required: checked against the computer's trusted certificates, and the name always.
+        QTest::newRow("required") << Server::Tls << own << Ca::None << true << true << true << 0u << true;
+        QTest::newRow("required, not trusted") << Server::Tls << own << Ca::None << true << false << false << failed << false;
+        QTest::newRow("required, for another name")
+            << Server::Tls << other << Ca::None << true << false << false << failed << true;
+        QTest::newRow("required, not offered") << Server::Plain << own << Ca::None << true << false << false << failed << true;
         QTest::newRow("required, offered, fails")
-            << Server::BrokenTls << own << Ca::None << true << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
+            << Server::BrokenTls << own << Ca::None << true << false << false << failed << true;
         // Checked against a CA, which requires TLS too.
-        QTest::newRow("CA") << Server::Tls << own << Ca::Own << false << true << true << 0u;
+        QTest::newRow("CA") << Server::Tls << own << Ca::Own << false << true << true << 0u << true;
         QTest::newRow("CA, not offered") << Server::Plain << own << Ca::Own << false << false << false
-                                         << unsigned(CR_SSL_CONNECTION_ERROR);
+                                         << unsigned(CR_SSL_CONNECTION_ERROR) << true;
         QTest::newRow("CA, for another name")
-            << Server::Tls << other << Ca::Own << false << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
+            << Server::Tls << other << Ca::Own << false << false << false << unsigned(CR_SSL_CONNECTION_ERROR) << true;
         QTest::newRow("CA of another authority")
-            << Server::Tls << own << Ca::Foreign << false << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
+            << Server::Tls << own << Ca::Foreign << false << false << false << unsigned(CR_SSL_CONNECTION_ERROR) << true;
         QTest::newRow("CA file missing") << Server::Tls << own << Ca::Missing << false << false << false
-                                         << unsigned(CR_SSL_CONNECTION_ERROR);
+                                         << unsigned(CR_SSL_CONNECTION_ERROR) << true;
         // Never in clear once TLS failed, where the configuration asks for it.
         QTest::newRow("CA, offered, fails") << Server::BrokenTls << own << Ca::Own << false << false << false
-                                            << unsigned(CR_SSL_CONNECTION_ERROR);
+                                            << unsigned(CR_SSL_CONNECTION_ERROR) << true;
         QTest::newRow("CA and required, offered, fails")
-            << Server::BrokenTls << own << Ca::Own << true << false << false << unsigned(CR_SSL_CONNECTION_ERROR);
+            << Server::BrokenTls << own << Ca::Own << true << false << false << unsigned(CR_SSL_CONNECTION_ERROR) << true;
     }
     void connectsAsConfigured()
     {
@@ -180,9 +214,12 @@ private slots:
         QFETCH(bool, connects);
         QFETCH(bool, encrypted);
         QFETCH(unsigned, error);
+        QFETCH(bool, systemTrusts);
 
         if (!certifiedNames.isEmpty())
             certifyFor(certifiedNames);
+        if (!systemTrusts)
+            qunsetenv("SSL_CERT_FILE");
         FakeMySqlServer::Script script;
         script.offersTls = true;
         script.onStatement = [](const std::string&) { return FakeMySqlServer::Answer{}; };
@@ -253,6 +290,9 @@ private slots:
         QTest::newRow("not offered") << PlainHost << own << QString() << QString() << kous << QString();
         QTest::newRow("switched off") << PlainHost << own << QString() << QStringLiteral("0") << kous << QString();
         QTest::newRow("required") << TlsHost << own << QString() << QStringLiteral("1") << kaas << QString();
+        QTest::newRow("required, for another name")
+            << TlsHost << QStringList{QStringLiteral("elders.example")} << QString() << QStringLiteral("1") << QStringList()
+            << NotFound + QStringLiteral("\nHet certificaat van de server is niet voor '127.0.0.1' uitgegeven.");
         QTest::newRow("required, not offered")
             << PlainHost << own << QString() << QStringLiteral("1") << QStringList() << NotFound + QLatin1Char('\n') + missing;
         QTest::newRow("required in words, not offered")
@@ -288,6 +328,162 @@ private slots:
         kvtest::ProgramWindows w;
         QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), listed);
         QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Required TLS sends nothing of the login before TLS is up: a server
+    // that offers none (or a man in the middle who strips it) gets no more
+    // than the request to start TLS, never the user's name nor the answer
+    // to its challenge. Both connections, and the main window's search.
+    void nothingOfTheLoginBeforeTls_data()
+    {
+        QTest::addColumn<bool>("offered"); // offered, and the handshake fails
+        QTest::addColumn<Ca>("ca");
+        QTest::addColumn<QString>("required");
+
+        QTest::newRow("required, not offered") << false << Ca::None << QStringLiteral("1");
+        QTest::newRow("CA, not offered") << false << Ca::Own << QString();
+        QTest::newRow("required, offered, fails") << true << Ca::None << QStringLiteral("1");
+    }
+    void nothingOfTheLoginBeforeTls()
+    {
+        QFETCH(bool, offered);
+        QFETCH(Ca, ca);
+        QFETCH(QString, required);
+
+        FakeMySqlServer::Script script;
+        script.offersTls = offered;
+        FakeMySqlServer fake(script);
+        const std::string user = "ledenlogin";
+        kv::ConnectParams p = params(QStringLiteral("127.0.0.1"), fake.port());
+        p.user = user;
+        p.tlsCa = ca == Ca::Own ? QFile::encodeName(certificates.caFile()).toStdString() : std::string();
+        p.tlsRequired = !required.isEmpty();
+        {
+            kv::AsyncConnection async;
+            QVERIFY(!connectWithoutWaiting(async, p).ok());
+        }
+        kv::Connection connection;
+        QVERIFY(!connection.connect(p));
+
+        PrivateServer::StoredConfiguration c{QStringLiteral("1"), QStringLiteral("Club"), QStringLiteral("127.0.0.1"),
+                                             QString::fromStdString(user), Password};
+        c.more << std::pair{QStringLiteral("Poort"), QString::number(fake.port())};
+        if (ca == Ca::Own)
+            c.more << std::pair{QStringLiteral("CABestand"), certificates.caFile()};
+        if (!required.isEmpty())
+            c.more << std::pair{QStringLiteral("TLSVerplicht"), required};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {c});
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.shown.size(), 1);
+
+        const std::string sent = fake.received();
+        QVERIFY2(sent.find(user) == std::string::npos, "the user's name went out before TLS");
+        // At most the request to start TLS (a 32-byte packet), and what follows it inside TLS.
+        QCOMPARE(fake.connections(), 3);
+        if (!offered)
+            QCOMPARE(sent.size(), std::size_t(0));
+    }
+
+    // The computer's rule holds for every configuration but this computer's
+    // own server: stored ones without a TLS value, and one typed in Opties.
+    void computerRuleHoldsForEveryConfiguration()
+    {
+        writeComputerRule(certificates.caFile());
+        PrivateServer::StoredConfiguration plainOne{QStringLiteral("1"), QStringLiteral("Oud"), PlainHost, Account, Password};
+        PrivateServer::StoredConfiguration tlsOne{QStringLiteral("2"), QStringLiteral("Club"), TlsHost, Account, Password};
+        PrivateServer::StoredConfiguration local{QStringLiteral("3"), QStringLiteral("Hier"), QStringLiteral("localhost"),
+                                                 Account, Password};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {plainOne, tlsOne, local});
+        const QString missing = NotFound +
+            QStringLiteral("\nDe server biedt geen versleutelde verbinding (TLS) aan, en die is "
+                           "hier vereist.");
+
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.texts(), QStringList{missing});
+        messages.shown.clear();
+
+        // Checked by the rule's CA: under another name the server is refused.
+        certifyFor({QStringLiteral("elders.example")});
+        kvtest::ProgramWindows second;
+        QVERIFY(second.chooseConfiguration(2));
+        QCOMPARE(second.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.texts(),
+                 QStringList{NotFound + QStringLiteral("\nHet certificaat van de server is niet voor '127.0.0.1' uitgegeven.")});
+        messages.shown.clear();
+        certifyFor(OwnNames);
+        kvtest::ProgramWindows third;
+        QVERIFY(third.chooseConfiguration(2));
+        QCOMPARE(third.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList{QStringLiteral("KAAS")});
+
+        // Typed in Opties over a configuration: the rule holds as well.
+        kvtest::ProgramWindows typed;
+        typed.main.Opties1Click();
+        QVERIFY(kvtest::activate(&typed.options));
+        kvtest::child<QLineEdit>(typed.options, QStringLiteral("hostEditBox"))->setText(PlainHost);
+        QTest::mouseClick(kvtest::child<QPushButton>(typed.options, QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(!typed.options.isVisible());
+        QCOMPARE(typed.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.texts(), QStringList{missing});
+        messages.shown.clear();
+
+        // This computer's own server needs none.
+        kvtest::ProgramWindows here;
+        QVERIFY(here.chooseConfiguration(3));
+        QCOMPARE(here.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList{QStringLiteral("KOUS")});
+        QCOMPARE(messages.texts(), QStringList());
+    }
+
+    // A configuration edited in Opties keeps its TLS values: the CA file
+    // still checks the server after a new user name is stored.
+    void optionsKeepTheTlsValues()
+    {
+        PrivateServer::StoredConfiguration c{QStringLiteral("1"), QStringLiteral("Club"), TlsHost, QStringLiteral("iemand"),
+                                             Password};
+        c.more << std::pair{QStringLiteral("CABestand"), certificates.caFile()}
+               << std::pair{QStringLiteral("TLSVerplicht"), QStringLiteral("1")};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {c});
+        certifyFor({QStringLiteral("elders.example")});
+
+        kvtest::ProgramWindows w;
+        w.main.Opties1Click();
+        QVERIFY(kvtest::activate(&w.options));
+        kvtest::child<QLineEdit>(w.options, QStringLiteral("userEditBox"))->setText(Account);
+        QTest::mouseClick(kvtest::child<QPushButton>(w.options, QStringLiteral("okButton")), Qt::LeftButton);
+        QVERIFY(!w.options.isVisible());
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList());
+        QCOMPARE(messages.texts(),
+                 QStringList{NotFound + QStringLiteral("\nHet certificaat van de server is niet voor '127.0.0.1' uitgegeven.")});
+        const kv::ServerSettings stored = kv::readServerSettings("1");
+        QCOMPARE(QString::fromStdString(stored.caFile), certificates.caFile());
+        QVERIFY(stored.tlsRequired);
+    }
+
+    // A server that takes the request for TLS and never answers its
+    // handshake: "Uitgebreid zoeken" goes on taking keys while it waits.
+    void aSilentHandshakeLeavesTheWindowFree()
+    {
+        FakeMySqlServer::Script script;
+        script.offersTls = true;
+        script.tlsNeverAnswers = true;
+        FakeMySqlServer fake(script);
+        kvtest::ExtendedSearchWindow w;
+        w.database.setLogin({"127.0.0.1", Account.toStdString(), Password.toStdString()});
+        kv::ConnectParams p;
+        p.port = fake.port();
+        w.database.setConnectParams(p);
+
+        const QString before = w.result()->text();
+        QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
+        // The request (36 bytes) and the client's first handshake message.
+        QTRY_VERIFY(fake.received().size() > 36);
+        // Still under way: the search ends only by its deadline, 20 s on,
+        // and the line says so only then.
+        QCOMPARE(w.result()->text(), before);
+        QTest::keyClicks(w.pattern(), QStringLiteral("S"));
+        QCOMPARE(w.pattern()->text(), QStringLiteral("K?A??S"));
+        QCOMPARE(w.result()->text(), before);
     }
 
     // Another configuration picked in Opties brings its own TLS values, not
@@ -413,9 +609,9 @@ private slots:
              QStringLiteral("club-ca.pem"), QStringLiteral("--require-tls"), QStringLiteral("--hive"), hive()});
         QVERIFY(QDir::setCurrent(saved));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        const kv::TlsSettings stored = kv::readTlsSettings("1");
+        const kv::ServerSettings stored = kv::readServerSettings("1");
         QCOMPARE(QString::fromStdString(stored.caFile), copy);
-        QVERIFY(stored.required);
+        QVERIFY(stored.tlsRequired);
 
         kvtest::ProgramWindows w;
         QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList{QStringLiteral("KAAS")});
