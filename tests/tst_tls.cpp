@@ -474,15 +474,17 @@ private slots:
         p.port = fake.port();
         w.database.setConnectParams(p);
 
+        // The event loop's turns while the server sits on the handshake:
+        // none at all when the window waits inside the client library.
+        int turnsWhileWaiting = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, [&] { turnsWhileWaiting += fake.waitingForTls() > 0 ? 1 : 0; });
+        turn.start(50);
         const QString before = w.result()->text();
         QTest::keyClicks(w.pattern(), QStringLiteral("K?A??"));
-        // The request (36 bytes) and the client's first handshake message.
-        QTRY_VERIFY(fake.received().size() > 36);
-        // Still under way: the search ends only by its deadline, 20 s on,
-        // and the line says so only then.
-        QCOMPARE(w.result()->text(), before);
-        QTest::keyClicks(w.pattern(), QStringLiteral("S"));
-        QCOMPARE(w.pattern()->text(), QStringLiteral("K?A??S"));
+        QTRY_VERIFY(turnsWhileWaiting >= 5);
+        // Still under way: the search ends only by its deadline, 20 s on.
+        QVERIFY(fake.waitingForTls() > 0);
         QCOMPARE(w.result()->text(), before);
     }
 

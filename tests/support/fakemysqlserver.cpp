@@ -195,6 +195,7 @@ void FakeMySqlServer::talk(int fd, unsigned id)
     if (asksTls) {
         if (script_.tlsNeverAnswers) {
             // Keeps what the client sends, until it gives up.
+            ++waitingForTls_;
             char buffer[4096];
             while (!stop_) {
                 pollfd p{fd, POLLIN, 0};
@@ -202,10 +203,11 @@ void FakeMySqlServer::talk(int fd, unsigned id)
                     continue;
                 const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
                 if (n <= 0)
-                    return;
+                    break;
                 std::lock_guard lock(mutex_);
                 received_.append(buffer, std::size_t(n));
             }
+            --waitingForTls_;
         }
         return;
     }

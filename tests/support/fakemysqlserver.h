@@ -47,6 +47,8 @@ public:
     // The statements received, in order.
     std::vector<std::string> statements() const;
     int connections() const { return connections_; }
+    // Clients whose TLS handshake is read now and not answered (tlsNeverAnswers).
+    int waitingForTls() const { return waitingForTls_; }
 
 private:
     void serve();
@@ -61,6 +63,7 @@ private:
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> waitingForTls_{0};
     mutable std::mutex mutex_;
     std::string received_;
     std::vector<std::string> statements_;
