@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "db/statements.h"
+#include "platform/machineregistry.h"
 #include "platform/numbers.h"
 #include "setup/cluecommand.h"
 #include "setup/commandline.h"
@@ -127,7 +128,12 @@ int runAll(const CommandLine& line, std::ostream& out)
         out << "Controle: aanmelden als " << c.user << " lukt; de woordentabel telt " << grouped(std::stoull(count))
             << " woorden.\n";
     }
-    if (machine)
+    if (machine && path != machineHivePath())
+        // Made for other computers, the members' of a shared server.
+        out << "Klaar. Zet " << path.string() << " op elke computer die deze server gebruikt als " << machineHivePath().string()
+            << " (leesbaar voor iedereen, install -D -m 644), met het CA-bestand op de "
+            << "plaats die de configuratie noemt.\n";
+    else if (machine)
         out << "Klaar. Iedere gebruiker van deze computer kan Kwisvinder nu starten, uit het menu of met: kwisvinder\n"
                "Wie woorden wil toevoegen, krijgt een eigen account met: sudo kwisvinder-setup beheerder --owner "
                "GEBRUIKER\n";
