@@ -46,8 +46,8 @@ namespace {
 thread_local BackgroundConnect::State* current = nullptr;
 
 // Every wait of the library's for the socket: also for the stop signal. The
-// socket is made non-blocking here, so the TLS handshake that follows the
-// greeting waits here too rather than in a read of its own.
+// TLS handshake reads without waiting here first; the copy of the socket
+// taken here lets a stop end that read too.
 int waitOrStop(my_socket fd, my_bool forReading, int)
 {
     if (current && current->socket != fd) {
@@ -57,9 +57,6 @@ int waitOrStop(my_socket fd, my_bool forReading, int)
         current->socket = fd;
         current->socketCopy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1 && !(flags & O_NONBLOCK))
-        ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     // The library passes some of its time-outs in the wrong unit; the
     // attempt's own connect time-out bounds each wait instead.
     const long long timeout = current ? std::chrono::milliseconds(current->params.connectTimeout).count() : 10000;
@@ -133,14 +130,6 @@ st_mysql* BackgroundConnect::take(bool& connected)
     connected = state_->connected;
     MYSQL* mysql = state_->mysql;
     state_->mysql = nullptr;
-    if (mysql) {
-        const my_socket fd = mysql_get_socket(mysql);
-        if (fd != MARIADB_INVALID_SOCKET) {
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (flags != -1)
-                ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-        }
-    }
     return mysql;
 }
 

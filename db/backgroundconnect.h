@@ -28,8 +28,7 @@ public:
     int fd() const;
     bool finished() const;
     // Once finished: the record, the caller's again, and whether it
-    // connected. Its socket is left non-blocking for the library's
-    // non-blocking calls.
+    // connected.
     st_mysql* take(bool& connected);
 
     // What the attempt and its thread share; opaque outside.
