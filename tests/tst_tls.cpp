@@ -435,6 +435,41 @@ private slots:
         QCOMPARE(messages.texts(), QStringList());
     }
 
+    // A configuration's port: the server on it is found, also as
+    // "localhost" (over TCP then, not the socket); one that is no port is
+    // said, and nothing is sent.
+    void aConfigurationsPort_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("message");
+        // "localhost" alone is the plain server's socket.
+        QTest::newRow("localhost, on the TLS server's")
+            << QStringLiteral("localhost") << QString::number(Port) << QStringList{QStringLiteral("KAAS")} << QString();
+        QTest::newRow("nowhere") << TlsHost << QStringLiteral("9") << QStringList() << NotFound;
+        QTest::newRow("no port") << TlsHost << QStringLiteral("33o6") << QStringList()
+                                 << NotFound +
+                QStringLiteral("\nDe poort '33o6' van deze configuratie is geen poortnummer (1 tot "
+                               "65535); verbeter die in het registerbestand.");
+    }
+    void aConfigurationsPort()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, message);
+        PrivateServer::StoredConfiguration c{QStringLiteral("1"), QStringLiteral("Club"), host, Account, Password};
+        c.more << std::pair{QStringLiteral("Poort"), port};
+        PrivateServer::writeConfigurationHive(hive(), QStringLiteral("1"), {c});
+        kvtest::ProgramWindows w;
+        QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), listed);
+        if (message == NotFound)
+            QVERIFY(messages.texts().size() == 1 && messages.texts().first().startsWith(NotFound));
+        else
+            QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
     // A configuration edited in Opties keeps its TLS values: the CA file
     // still checks the server after a new user name is stored.
     void optionsKeepTheTlsValues()
@@ -605,15 +640,17 @@ private slots:
         QVERIFY(QFile::copy(certificates.caFile(), copy));
         const QString saved = QDir::currentPath();
         QVERIFY(QDir::setCurrent(home.path()));
-        const kvtest::ToolRun run = kvtest::runTool(
-            {QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--user"), Account,
-             QStringLiteral("--password-file"), writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
-             QStringLiteral("club-ca.pem"), QStringLiteral("--require-tls"), QStringLiteral("--hive"), hive()});
+        const kvtest::ToolRun run =
+            kvtest::runTool({QStringLiteral("registry"), QStringLiteral("--host"), TlsHost, QStringLiteral("--port"),
+                             QString::number(Port), QStringLiteral("--user"), Account, QStringLiteral("--password-file"),
+                             writeSecret(QStringLiteral("lid.txt"), Password), QStringLiteral("--ca"),
+                             QStringLiteral("club-ca.pem"), QStringLiteral("--require-tls"), QStringLiteral("--hive"), hive()});
         QVERIFY(QDir::setCurrent(saved));
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         const kv::ServerSettings stored = kv::readServerSettings("1");
         QCOMPARE(QString::fromStdString(stored.caFile), copy);
         QVERIFY(stored.tlsRequired);
+        QCOMPARE(QString::fromStdString(stored.port), QString::number(Port));
 
         kvtest::ProgramWindows w;
         QCOMPARE(w.found(QStringLiteral("4"), {QStringLiteral("K")}), QStringList{QStringLiteral("KAAS")});
