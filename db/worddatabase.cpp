@@ -9,7 +9,7 @@
 #include <mysqld_error.h>
 
 #include "db/statements.h"
-#include "platform/machineregistry.h"
+#include "platform/registry.h"
 #include "platform/textencoding.h"
 
 namespace kv {
@@ -193,12 +193,7 @@ std::string WordDatabase::failureMessage(OpenResult result, bool setUpNote, cons
     case OpenResult::DatabaseNotOpened: message = "Kan database \"KV\" niet openen!"; break;
     }
     if (setUpNote) {
-        message += "\nKwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
-                   "niet van de computer (" +
-            machineHivePath().string() +
-            "). De beheerder van de computer richt Kwisvinder in voor alle gebruikers met:\n"
-            "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
-            "Meer hierover staat in de help, onder Meldingen.";
+        message += "\n" + notSetUpNote();
     }
     if (!why.empty())
         message += "\n" + why;
@@ -280,8 +275,13 @@ Outcome WordDatabase::search(std::string_view pattern, WordList& words)
     // The client library's copy of a large result is gone now, and the list
     // shown before it was freed by the caller: hand the freed pages back, or
     // every whole-table search leaves the process larger than the last.
-    if (rows >= LargeResult)
+    if (rows >= LargeResult) {
+#ifdef _WIN32
+        _heapmin();
+#else
         malloc_trim(0);
+#endif
+    }
     return outcome;
 }
 

@@ -126,6 +126,16 @@ void MachineFallbackRegistry::closeKey()
     current().closeKey();
 }
 
+std::string notSetUpNote()
+{
+    return "Kwisvinder is op deze computer nog niet ingericht: er is geen serverconfiguratie, niet van u en "
+           "niet van de computer (" +
+        machineHivePath().string() +
+        "). De beheerder van de computer richt Kwisvinder in voor alle gebruikers met:\n"
+        "sudo kwisvinder-setup all --machine --words /usr/share/dict/dutch\n"
+        "Meer hierover staat in de help, onder Meldingen.";
+}
+
 std::unique_ptr<Registry> openRegistry()
 {
     const RegistryPlaces places = registryPlaces();

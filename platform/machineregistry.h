@@ -25,10 +25,9 @@ struct RegistryPlaces {
 };
 RegistryPlaces registryPlaces();
 
-// False only when the program looks in its usual places and finds no hive
-// there at all, neither the user's nor the machine's: a machine where
-// Kwisvinder was never set up.
-bool registryFound();
+// registryFound() (registry.h) is false only when the program looks in its
+// usual places and finds no hive there at all, neither the user's nor the
+// machine's.
 
 // A registry accessor that reads the machine's hive while the user has none
 // of their own, and whose first write creates the user's own hive from what

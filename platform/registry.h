@@ -42,7 +42,15 @@ public:
 
 // The registry of this platform: on Linux a hive file (see hiveregistry.h),
 // the user's own or, while the user has none, the machine's
-// (machineregistry.h).
+// (machineregistry.h); on Windows the registry itself (winregistry.h).
 std::unique_ptr<Registry> openRegistry();
+
+// False only when the program finds no stored configuration at all where it
+// looks: a computer where Kwisvinder was never set up.
+bool registryFound();
+
+// For that case, in Dutch: where the configuration was looked for and how
+// the computer's administrator sets Kwisvinder up.
+std::string notSetUpNote();
 
 } // namespace kv
