@@ -25,7 +25,8 @@ int AsyncConnection::socket() const
     if (!mysql_)
         return -1;
     const my_socket fd = mysql_get_socket(mysql_.get());
-    return fd == MARIADB_INVALID_SOCKET ? -1 : static_cast<int>(fd);
+    // A Windows socket is a handle, but one that always fits an int.
+    return fd == static_cast<my_socket>(MARIADB_INVALID_SOCKET) ? -1 : static_cast<int>(fd);
 }
 
 unsigned long AsyncConnection::threadId() const

@@ -5,15 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#endif
 #include <errmsg.h>
 #include <mysql.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace kv {
 
@@ -27,6 +33,22 @@ using Clock = std::chrono::steady_clock;
 // over a local socket.
 constexpr const char* AllowedLoginMethods = "mysql_native_password,client_ed25519";
 
+#ifdef _WIN32
+// Winsock's poll: the same fields, but it refuses POLLPRI (no urgent data
+// there), and shutdown names both ways differently.
+using pollfd = WSAPOLLFD;
+int poll(pollfd* fds, unsigned long count, int timeoutMs)
+{
+    return ::WSAPoll(fds, count, timeoutMs);
+}
+constexpr short UrgentEvent = 0;
+constexpr int ShutBoth = SD_BOTH;
+#else
+using ::poll;
+constexpr short UrgentEvent = POLLPRI;
+constexpr int ShutBoth = SHUT_RDWR;
+#endif
+
 short pollEvents(int status)
 {
     short events = 0;
@@ -35,7 +57,7 @@ short pollEvents(int status)
     if (status & MYSQL_WAIT_WRITE)
         events |= POLLOUT;
     if (status & MYSQL_WAIT_EXCEPT)
-        events |= POLLPRI;
+        events |= UrgentEvent;
     return events;
 }
 
@@ -170,8 +192,8 @@ st_mysql* newClientRecord(const ConnectParams& params, bool tls)
 void shutDownClientSocket(st_mysql* mysql)
 {
     const my_socket fd = mysql_get_socket(mysql);
-    if (fd != MARIADB_INVALID_SOCKET)
-        ::shutdown(fd, SHUT_RDWR);
+    if (fd != static_cast<my_socket>(MARIADB_INVALID_SOCKET))
+        ::shutdown(fd, ShutBoth);
 }
 
 void Connection::close()
@@ -237,7 +259,7 @@ template <typename Start, typename Cont> bool Connection::run(Start start, Cont 
                 wait = 0;
             }
             pollfd p{mysql_get_socket(handle()), pollEvents(status), 0};
-            const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
+            const int n = poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30)));
             if (n < 0 && errno != EINTR) {
                 abandon();
                 return false;
@@ -395,8 +417,12 @@ std::string Connection::tlsFailure() const
         return {};
     // The client library says what went wrong only in its English text.
     const std::string& ca = params_.tlsCa;
-    if (!ca.empty() && ::access(ca.c_str(), R_OK) != 0)
-        return "Het CA-bestand '" + ca + "' kan niet worden gelezen (" + std::strerror(errno) + ").";
+    if (!ca.empty()) {
+        std::FILE* file = std::fopen(ca.c_str(), "rb");
+        if (!file)
+            return "Het CA-bestand '" + ca + "' kan niet worden gelezen (" + std::strerror(errno) + ").";
+        std::fclose(file);
+    }
     if (errorText_.find("SSL is required") != std::string::npos)
         return missing;
     if (errorText_.find("Validation of SSL server certificate failed") != std::string::npos)
