@@ -49,6 +49,16 @@ export KV_WINDOWS_PREFIXES=$QT_PREFIX:$MARIADB_PREFIX
 build_qt() {
   local src=$CACHE_ROOT/src/qt6-base-${QT_VERSION#*:}
   fetch_source qt6-base "$QT_VERSION" "$src"
+  # Two changes to the windows plugin, each harmless when made again:
+  # Debian's source leaves out Wacom's tablet headers (their licence allows
+  # no changes), which the plugin includes for tablets, so it goes without
+  # tablet input; and its DirectWrite font database exists in Qt Gui only
+  # with Direct2D, which is off, so it keeps the default GDI one.
+  local plugin=("$src"/qt6-base-*/src/plugins/platforms/windows)
+  sed -i 's/QT_CONFIG(tabletevent)/0/' "$plugin"/qwindowscontext.cpp "$plugin"/qwindowspointerhandler.h \
+    "$plugin"/qwindowspointerhandler.cpp
+  sed -i 's/CONDITION QT_FEATURE_tabletevent$/CONDITION FALSE/' "$plugin"/CMakeLists.txt
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$plugin"/qwindowsintegration.cpp
   # An interrupted build goes on where it stopped.
   local build=$CACHE_ROOT/build/qt-${QT_VERSION#*:}
   rm -rf "$QT_PREFIX"
