@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/windows/registrykeys.h"
 
+#include <QStringList>
+
 #include <sddl.h>
 
 namespace kvtest::reg {
@@ -14,10 +16,35 @@ std::wstring w(const QString& s)
 
 } // namespace
 
+namespace {
+
+// Gives everyone every right on the key and all keys under it, so that none
+// whose rights a test took away stands in the way of removing them. The
+// owner may always change the rights.
+void grantAll(const QString& path, HKEY root)
+{
+    setSecurity(path, QStringLiteral("D:P(A;OICI;KA;;;WD)"), root);
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, w(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return;
+    QStringList children;
+    wchar_t name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        children << QString::fromWCharArray(name, int(length));
+    }
+    RegCloseKey(key);
+    for (const QString& child : children)
+        grantAll(path + QLatin1Char('\\') + child, root);
+}
+
+} // namespace
+
 void removeTree(const QString& path, HKEY root)
 {
-    // A key whose rights a test took away gets them back first.
-    setSecurity(path, QStringLiteral("D:P(A;OICI;KA;;;WD)"), root);
+    grantAll(path, root);
     RegDeleteTreeW(root, w(path).c_str());
     RegDeleteKeyW(root, w(path).c_str());
 }

@@ -3,7 +3,9 @@
 // configuration in the registry, a real server over TCP.
 #include <algorithm>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include "tests/support/mainwindowdriver.h"
 #include "tests/support/widgettest.h"
 #include "tests/windows/registrykeys.h"
+#include "tests/windows/testmain.h"
 #include "tests/windows/testserver.h"
 
 namespace reg = kvtest::reg;
@@ -56,8 +59,16 @@ class TestWinProgram : public QObject {
     {
         windows.main.Opties1Click();
         QVERIFY(windows.options.isVisible());
+        QVERIFY(kvtest::activate(&windows.options));
+        // Chosen from the list as a person does, which the dialog follows.
         auto* combo = child<QComboBox>(windows.options, QStringLiteral("configComboBox"));
-        combo->setCurrentIndex(n - 1);
+        combo->setFocus(Qt::OtherFocusReason);
+        combo->showPopup();
+        QVERIFY(QTest::qWaitForWindowExposed(combo->view()->window()));
+        QTest::keyClick(combo->view(), Qt::Key_Home);
+        for (int i = 1; i < n; ++i)
+            QTest::keyClick(combo->view(), Qt::Key_Down);
+        QTest::keyClick(combo->view(), Qt::Key_Return);
         QCOMPARE(combo->currentIndex(), n - 1);
         const auto fill = [&](const char* name, const QString& text) {
             auto* edit = child<QLineEdit>(windows.options, QString::fromLatin1(name));
@@ -172,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWinProgram)
+KV_WINDOWS_TEST_MAIN(TestWinProgram, QApplication)
 #include "tst_winprogram.moc"

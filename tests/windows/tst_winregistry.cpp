@@ -8,6 +8,7 @@
 #include "platform/configurationplace.h"
 #include "platform/winregistry.h"
 #include "tests/windows/registrykeys.h"
+#include "tests/windows/testmain.h"
 
 using kv::RegistryError;
 using kv::WinRegistry;
@@ -263,5 +264,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWinRegistry)
+KV_WINDOWS_TEST_MAIN(TestWinRegistry, QCoreApplication)
 #include "tst_winregistry.moc"
