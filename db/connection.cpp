@@ -393,8 +393,8 @@ bool Connection::attemptInBackground()
             hookedEarly = true;
             wait = 0;
         }
-        pollfd p{attempt.fd(), POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30))) <= 0 && waitHook_)
+        pollfd p{static_cast<decltype(pollfd::fd)>(attempt.fd()), POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(std::min<long long>(wait, 1 << 30))) <= 0 && waitHook_)
             waitHook_();
     }
     bool connected = false;
