@@ -3,8 +3,6 @@
 
 #include <memory>
 
-#include "platform/hiveregistry.h"
-#include "platform/machineregistry.h"
 #include "platform/registry.h"
 
 namespace kv {
@@ -51,12 +49,12 @@ ServerSettings readComputerRule()
 {
     // The computer's file, also where a user has a hive of their own or
     // names one: its administrator's rule holds for every user.
-    HiveRegistry registry(machineHivePath());
-    if (!registry.openKey(ConfigurationKey))
+    std::unique_ptr<Registry> registry = openComputerRegistry();
+    if (!registry->openKey(ConfigurationKey))
         return {};
     ServerSettings rule;
-    rule.caFile = registry.readString(CaFileValue);
-    rule.tlsRequired = switchedOn(registry.readString(TlsRequiredValue)) || !rule.caFile.empty();
+    rule.caFile = registry->readString(CaFileValue);
+    rule.tlsRequired = switchedOn(registry->readString(TlsRequiredValue)) || !rule.caFile.empty();
     return rule;
 }
 

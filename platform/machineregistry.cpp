@@ -136,6 +136,11 @@ std::string notSetUpNote()
         "Meer hierover staat in de help, onder Meldingen.";
 }
 
+std::unique_ptr<Registry> openComputerRegistry()
+{
+    return std::make_unique<HiveRegistry>(machineHivePath());
+}
+
 std::unique_ptr<Registry> openRegistry()
 {
     const RegistryPlaces places = registryPlaces();

@@ -45,6 +45,11 @@ public:
 // (machineregistry.h); on Windows the registry itself (winregistry.h).
 std::unique_ptr<Registry> openRegistry();
 
+// The computer's own settings, which its administrator makes for every user:
+// on Linux the machine's hive file, read even where a user has a hive of
+// their own; on Windows the registry, which is the computer's anyway.
+std::unique_ptr<Registry> openComputerRegistry();
+
 // False only when the program finds no stored configuration at all where it
 // looks: a computer where Kwisvinder was never set up.
 bool registryFound();

@@ -136,6 +136,11 @@ std::unique_ptr<Registry> openRegistry()
     return std::make_unique<WinRegistry>();
 }
 
+std::unique_ptr<Registry> openComputerRegistry()
+{
+    return std::make_unique<WinRegistry>();
+}
+
 bool registryFound()
 {
     HKEY key = nullptr;
