@@ -131,6 +131,22 @@ inline constexpr const char* ClueTableSchemas[] = {
     ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci",
 };
 
+// Dutch word forms as a morphological analyser reads them (the setup's
+// "omschrijvingen", from apertium's Dutch analyser): per form each lemma it
+// may have, its word class ("n", "vblex", "adj", "pr", ...) and its
+// inflection ("pl", "past", "pp", "comp", ...; "" for a lemma itself). Read
+// by form for a clue's words and by lemma for an answer's forms.
+inline constexpr const char* WordFormTableSchema =
+    "CREATE TABLE IF NOT EXISTS woordvorm ("
+    "id INT UNSIGNED NOT NULL AUTO_INCREMENT INVISIBLE PRIMARY KEY, "
+    "vorm VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "lemma VARCHAR(40) CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_520_ci NOT NULL, "
+    "klasse VARCHAR(8) CHARACTER SET ascii NOT NULL, "
+    "buiging VARCHAR(8) CHARACTER SET ascii NOT NULL, "
+    "KEY vorm (vorm, lemma, klasse, buiging), "
+    "KEY lemma (lemma, klasse, buiging, vorm)"
+    ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_520_ci";
+
 // How a clue word points at an answer; stored in aanwijzing.soort.
 enum class ClueHintKind : unsigned char {
     Synonym = 1, // shares a sense with it
@@ -139,6 +155,7 @@ enum class ClueHintKind : unsigned char {
     Gloss = 4, // a word of its description
     Place = 5, // the province or country of a place
     Abbreviation = 6, // "afkorting": the answer is an abbreviation
+    WordClass = 7, // names its word class ("voorzetsel" for MET)
 };
 
 // uitleg.id is the source's number times this plus the line's own number,

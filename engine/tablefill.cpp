@@ -205,6 +205,34 @@ Statement unlockTables()
     return Statement("UNLOCK TABLES");
 }
 
+Statement createWordFormTable()
+{
+    return Statement(WordFormTableSchema);
+}
+
+Statement deleteWordForms()
+{
+    return Statement("DELETE FROM woordvorm");
+}
+
+Statement insertWordFormsHead()
+{
+    return Statement("INSERT INTO woordvorm (vorm, lemma, klasse, buiging) VALUES ");
+}
+
+Statement wordFormRow(std::string_view form, std::string_view lemma, std::string_view wordClass, std::string_view inflection)
+{
+    return Statement("(").value(form).sql(",").value(lemma).sql(",").value(wordClass).sql(",").value(inflection).sql(")");
+}
+
+Statement wordsToAnalyse(bool withMeaningWords)
+{
+    Statement s("SELECT DISTINCT LOWER(woord) FROM kvls WHERE woord IS NOT NULL");
+    if (withMeaningWords)
+        s.sql(" UNION SELECT DISTINCT token FROM betekenis_woord");
+    return s;
+}
+
 std::vector<Statement> createClueTables()
 {
     return statements(ClueTableSchemas);

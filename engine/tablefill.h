@@ -67,6 +67,15 @@ Statement dropOldSearchTable();
 Statement lockWordsForReading();
 Statement unlockTables();
 
+// The analysed word forms (woordvorm), replaced whole.
+Statement createWordFormTable();
+Statement deleteWordForms();
+Statement insertWordFormsHead();
+Statement wordFormRow(std::string_view form, std::string_view lemma, std::string_view wordClass, std::string_view inflection);
+// Rows of woord: what the analyser is asked about, the word table's words
+// and the words of the meaning lines.
+Statement wordsToAnalyse(bool withMeaningWords);
+
 // The clue search's own data ("omschrijvingen"), one source at a time.
 std::vector<Statement> createClueTables();
 // Rows of one count: the rows a source has in aanwijzing and in uitleg.

@@ -120,7 +120,8 @@ QString dutchRegion(const QString& region, const std::vector<QString>& known, co
     return plain;
 }
 
-ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary)
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary,
+                          const PlaceAdjectives& adjectives)
 {
     static const std::vector<QString> none;
     ClueDataSource source;
@@ -128,6 +129,13 @@ ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& nam
     source.number = 3;
     std::map<std::pair<QString, QString>, QString> regionCache; // (country, region) -> Dutch
     unsigned line = 0;
+    auto adjectivesOf = [&](const QString& place) {
+        QStringList out = placeAdjectives(place);
+        if (const auto more = adjectives.find(place.toLower()); more != adjectives.end())
+            out << more->second;
+        out.removeDuplicates();
+        return out;
+    };
     for (const City& c : cities) {
         if (!isAnswerWord(c.name))
             continue;
@@ -142,21 +150,24 @@ ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& nam
             }
             region = cached;
         }
+        // A small place is less likely asked for, and no town.
+        const bool small = c.population > 0 && c.population < 15000;
+        const int less = small ? 1 : 0;
         QString text = QStringLiteral("plaats");
         if (!region.isEmpty() && region != c.name)
             text += QStringLiteral(" in ") + region;
         if (!countryName.isEmpty())
             text += (region.isEmpty() || region == c.name ? QStringLiteral(" in ") : QStringLiteral(", ")) + countryName;
         source.lines.push_back({++line, text, "nld"});
-        source.hints.push_back({QStringLiteral("plaats"), c.name, ClueHintKind::Place, 6, line});
-        source.hints.push_back({QStringLiteral("stad"), c.name, ClueHintKind::Place, 6, line});
+        source.hints.push_back({QStringLiteral("plaats"), c.name, ClueHintKind::Place, 6 - less, line});
+        source.hints.push_back({small ? QStringLiteral("dorp") : QStringLiteral("stad"), c.name, ClueHintKind::Place, 6, line});
         // A region or country of several words ("Noord-Brabant") is found by each.
         for (const QString& whole : {region, countryName}) {
             if (whole.isEmpty() || whole == c.name)
                 continue;
-            source.hints.push_back({whole.toLower(), c.name, ClueHintKind::Place, 9, line});
-            for (const QString& adjective : placeAdjectives(whole))
-                source.hints.push_back({adjective, c.name, ClueHintKind::Place, 8, line});
+            source.hints.push_back({whole.toLower(), c.name, ClueHintKind::Place, 9 - less, line});
+            for (const QString& adjective : adjectivesOf(whole))
+                source.hints.push_back({adjective, c.name, ClueHintKind::Place, 8 - less, line});
             const QStringList parts = whole.toLower().split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts);
             // ... and by the adjective of its last part: "Zuid-Hollandse" is read "zuid" and "hollandse".
             if (parts.size() > 1)
@@ -164,7 +175,7 @@ ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& nam
                     if (part.size() > 3) {
                         source.hints.push_back({part, c.name, ClueHintKind::Place, 4, line});
                         if (&part == &parts.back())
-                            for (const QString& adjective : placeAdjectives(part))
+                            for (const QString& adjective : adjectivesOf(part))
                                 source.hints.push_back({adjective, c.name, ClueHintKind::Place, 4, line});
                     }
         }

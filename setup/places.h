@@ -47,10 +47,17 @@ QString dutchRegion(const QString& region, const std::vector<QString>& known, co
 // Guesses: a wrong one is a word no clue uses. Lower case.
 QStringList placeAdjectives(const QString& place);
 
+// Adjectives of regions and countries beside the regular ones
+// (placeAdjectives): "zeeland" -> "zeeuws", "noorwegen" -> "noors". Lower
+// case, uninflected.
+using PlaceAdjectives = std::map<QString, QStringList>;
+
 // The clue hints of places: "plaats" and "stad", the region and the country
 // point at each place's name; the meaning line is "plaats in Gelderland,
-// Nederland".
-ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary);
+// Nederland". A place under 15,000 inhabitants is a "plaats" or "dorp", not
+// a "stad", and a little less sure.
+ClueDataSource placeHints(const std::vector<City>& cities, const PlaceNames& names, const ForeignDutch& dictionary,
+                          const PlaceAdjectives& adjectives = {});
 
 // The cities of Debian's libgeonames (its data of places with 15,000 or
 // more inhabitants), read through the library when it is installed; empty
