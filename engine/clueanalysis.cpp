@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/dutchverbs.h"
 #include "engine/meaningterms.h"
@@ -111,6 +113,9 @@ bool bareStem(const QString& word, const VerbReading& r)
 // Guessed lemmas looked up per clue word: the likeliest few.
 constexpr qsizetype LemmaForms = 3;
 
+// A compound's heads looked up, the longest first.
+constexpr int MaxHeads = 3;
+
 } // namespace
 
 QStringList lemmaGuesses(const QString& input)
@@ -139,6 +144,11 @@ QStringList lemmaGuesses(const QString& input)
     for (const VerbReading& r : verbs)
         if (tellsForm(r.form) && r.form != VerbForm::Present)
             add({r.infinitive});
+    // A present participle used as an adjective: "zwemmend", "lopende".
+    if (w.endsWith(QLatin1String("ende")) && n >= 7)
+        add({w.chopped(2)});
+    else if (w.endsWith(QLatin1String("end")) && n >= 6)
+        add({w.chopped(1)});
     // Plurals and infinitives in -en, "knieën" with its diaeresis.
     if (w.endsWith(QStringLiteral(u"ën")) && n >= 4)
         add({w.chopped(2)});
@@ -247,7 +257,13 @@ std::vector<CompoundSplit> compoundSplits(const QString& word, const std::functi
         const QString head = w.mid(i);
         if (prefixes.contains(w.left(i)))
             continue;
-        if (suffixes.contains(head) || clueSmallWords().contains(head) || searchTokens(head).isEmpty())
+        // A head may be a word that texts use so often that it is no search
+        // word ("koopwaar"), not one that only joins words.
+        static const QSet<QString> joining{QStringLiteral("door"),   QStringLiteral("naar"), QStringLiteral("voor"),
+                                           QStringLiteral("zijn"),   QStringLiteral("iets"), QStringLiteral("wordt"),
+                                           QStringLiteral("worden"), QStringLiteral("zich"), QStringLiteral("iemand")};
+        if (suffixes.contains(head) || clueSmallWords().contains(head) || joining.contains(head) ||
+            (searchTokens(head).isEmpty() && head.size() < 4))
             continue;
         if (isWord(head) && known(w.left(i), 0))
             splits.push_back({w.left(i), head});
@@ -328,8 +344,8 @@ QStringList writtenAsNames(const QString& text)
     return names;
 }
 
-ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord,
-                         const std::function<bool(const QString&)>& isName)
+ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isTableWord,
+                         const std::function<bool(const QString&)>& isName, const WordAnalyses& analyses)
 {
     const QStringList names = writtenAsNames(clue);
     static const QRegularExpression note(QStringLiteral("\\(([^)]*)\\)"));
@@ -349,6 +365,8 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         text.remove(bareAbbreviationNote);
     }
     analysis.spelledOut = text.split(nonLetters(), Qt::SkipEmptyParts);
+    analysis.gap = gapParts(text);
+    analysis.grammar = grammarAsked(text);
 
     QStringList words = searchTokens(text);
     words.removeIf([](const QString& w) { return clueSmallWords().contains(w); });
@@ -357,7 +375,7 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         if (words.at(i) == u"klein" || words.at(i) == u"kleine") {
             const QString noun = words.at(i + 1);
             const QStringList guesses = lemmaGuesses(noun);
-            const auto known = std::find_if(guesses.begin(), guesses.end(), isWord);
+            const auto known = std::find_if(guesses.begin(), guesses.end(), isTableWord);
             analysis.diminutives << noun;
             // A plural asks for its singular's ("kleine bomen": boompjes); a
             // word that only ends like one ("huis") finds nothing by the guess.
@@ -367,10 +385,17 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
     for (const QString& word : words) {
         ClueTerm term{word, {}};
         addForm(term.forms, word, 3);
+        // What the analyser read the word as: its lemmas are words, and sure.
+        const std::vector<WordAnalysis> readings = analyses ? analyses(word) : std::vector<WordAnalysis>{};
+        QStringList analysed;
+        for (const WordAnalysis& r : readings)
+            if (r.lemma != word && r.lemma.size() >= 2 && !analysed.contains(r.lemma))
+                analysed << r.lemma;
+        const auto isWord = [&](const QString& w) { return analysed.contains(w) || isTableWord(w); };
         // Guesses the word table knows, or compounds whose head alone was
         // inflected ("loofbomen": loof + boom); the likeliest guess when it
-        // knows none.
-        const QStringList guesses = lemmaGuesses(word);
+        // knows none. Where the analyser knows the word, its lemmas instead.
+        const QStringList guesses = readings.empty() ? lemmaGuesses(word) : analysed;
         QStringList ownModifiers;
         for (const CompoundSplit& s : compoundSplits(word, isWord))
             ownModifiers << s.modifier;
@@ -389,7 +414,19 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
         const QStringList splittable = name ? QStringList() : QStringList{word} + lemmas.mid(0, 2);
         if (lemmas.isEmpty() && !guesses.isEmpty())
             lemmas << guesses.front();
-        const std::vector<VerbReading> verbs = verbReadings(word);
+        std::vector<VerbReading> verbs = verbReadings(word);
+        // The analyser's verb readings where the rules have none ("liep" is in both).
+        for (const WordAnalysis& r : readings) {
+            const bool verb = r.wordClass.startsWith(u'v');
+            const VerbForm form = !verb   ? VerbForm::None
+                : r.inflection == u"past" ? (word.endsWith(QLatin1String("en")) ? VerbForm::PastPlural : VerbForm::PastSingular)
+                : r.inflection == u"pp"   ? VerbForm::Participle
+                : r.inflection == u"pres" ? VerbForm::Present
+                                          : VerbForm::None;
+            if (form != VerbForm::None &&
+                std::none_of(verbs.begin(), verbs.end(), [&](const VerbReading& v) { return v.infinitive == r.lemma; }))
+                verbs.push_back({r.lemma, form});
+        }
         for (const QString& l : lemmas.mid(0, LemmaForms)) {
             // The clue word is a form of this verb: the answer is wanted in that form.
             // Only a verb the word table holds: "verwaand" is no form of "verwanen".
@@ -405,18 +442,95 @@ ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QSt
             const std::vector<CompoundSplit> splits = compoundSplits(whole, isWord);
             if (splits.empty())
                 continue;
-            const CompoundSplit& s = splits.front(); // the longest head
-            if (kindHeads().contains(s.head))
-                addForm(term.forms, s.modifier.endsWith(u's') && !isWord(s.modifier) ? s.modifier.chopped(1) : s.modifier, 3);
-            else
+            // Every split point, the longest head first: a "zoetwatervis" is a
+            // "watervis" if there is one, and a "vis" all the same.
+            int heads = 0;
+            for (const CompoundSplit& s : splits) {
+                if (kindHeads().contains(s.head)) {
+                    addForm(term.forms, s.modifier.endsWith(u's') && !isWord(s.modifier) ? s.modifier.chopped(1) : s.modifier, 3);
+                    break;
+                }
                 addForm(term.forms, headLemma(s.head, isWord), 2);
+                if (++heads == MaxHeads)
+                    break;
+            }
             break;
         }
         if (const QString stem = placeStem(word); !stem.isEmpty())
             addForm(term.forms, stem + u'*', 1);
+        // An adjective before the word it qualifies says less of what the answer is.
+        const bool adjective = !readings.empty() &&
+            std::all_of(readings.begin(), readings.end(), [](const WordAnalysis& r) { return r.wordClass == u"adj"; });
+        if (&word != &words.back() && (adjective || !placeStem(word).isEmpty()) && analysis.terms.size() < 32)
+            analysis.qualifiers |= 1u << analysis.terms.size();
         analysis.terms.push_back(std::move(term));
     }
     return analysis;
+}
+
+GrammarAsk grammarAsked(const QString& clue)
+{
+    // The names a clue gives a form by, written out or cut short.
+    static const std::vector<std::pair<QRegularExpression, Grammar>> names = [] {
+        const auto re = [](const char* name) {
+            return QRegularExpression(QStringLiteral("^\\s*(?:de\\s+|het\\s+)?") + QString::fromUtf8(name) +
+                                          QStringLiteral("\\s+van\\s+(\\p{L}+)\\s*$"),
+                                      QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        };
+        return std::vector<std::pair<QRegularExpression, Grammar>>{
+            {re("(?:meervoud|mv\\.?)"), Grammar::Plural},
+            {re("(?:enkelvoud|ev\\.?)"), Grammar::Singular},
+            {re("(?:verleden\\s+tijd|verl\\.?\\s*t(?:ijd|\\.)?|o\\.?\\s*v\\.?\\s*t\\.?)"), Grammar::Past},
+            {re("(?:voltooid\\s+deelwoord|volt\\.?\\s*deelw\\.?|v\\.?\\s*d\\.?|deelwoord)"), Grammar::Participle},
+            {re("(?:tegenwoordig\\s+deelwoord|teg\\.?\\s*deelw\\.?)"), Grammar::PresentParticiple},
+            {re("(?:verkleinwoord|verkleinvorm|verkl\\.?)"), Grammar::Diminutive},
+            {re("(?:vergrotende\\s+trap|vergr\\.?\\s*trap)"), Grammar::Comparative},
+            {re("(?:overtreffende\\s+trap|overtr\\.?\\s*trap)"), Grammar::Superlative},
+            {re("(?:vrouwelijke\\s+vorm|vrouwelijk)"), Grammar::Feminine},
+        };
+    }();
+    const QString text = foldLigatures(clue);
+    for (const auto& [re, form] : names)
+        if (const QRegularExpressionMatch m = re.match(text); m.hasMatch())
+            return {form, m.captured(1).toLower()};
+    return {};
+}
+
+QStringList gapParts(const QString& clue)
+{
+    static const QRegularExpression marker(QStringLiteral("\\s*(…|\\.{2,}|_{2,})\\s*"));
+    const QString text = foldLigatures(clue).toLower();
+    const QRegularExpressionMatch m = marker.match(text);
+    if (!m.hasMatch())
+        return {};
+    const QString before = text.left(m.capturedStart()).simplified();
+    const QString after = text.mid(m.capturedEnd()).simplified();
+    if (before.isEmpty() && after.isEmpty())
+        return {};
+    return {before, after};
+}
+
+QString gapFiller(const QStringList& gap, const QString& text)
+{
+    if (gap.size() != 2)
+        return {};
+    auto words = [](const QString& part) {
+        QStringList out;
+        for (const QString& w : part.split(nonLetters(), Qt::SkipEmptyParts))
+            out << QRegularExpression::escape(w);
+        return out.join(QStringLiteral("[^\\p{L}]+"));
+    };
+    QString pattern = QStringLiteral("(?<![\\p{L}])");
+    if (!gap.front().isEmpty())
+        pattern += words(gap.front()) + QStringLiteral("[^\\p{L}]+");
+    pattern += QStringLiteral("(\\p{L}+)");
+    if (!gap.back().isEmpty())
+        pattern += QStringLiteral("[^\\p{L}]+") + words(gap.back());
+    pattern += QStringLiteral("(?![\\p{L}])");
+    const QRegularExpression re(pattern,
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = re.match(foldLigatures(text));
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
 int abbreviationFit(const QString& abbreviation, const QStringList& words)

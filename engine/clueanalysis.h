@@ -32,6 +32,38 @@ struct ClueTerm {
     std::vector<ClueForm> forms;
 };
 
+// One reading of a clue word by the morphological analyser (table
+// woordvorm): "steden" is stad, a noun, plural; "liep" lopen, a verb, past.
+struct WordAnalysis {
+    QString lemma;
+    QString wordClass; // "n", "vblex", "adj", ...
+    QString inflection; // "pl", "past", "pp", "pprs", "pres", "comp", "sup"; "" for the lemma itself
+    bool operator==(const WordAnalysis&) const = default;
+};
+using WordAnalyses = std::function<std::vector<WordAnalysis>(const QString&)>;
+
+// A form of a word a clue asks for by its grammatical name: "meervoud van
+// stad" (STEDEN), "verleden tijd van lopen" (LIEP).
+enum class Grammar {
+    None,
+    Plural,
+    Singular,
+    Past,
+    Participle,
+    PresentParticiple,
+    Diminutive,
+    Comparative,
+    Superlative,
+    Feminine
+};
+struct GrammarAsk {
+    Grammar form = Grammar::None;
+    QString word; // lower case
+    bool operator==(const GrammarAsk&) const = default;
+};
+// The form a clue asks for and of which word; Grammar::None for any other clue.
+GrammarAsk grammarAsked(const QString& clue);
+
 // What a clue says, read as a puzzler reads it: the words that must be
 // matched, and the notes that are not words of the meaning: "(afk.)" asks
 // for an abbreviation.
@@ -44,7 +76,22 @@ struct ClueAnalysis {
     // Nouns the clue asks for small ("kleine hond"): the answer is their
     // diminutive (HONDJE).
     QStringList diminutives;
+    // The terms that only qualify what the others name, one bit each: an
+    // adjective before a noun ("Noorse god", "Zeeuwse stad").
+    unsigned qualifiers = 0;
+    // A clue with a gap ("… en Jerry", "met de … in het dak"): its words
+    // before and after the gap, lower case; empty without one.
+    QStringList gap;
+    GrammarAsk grammar;
 };
+
+// The clue's words before and after a gap written "…", "..." or "___"; empty
+// when it has none, or nothing but the gap.
+QStringList gapParts(const QString& clue);
+
+// The word a text holds where the clue has its gap: "met de deur in huis
+// vallen" for {"met de", "in huis vallen"} gives "deur"; empty when none.
+QString gapFiller(const QStringList& gap, const QString& text);
 
 // Lemmas a Dutch word form may have, by the regular inflections: plurals
 // ("bomen" -> "boom", "kranten" -> "krant", "huizen" -> "huis", "vogels" ->
@@ -102,8 +149,10 @@ QStringList writtenAsNames(const QString& text);
 // The clue read into terms; isWord judges what wordsToJudge names (the
 // word table): compound parts, lemmas, verbs' infinitives. isName: a clue
 // word the word table holds as a name only, read whole as one written so.
+// analyses: what the analyser read a clue word as; where it knows the word,
+// its lemmas take the place of the guessed ones.
 ClueAnalysis analyseClue(const QString& clue, const std::function<bool(const QString&)>& isWord,
-                         const std::function<bool(const QString&)>& isName = {});
+                         const std::function<bool(const QString&)>& isName = {}, const WordAnalyses& analyses = {});
 
 // How well an abbreviation (letters only, "dwz") stands for words ("dat
 // wil zeggen"): its letters in order within the words, the first one the

@@ -5,15 +5,6 @@ namespace kv {
 
 namespace {
 
-QString languageName(const QString& code)
-{
-    if (code == QLatin1String("eng"))
-        return QStringLiteral("Engels");
-    if (code == QLatin1String("fra"))
-        return QStringLiteral("Frans");
-    return QStringLiteral("Duits");
-}
-
 // " AND <column> ..." when the filter narrows anything.
 Statement fits(const WordFilter& filter, const char* column)
 {

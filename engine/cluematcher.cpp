@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/cluematcher.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,7 +30,10 @@ enum Source {
     AbbreviationRow = 5,
     VerbHintRow = 6,
     VerbMeaningRow = 7,
-    DefinitionRow = 8
+    DefinitionRow = 8,
+    GapRow = 9,
+    GapHintRow = 10,
+    GrammarRow = 11
 };
 std::string field(const Result& r, unsigned i)
 {
@@ -102,6 +107,69 @@ QStringList inflectedForms(const QString& lemma)
     return out;
 }
 
+QStringList grammarForms(Grammar form, const QString& word)
+{
+    const QString w = word.toLower();
+    QStringList out;
+    auto ending = [&](Ending wanted) {
+        for (const QString& f : inflectedForms(w))
+            if (endingOf(f) == wanted)
+                out << f;
+    };
+    const std::vector<VerbForms> verbs = conjugations(w);
+    switch (form) {
+    case Grammar::None: break;
+    case Grammar::Plural:
+        ending(Ending::Plural);
+        out << w + QStringLiteral("eren") << w + QStringLiteral("ën") << w + QStringLiteral("'s");
+        break;
+    case Grammar::Singular: out = lemmaGuesses(w); break;
+    case Grammar::Past:
+        for (const VerbForms& v : verbs)
+            out << v.pastSingular << v.pastPlural;
+        break;
+    case Grammar::Participle:
+        for (const VerbForms& v : verbs)
+            out << v.participle;
+        break;
+    case Grammar::PresentParticiple: out << w + u'd' << w + QStringLiteral("de"); break;
+    case Grammar::Diminutive: ending(Ending::Diminutive); break;
+    case Grammar::Comparative:
+        for (const QString& f : inflectedForms(w))
+            if (f.endsWith(QLatin1String("er")))
+                out << f;
+        out << w + QStringLiteral("der");
+        break;
+    case Grammar::Superlative: out << w + QStringLiteral("st") << w + QStringLiteral("ste"); break;
+    case Grammar::Feminine:
+        out << w + QStringLiteral("in") << w + QStringLiteral("es") << w + u'e' << w + QStringLiteral("ster");
+        if (w.endsWith(QLatin1String("aar")))
+            out << w.chopped(3) + QStringLiteral("ares");
+        if (w.endsWith(QLatin1String("er")))
+            out << w.chopped(2) + QStringLiteral("ster");
+        if (w.endsWith(QLatin1String("eur")))
+            out << w.chopped(3) + QStringLiteral("euse") << w.chopped(3) + QStringLiteral("rice");
+        break;
+    }
+    out.removeDuplicates();
+    out.removeAll(w);
+    out.removeIf([](const QString& f) { return f.isEmpty(); });
+    return out;
+}
+
+QStringList grammarInflections(Grammar form)
+{
+    switch (form) {
+    case Grammar::Plural: return {QStringLiteral("pl")};
+    case Grammar::Past: return {QStringLiteral("past")};
+    case Grammar::Participle: return {QStringLiteral("pp")};
+    case Grammar::PresentParticiple: return {QStringLiteral("pprs")};
+    case Grammar::Comparative: return {QStringLiteral("comp")};
+    case Grammar::Superlative: return {QStringLiteral("sup")};
+    default: return {};
+    }
+}
+
 ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const QString& clue, const ClueWeights& weights)
     : weights_(weights)
     , words_(words)
@@ -127,21 +195,31 @@ ClueMatch::ClueMatch(const WordQuery& words, const std::string& wordLike, const 
     }
     // What the clue's reading asks of the word table, in one look-up: its words
     // (a name is written capitalised there) and their parts.
-    QStringList parts;
     for (const QString& token : searchTokens(clue))
-        parts << token << wordsToJudge(token);
-    parts.removeDuplicates();
-    if (parts.isEmpty()) {
+        parts_ << token << wordsToJudge(token);
+    parts_.removeDuplicates();
+    if (parts_.isEmpty()) {
         // No word to judge (a clue of small words only): read without the word table.
         takeAnalysis(analyseClue(clueText_, [](const QString&) { return false; }));
         enterHints();
         return;
     }
+    enterParts();
+}
+
+void ClueMatch::enterParts()
+{
     step_ = Step::Parts;
-    statement_ = Statement("SELECT vorm, woord FROM zoekvorm WHERE woord IN (");
-    for (qsizetype i = 0; i < parts.size(); ++i)
-        (i ? statement_.sql(",") : statement_).value(parts.at(i).toStdString());
-    statement_.sql(")");
+    Statement in;
+    for (qsizetype i = 0; i < parts_.size(); ++i)
+        (i ? in.sql(",") : in).value(parts_.at(i).toStdString());
+    statement_ = Statement("SELECT 0, vorm, woord, '', '' FROM zoekvorm WHERE woord IN (").append(in).sql(")");
+    // The analyser's readings of the same words: lemmas, and parts longer
+    // than the word table's words.
+    if (withForms_)
+        statement_.sql(" UNION ALL SELECT 1, vorm COLLATE utf8mb4_bin, lemma, klasse, buiging FROM woordvorm WHERE vorm IN (")
+            .append(in)
+            .sql(")");
 }
 
 void ClueMatch::addInflected(const QString& form, const std::string& stored, int term, int lemmaScore, const QString& lemma)
@@ -198,6 +276,9 @@ void ClueMatch::takeAnalysis(ClueAnalysis analysis)
         for (const ClueForm& f : term.forms)
             if (f.verbForm != VerbForm::None && std::find(verbForms_.begin(), verbForms_.end(), f.verbForm) == verbForms_.end())
                 verbForms_.push_back(f.verbForm);
+    // "meervoud van kat": the forms the rules make, for the word table to judge.
+    for (const QString& form : grammarForms(analysis_.grammar.form, analysis_.grammar.word))
+        takeGrammar(form, weights_.grammarScore);
 }
 
 QStringList ClueMatch::diminutivesOf(const QString& noun) const
@@ -330,6 +411,62 @@ void ClueMatch::enterHints()
                         .sql(" LIMIT " + std::to_string(weights_.definitionRows) + ")"));
         }
     }
+    // A clue with a gap: the sayings and meaning lines that hold its words
+    // around a word, through the clue's longest word and, when the clue
+    // starts with words, the headwords that start so.
+    if (!analysis_.gap.isEmpty()) {
+        QString longest;
+        for (const ClueTerm& term : analysis_.terms)
+            if (term.word.size() > longest.size())
+                longest = term.word;
+        const std::string gapLimit = " LIMIT " + std::to_string(weights_.gapRows) + ")";
+        // The words around the gap in their order, whatever stands between them.
+        std::string around = "%";
+        for (const QString& part : analysis_.gap) {
+            static const QRegularExpression between(QStringLiteral("[^\\p{L}]+"), QRegularExpression::UseUnicodePropertiesOption);
+            for (const QString& w : part.split(between, Qt::SkipEmptyParts))
+                around += likePrefix(w) + "%";
+            around += "%";
+        }
+        const std::string head = "(SELECT 0,0," + std::to_string(GapRow) + ", ";
+        if (!longest.isEmpty())
+            add(Statement(head +
+                          "b.woord, 0, b.nr, b.tekst FROM betekenis_woord w JOIN betekenis b ON b.woord = w.woord AND "
+                          "b.nr = w.nr WHERE w.token = ")
+                    .value(longest.toStdString())
+                    .sql(" AND b.tekst LIKE ")
+                    .value(around)
+                    .sql(gapLimit));
+        // The dictionaries' sayings, their words marked apart from the ordinary hints.
+        if (!longest.isEmpty() && withHints_)
+            add(Statement("(SELECT 0,0," + std::to_string(GapHintRow) +
+                          ", a.woord, 0, a.uitleg, u.tekst FROM aanwijzing a JOIN uitleg u ON u.id = a.uitleg WHERE a.token = ")
+                    .value("=" + longest.toStdString())
+                    .append(hintCondition)
+                    .sql(" AND u.tekst LIKE ")
+                    .value(around)
+                    .sql(gapLimit));
+    }
+    // A form asked for by name: the analyser's forms of the word (irregular
+    // ones too), or for a singular the lemma of a plural.
+    if (analysis_.grammar.form != Grammar::None && withForms_) {
+        const std::string head = "(SELECT 0,0," + std::to_string(GrammarRow) + ", ";
+        const std::string word = analysis_.grammar.word.toStdString();
+        if (analysis_.grammar.form == Grammar::Singular) {
+            add(Statement(head + "lemma, 0, 0, '' FROM woordvorm WHERE vorm = ")
+                    .value(word)
+                    .sql(" AND buiging = 'pl' LIMIT 20)"));
+        } else if (const QStringList inflections = grammarInflections(analysis_.grammar.form); !inflections.isEmpty()) {
+            Statement in;
+            for (const QString& i : inflections)
+                (in.empty() ? in : in.sql(",")).value(i.toStdString());
+            add(Statement(head + "vorm, 0, 0, '' FROM woordvorm WHERE lemma = ")
+                    .value(word)
+                    .sql(" AND buiging IN (")
+                    .append(in)
+                    .sql(") LIMIT 50)"));
+        }
+    }
     if (analysis_.abbreviation && withHints_)
         add(Statement("(SELECT 0,0," + std::to_string(AbbreviationRow) +
                       ", woord, gewicht, uitleg, '' FROM aanwijzing WHERE token = 'afkorting'")
@@ -372,6 +509,16 @@ void ClueMatch::takeHints(Result& rows)
         }
         if (source == DefinitionRow) {
             takeDefinition(QString::fromStdString(field(rows, 6)), form, {number(rows, 5), 0, word});
+            continue;
+        }
+        if (source == GrammarRow) {
+            takeGrammar(QString::fromStdString(word).toLower(), weights_.grammarSureScore);
+            continue;
+        }
+        if (source == GapRow || source == GapHintRow) {
+            takeGap(QString::fromStdString(field(rows, 6)),
+                    source == GapRow ? MatchedLine{number(rows, 5), 0, word}
+                                     : MatchedLine{0, static_cast<unsigned>(number(rows, 5)), {}});
             continue;
         }
         if (!fits(folded))
@@ -441,6 +588,37 @@ void ClueMatch::takeDefinition(const QString& text, const ClueForm& form, const 
     }
 }
 
+void ClueMatch::takeGrammar(const QString& form, int score)
+{
+    const QString folded = foldedForm(form);
+    if (form.isEmpty() || !fits(folded))
+        return;
+    ClueCandidate& cand = candidate(folded, form.toStdString());
+    // A guess: listed only when the word table holds it.
+    cand.guessed = true;
+    for (std::size_t t = 0; t < std::max<std::size_t>(analysis_.terms.size(), 1); ++t) {
+        int& s = cand.perTerm[static_cast<int>(t)];
+        s = std::max(s, score);
+    }
+}
+
+void ClueMatch::takeGap(const QString& text, const MatchedLine& line)
+{
+    const QString filler = gapFiller(analysis_.gap, text);
+    const QString folded = foldedForm(filler);
+    if (filler.isEmpty() || !fits(folded))
+        return;
+    ClueCandidate& cand = candidate(folded, filler.toStdString());
+    cand.fromMeaning = true;
+    if (cand.line.meaningLine == 0 && cand.line.hintLine == 0)
+        cand.line = line;
+    // It fills the gap of every clue word's saying.
+    for (std::size_t t = 0; t < std::max<std::size_t>(analysis_.terms.size(), 1); ++t) {
+        int& s = cand.perTerm[static_cast<int>(t)];
+        s = std::max(s, weights_.gapScore);
+    }
+}
+
 ClueCandidate& ClueMatch::candidate(const QString& folded, const std::string& word)
 {
     ClueCandidate& cand = candidates_[folded];
@@ -500,7 +678,7 @@ void ClueMatch::enterLookup()
     // common they are, their spelling there.
     QStringList asked;
     const std::size_t lookedUp = static_cast<std::size_t>(MaxClueHits * weights_.lookedUpPerHit);
-    for (const ClueCandidate* c : preCut(candidates_, lookedUp, weights_))
+    for (const ClueCandidate* c : preCut(candidates_, lookedUp, weights_, analysis_.qualifiers))
         asked << QString::fromStdString(c->word);
     for (const Hit& h : hits_)
         asked << QString::fromStdString(h.word);
@@ -587,7 +765,7 @@ void ClueMatch::rankCandidates()
             }
         hits_.clear();
         lines_.clear();
-        for (RankedHit& r : rank(candidates_, table, weights_)) {
+        for (RankedHit& r : rank(candidates_, table, weights_, analysis_.qualifiers)) {
             hits_.push_back(std::move(r.hit));
             lines_.push_back(std::move(r.line));
         }
@@ -736,16 +914,27 @@ void ClueMatch::take(const Outcome& outcome, Result& rows)
         return enterLookup();
 
     case Step::Parts: {
+        if (missing && withForms_) {
+            // Without the analyser's table the word table still judges.
+            withForms_ = false;
+            return enterParts();
+        }
         std::unordered_set<QString> known;
         std::unordered_map<QString, bool> onlyNames; // folded form -> the table writes it capitalised only
+        std::unordered_map<QString, std::vector<WordAnalysis>> readings; // form -> the analyser's readings
         if (missing)
             searchTableMissing_ = true;
         else if (!outcome.ok())
             return fail(outcome);
         while (outcome.ok() && rows.next()) {
-            const QString folded = QString::fromStdString(field(rows, 0));
-            const QString written = QString::fromStdString(field(rows, 1));
+            const QString folded = QString::fromStdString(field(rows, 1));
+            const QString written = QString::fromStdString(field(rows, 2));
             known.insert(folded);
+            if (number(rows, 0) == 1) {
+                readings[folded].push_back(
+                    {written.toLower(), QString::fromStdString(field(rows, 3)), QString::fromStdString(field(rows, 4))});
+                continue;
+            }
             const bool name = !written.isEmpty() && written.front().isUpper();
             const auto [it, first] = onlyNames.emplace(folded, name);
             if (!first)
@@ -756,6 +945,10 @@ void ClueMatch::take(const Outcome& outcome, Result& rows)
             [&](const QString& w) {
                 const auto it = onlyNames.find(w);
                 return it != onlyNames.end() && it->second;
+            },
+            [&](const QString& w) {
+                const auto it = readings.find(w);
+                return it == readings.end() ? std::vector<WordAnalysis>{} : it->second;
             }));
         return enterHints();
     }

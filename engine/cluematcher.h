@@ -55,10 +55,15 @@ private:
 
     // The candidate of a folded form, given its spelling the first time.
     ClueCandidate& candidate(const QString& folded, const std::string& word);
+    void enterParts();
     void enterHints();
     void takeHints(Result& rows);
     // The words of a one-word clue's own meaning line, and their heads, as candidates.
     void takeDefinition(const QString& text, const ClueForm& form, const MatchedLine& line);
+    // The word that fills the clue's gap in a saying or meaning line.
+    void takeGap(const QString& text, const MatchedLine& line);
+    // A form of the word a grammar clue names, as a candidate for every clue word.
+    void takeGrammar(const QString& form, int score);
     void enterShared();
     void takeShared(Result& rows);
     void enterLookup();
@@ -87,6 +92,8 @@ private:
     Clue clue_;
     ClueAnalysis analysis_;
     bool withHints_ = true;
+    bool withForms_ = true; // the analyser's table is asked too
+    QStringList parts_; // the clue's words and their parts, for the word table to judge
     std::string translationNote_; // "Engels voor huis": the meaning line of a translation
 
     ClueCandidates candidates_;
@@ -115,5 +122,13 @@ bool likeMatches(const QString& like, const QString& text);
 // Inflected forms a lemma may take, for a clue in that form: plurals, past
 // tenses, diminutives, inflected adjectives and comparatives.
 QStringList inflectedForms(const QString& lemma);
+
+// The forms of word a clue asks for by name, by the regular rules and the
+// verb table: guesses, kept when the word table holds them. The analyser's
+// irregular forms come from its table (the inflection woordvorm stores,
+// grammarInflections).
+QStringList grammarForms(Grammar form, const QString& word);
+// The inflections of woordvorm that are such a form ("pl" for a plural).
+QStringList grammarInflections(Grammar form);
 
 } // namespace kv

@@ -44,10 +44,20 @@ std::pair<int, int> ClueCandidate::strength(const ClueWeights& weights) const
     return {matched, score};
 }
 
-RankKey rankKey(const ClueCandidate& candidate, std::uint32_t count, const ClueWeights& weights)
+unsigned ClueCandidate::matchedTerms(const ClueWeights& weights) const
+{
+    unsigned mask = 0;
+    for (const auto& [term, s] : scores())
+        if (s >= weights.matchedScore && term >= 0 && term < 32)
+            mask |= 1u << term;
+    return mask;
+}
+
+RankKey rankKey(const ClueCandidate& candidate, std::uint32_t count, const ClueWeights& weights, unsigned qualifiers)
 {
     RankKey key;
     std::tie(key.termsMatched, key.score) = candidate.strength(weights);
+    key.headsMatched = std::popcount(candidate.matchedTerms(weights) & ~qualifiers);
     key.lineTerms = candidate.bestLine();
     if (key.lineTerms < weights.lineTerms)
         key.lineTerms = 0;
@@ -59,17 +69,18 @@ RankKey rankKey(const ClueCandidate& candidate, std::uint32_t count, const ClueW
 
 bool ranksBefore(const RankKey& a, const RankKey& b)
 {
-    return std::tie(b.termsMatched, b.lineTerms, b.score, b.count, a.word, a.folded) <
-        std::tie(a.termsMatched, a.lineTerms, a.score, a.count, b.word, b.folded);
+    return std::tie(b.termsMatched, b.headsMatched, b.lineTerms, b.score, b.count, a.word, a.folded) <
+        std::tie(a.termsMatched, a.headsMatched, a.lineTerms, a.score, a.count, b.word, b.folded);
 }
 
-std::vector<const ClueCandidate*> preCut(const ClueCandidates& candidates, std::size_t limit, const ClueWeights& weights)
+std::vector<const ClueCandidate*> preCut(const ClueCandidates& candidates, std::size_t limit, const ClueWeights& weights,
+                                         unsigned qualifiers)
 {
     std::vector<std::pair<RankKey, const ClueCandidate*>> keyed;
     keyed.reserve(candidates.size());
     for (const auto& [folded, cand] : candidates)
         if (!cand.word.empty())
-            keyed.emplace_back(rankKey(cand, 0, weights), &cand);
+            keyed.emplace_back(rankKey(cand, 0, weights, qualifiers), &cand);
     const std::size_t n = std::min(limit, keyed.size());
     const auto before = [](const auto& x, const auto& y) { return ranksBefore(x.first, y.first); };
     std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(n), keyed.end(), before);
@@ -102,7 +113,8 @@ void placeClueHit(Hit& hit, const TableView& table)
     hit.group = Hit::Group::Clue;
 }
 
-std::vector<RankedHit> rank(const ClueCandidates& candidates, const TableView& table, const ClueWeights& weights)
+std::vector<RankedHit> rank(const ClueCandidates& candidates, const TableView& table, const ClueWeights& weights,
+                            unsigned qualifiers)
 {
     std::vector<std::pair<RankKey, RankedHit>> ranked;
     for (const auto& [folded, cand] : candidates) {
@@ -126,7 +138,7 @@ std::vector<RankedHit> rank(const ClueCandidates& candidates, const TableView& t
         if (ownLine > 0)
             r.line = {ownLine, cand.line.hintLine, {}};
         placeClueHit(r.hit, table);
-        RankKey key = rankKey(cand, r.hit.count, weights);
+        RankKey key = rankKey(cand, r.hit.count, weights, qualifiers);
         r.hit.termsMatched = key.termsMatched;
         ranked.emplace_back(std::move(key), std::move(r));
     }

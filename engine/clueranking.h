@@ -65,6 +65,15 @@ struct ClueWeights {
     int lookedUpPerHit = 2;
     // The matched meaning line is looked up for this many of the first hits.
     std::size_t meaningLines = 100;
+    // A word that fills a clue's gap in a saying the dictionaries hold
+    // matches every clue word, more surely than three meaning words.
+    int gapScore = 30;
+    // Lines and headwords read for a clue's gap.
+    int gapRows = 100;
+    // A form a clue asks for by name ("meervoud van stad"): by the rules, and
+    // surer, as the analyser knows it (STEDEN).
+    int grammarScore = 30;
+    int grammarSureScore = 36;
 };
 
 inline constexpr ClueWeights DefaultClueWeights{};
@@ -104,29 +113,36 @@ struct ClueCandidate {
     std::unordered_map<int, int> scores() const;
     // Clue words matched, and the summed score.
     std::pair<int, int> strength(const ClueWeights& weights) const;
+    // Clue words matched, one bit each.
+    unsigned matchedTerms(const ClueWeights& weights) const;
     // Nothing found it yet (an entry made but never scored).
     bool empty() const { return word.empty() || (perTerm.empty() && perTermHint.empty() && sharedScore == 0); }
 };
 
 using ClueCandidates = std::unordered_map<QString, ClueCandidate>; // by folded form
 
-// How two candidates compare, best first: clue words matched, then how many
-// of them one meaning line holds, then the summed score, then how common the
-// word is; the word and its folded form end every tie, so the order is total.
+// How two candidates compare, best first: clue words matched, then of those
+// the words that say what the answer is (not a qualifier such as "Noorse" in
+// "Noorse god": a god comes before a place in Norway), then how many of them
+// one meaning line holds, then the summed score, then how common the word
+// is; the word and its folded form end every tie, so the order is total.
 struct RankKey {
     int termsMatched = 0;
+    int headsMatched = 0; // matched clue words that are no qualifier
     int lineTerms = 0; // 0 below ClueWeights::lineTerms
     int score = 0;
     std::uint32_t count = 0; // 0 while unknown
     std::string word;
     QString folded;
 };
-RankKey rankKey(const ClueCandidate& candidate, std::uint32_t count, const ClueWeights& weights);
+// qualifiers: the clue words that only qualify (one bit per term).
+RankKey rankKey(const ClueCandidate& candidate, std::uint32_t count, const ClueWeights& weights, unsigned qualifiers = 0);
 bool ranksBefore(const RankKey& a, const RankKey& b);
 
 // The candidates worth looking up in the word table, best first by the same
 // order with no count known yet: at most limit.
-std::vector<const ClueCandidate*> preCut(const ClueCandidates& candidates, std::size_t limit, const ClueWeights& weights);
+std::vector<const ClueCandidate*> preCut(const ClueCandidates& candidates, std::size_t limit, const ClueWeights& weights,
+                                         unsigned qualifiers = 0);
 
 // What the word table said of the candidates.
 struct TableView {
@@ -147,6 +163,7 @@ struct RankedHit {
 // The clue's hits, best first: every candidate that counts, at most
 // MaxClueHits. A guess from the clue's own words is kept only when the
 // word table holds it.
-std::vector<RankedHit> rank(const ClueCandidates& candidates, const TableView& table, const ClueWeights& weights);
+std::vector<RankedHit> rank(const ClueCandidates& candidates, const TableView& table, const ClueWeights& weights,
+                            unsigned qualifiers = 0);
 
 } // namespace kv

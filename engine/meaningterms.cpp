@@ -98,19 +98,66 @@ WordPattern parseWordPattern(const QString& text)
     return p;
 }
 
+namespace {
+
+// The languages the dictionaries translate Dutch into, by their Dutch names
+// (an adjective, as a clue writes it) and code.
+struct Language {
+    const char* name;
+    const char* code;
+};
+constexpr Language Languages[] = {
+    {"engels", "eng"},  {"frans", "fra"},       {"duits", "deu"},     {"spaans", "spa"},      {"italiaans", "ita"},
+    {"latijn", "lat"},  {"latijns", "lat"},     {"portugees", "por"}, {"portugeesch", "por"}, {"zweeds", "swe"},
+    {"pools", "pol"},   {"fins", "fin"},        {"grieks", "ell"},    {"russisch", "rus"},    {"bulgaars", "bul"},
+    {"litouws", "lit"}, {"indonesisch", "ind"},
+};
+
+QString languageCode(const QString& name)
+{
+    for (const Language& l : Languages)
+        if (name.compare(QLatin1String(l.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(l.code);
+    return {};
+}
+
+} // namespace
+
+QString languageName(const QString& code)
+{
+    for (const Language& l : Languages)
+        if (code == QLatin1String(l.code)) {
+            QString name = QString::fromLatin1(l.name);
+            name[0] = name[0].toUpper();
+            return name;
+        }
+    return {};
+}
+
 Clue parseClue(const QString& text)
 {
-    static const QRegularExpression foreign(QStringLiteral("^\\s*(engels|frans|duits)\\s+voor\\s+(\\S.*?)\\s*$"),
-                                            QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::UseUnicodePropertiesOption);
+    // "Spaans voor huis", "Spaans woord voor huis"; "huis in het Spaans"; "huis (Spaans)".
+    static const QRegularExpression before(QStringLiteral("^\\s*(\\p{L}+)\\s+(?:woord\\s+)?voor\\s+(\\S.*?)\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression after(
+        QStringLiteral("^\\s*(\\S.*?)\\s+(?:in\\s+het|op\\s+zijn)\\s+(\\p{L}+)\\s*$|^\\s*(\\S.*?)\\s*\\((\\p{L}+)\\.?\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     Clue clue;
-    const QRegularExpressionMatch m = foreign.match(text);
-    if (m.hasMatch()) {
-        const QString language = m.captured(1).toLower();
-        clue.language = language == QLatin1String("engels") ? QStringLiteral("eng")
-            : language == QLatin1String("frans")            ? QStringLiteral("fra")
-                                                            : QStringLiteral("deu");
-        clue.word = foldLigatures(m.captured(2)).toLower().simplified();
+    QString language, word;
+    if (const QRegularExpressionMatch m = before.match(text); m.hasMatch() && !languageCode(m.captured(1)).isEmpty()) {
+        language = m.captured(1);
+        word = m.captured(2);
+    } else if (const QRegularExpressionMatch a = after.match(text); a.hasMatch()) {
+        const bool inThe = !a.captured(2).isEmpty();
+        if (!languageCode(a.captured(inThe ? 2 : 4)).isEmpty()) {
+            language = a.captured(inThe ? 2 : 4);
+            word = a.captured(inThe ? 1 : 3);
+        }
+    }
+    if (!language.isEmpty()) {
+        clue.language = languageCode(language);
+        clue.word = foldLigatures(word).toLower().simplified();
         return clue;
     }
     clue.tokens = searchTokens(text);

@@ -32,8 +32,10 @@ WordPattern parseWordPattern(const QString& text);
 // The longest clue searched, in characters: more is refused, not cut.
 inline constexpr int LongestClue = 200;
 
-// The "Omschrijving" field: either "Engels/Frans/Duits voor X" (language is
-// "eng", "fra" or "deu" and word is X, lower case) or plain clue words.
+// The "Omschrijving" field: either a translation asked for ("Engels voor
+// X", "Spaans woord voor X", "X in het Latijn", "X (Italiaans)": language is
+// the translations' code, "eng", "spa", "lat", ..., and word is X, lower
+// case) or plain clue words.
 struct Clue {
     QString language;
     QString word;
@@ -41,6 +43,10 @@ struct Clue {
     bool empty() const { return language.isEmpty() && tokens.isEmpty(); }
 };
 Clue parseClue(const QString& text);
+
+// The Dutch name of a language of the translations ("spa" -> "Spaans");
+// empty for a code it does not know.
+QString languageName(const QString& code);
 
 // A token made safe for "token LIKE '<here>%'" after SQL escaping: "\", "%"
 // and "_" stand for themselves.

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/clueanalysis.h"
@@ -19,10 +20,10 @@ namespace {
 // A small word list standing in for the word table.
 bool isWord(const QString& w)
 {
-    static const std::set<QString> words{"loof",    "boom",  "bomen", "zoet",  "water",   "vis",   "edel",   "metaal",
-                                         "half",    "steen", "graan", "soort", "huis",    "dier",  "nacht",  "vogel",
-                                         "zee",     "weide", "god",   "gaan",  "snellen", "roven", "hebben", "zijn",
-                                         "kranten", "rus",   "land",  "hoofd", "stad"};
+    static const std::set<QString> words{"loof",  "boom",  "bomen",   "zoet",  "water",  "vis",   "edel",    "metaal", "half",
+                                         "steen", "graan", "soort",   "huis",  "dier",   "nacht", "vogel",   "zee",    "weide",
+                                         "god",   "gaan",  "snellen", "roven", "hebben", "zijn",  "kranten", "rus",    "land",
+                                         "hoofd", "stad",  "zeevis",  "zout",  "koop",   "waar",  "lopen",   "zwemmen"};
     return words.count(w) > 0;
 }
 
@@ -57,6 +58,10 @@ private slots:
                                                    << "bal";
         QTest::newRow("plural -s") << "vogels"
                                    << "vogel";
+        QTest::newRow("present participle") << "zwemmend"
+                                            << "zwemmen";
+        QTest::newRow("present participle, inflected") << "lopende"
+                                                       << "lopen";
         QTest::newRow("plural -s after r") << "dokters"
                                            << "dokter";
         QTest::newRow("adjective -e") << "duitse"
@@ -196,6 +201,10 @@ private slots:
                                          << QStringList{"grieks", "griek*"};
         QTest::newRow("feminine: the masculine") << "godin" << false << QStringList{"godin"} << QStringList{"god"};
         QTest::newRow("other notes are not words") << "dieren (mv.)" << false << QStringList{"dieren"} << QStringList{"dier"};
+        QTest::newRow("compound: every split point")
+            << "zoutzeevis" << false << QStringList{"zoutzeevis"} << QStringList{"zeevis", "vis"};
+        QTest::newRow("compound: a head that texts use often")
+            << "koopwaar" << false << QStringList{"koopwaar"} << QStringList{"waar"};
     }
     void clues()
     {
@@ -381,6 +390,149 @@ private slots:
         QVERIFY(abbreviationFit(QStringLiteral("nr"), nummer) > abbreviationFit(QStringLiteral("nm"), nummer));
         const QStringList onderAndere{"onder", "andere"};
         QVERIFY(abbreviationFit(QStringLiteral("oa"), onderAndere) > abbreviationFit(QStringLiteral("on"), onderAndere));
+    }
+
+    // Where the analyser knows a clue word, its lemmas take the place of the
+    // guessed ones; a verb reading says the form the answer takes.
+    void analyserReadings_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QStringList>("forms"); // the lemmas of the first word, in order
+        QTest::addColumn<int>("verbForm"); // of the first lemma
+        QTest::newRow("irregular plural") << "steden" << QStringList{"stad"} << int(VerbForm::None);
+        QTest::newRow("comparative") << "beter" << QStringList{"goed"} << int(VerbForm::None);
+        QTest::newRow("a verb's past: the form asked") << "bedolf" << QStringList{"bedelven"} << int(VerbForm::PastSingular);
+        QTest::newRow("not known: the guesses") << "vogels" << QStringList{"vogel"} << int(VerbForm::None);
+    }
+    void analyserReadings()
+    {
+        QFETCH(QString, clue);
+        QFETCH(QStringList, forms);
+        QFETCH(int, verbForm);
+        const std::map<QString, std::vector<WordAnalysis>> readings{
+            {"steden", {{"stad", "n", "pl"}}},
+            {"beter", {{"goed", "adj", "comp"}}},
+            {"bedolf", {{"bedelven", "vblex", "past"}}},
+        };
+        const ClueAnalysis a = analyseClue(clue, isWord, {}, [&](const QString& w) {
+            const auto it = readings.find(w);
+            return it == readings.end() ? std::vector<WordAnalysis>{} : it->second;
+        });
+        QStringList lemmas;
+        for (const ClueForm& f : a.terms.front().forms)
+            if (f.lemma)
+                lemmas << f.text;
+        QCOMPARE(lemmas, forms);
+        const auto first =
+            std::find_if(a.terms.front().forms.begin(), a.terms.front().forms.end(), [](const ClueForm& f) { return f.lemma; });
+        QCOMPARE(int(first->verbForm), verbForm);
+    }
+
+    // An adjective before the word it qualifies is marked: a "Noorse god" is
+    // a god first.
+    void qualifiers_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<bool>("analysed"); // the analyser reads "oude" as an adjective
+        QTest::addColumn<unsigned>("qualifiers");
+        QTest::newRow("place adjective") << "Noorse god" << false << 1u;
+        QTest::newRow("adjective by the analyser") << "oude munt" << true << 1u;
+        QTest::newRow("... not without it") << "oude munt" << false << 0u;
+        QTest::newRow("the last word names the thing") << "god der Noorse" << false << 0u;
+        QTest::newRow("one word") << "Noorse" << false << 0u;
+    }
+    void qualifiers()
+    {
+        QFETCH(QString, clue);
+        QFETCH(bool, analysed);
+        QFETCH(unsigned, qualifiers);
+        const ClueAnalysis a = analyseClue(clue, isWord, {}, [&](const QString& w) {
+            return analysed && w == u"oude" ? std::vector<WordAnalysis>{{"oud", "adj", ""}} : std::vector<WordAnalysis>{};
+        });
+        QCOMPARE(a.qualifiers, qualifiers);
+    }
+
+    // A clue with a gap: the words around it, and the word a saying holds there.
+    void gaps_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QStringList>("parts");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("filler");
+        QTest::newRow("gap inside") << "met de … in huis vallen" << QStringList{"met de", "in huis vallen"}
+                                    << "met de deur in huis vallen"
+                                    << "deur";
+        QTest::newRow("three dots, gap first") << "... en Jerry" << QStringList{"", "en jerry"} << "Tom en Jerry"
+                                               << "tom";
+        QTest::newRow("underscores, gap last")
+            << "de kat uit de ___" << QStringList{"de kat uit de", ""} << "de kat uit de boom kijken"
+            << "boom";
+        QTest::newRow("the words must stand around it")
+            << "met de … in huis vallen" << QStringList{"met de", "in huis vallen"} << "met de deur in de gang"
+            << "";
+        QTest::newRow("not inside a word") << "… en jerry" << QStringList{"", "en jerry"} << "tom en jerrys"
+                                           << "";
+        QTest::newRow("no gap") << "en zo voort" << QStringList{} << "en zo voort"
+                                << "";
+        QTest::newRow("a gap only") << "…" << QStringList{} << "iets"
+                                    << "";
+    }
+    void gaps()
+    {
+        QFETCH(QString, clue);
+        QFETCH(QStringList, parts);
+        QFETCH(QString, text);
+        QFETCH(QString, filler);
+        QCOMPARE(gapParts(clue), parts);
+        QCOMPARE(analyseClue(clue, isWord).gap, parts);
+        QCOMPARE(gapFiller(parts, text), filler);
+    }
+
+    // A form asked for by its grammatical name, and the forms the rules
+    // make of it (the word table keeps the real ones).
+    void grammar_data()
+    {
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("oneForm"); // among grammarForms
+        QTest::newRow("plural") << "meervoud van kat" << int(Grammar::Plural) << "kat"
+                                << "katten";
+        QTest::newRow("plural in -eren") << "het meervoud van kind" << int(Grammar::Plural) << "kind"
+                                         << "kinderen";
+        QTest::newRow("past, cut short") << "verl. tijd van lopen" << int(Grammar::Past) << "lopen"
+                                         << "liep";
+        QTest::newRow("participle") << "voltooid deelwoord van eten" << int(Grammar::Participle) << "eten"
+                                    << "gegeten";
+        QTest::newRow("present participle") << "tegenwoordig deelwoord van lopen" << int(Grammar::PresentParticiple) << "lopen"
+                                            << "lopend";
+        QTest::newRow("diminutive") << "verkleinwoord van huis" << int(Grammar::Diminutive) << "huis"
+                                    << "huisje";
+        QTest::newRow("comparative") << "vergrotende trap van groot" << int(Grammar::Comparative) << "groot"
+                                     << "groter";
+        QTest::newRow("superlative") << "overtreffende trap van snel" << int(Grammar::Superlative) << "snel"
+                                     << "snelst";
+        QTest::newRow("feminine") << "vrouwelijke vorm van leraar" << int(Grammar::Feminine) << "leraar"
+                                  << "lerares";
+        QTest::newRow("singular") << "enkelvoud van bomen" << int(Grammar::Singular) << "bomen"
+                                  << "boom";
+        QTest::newRow("no grammar") << "meervoud" << int(Grammar::None) << ""
+                                    << "";
+        QTest::newRow("more words after") << "meervoud van kat en hond" << int(Grammar::None) << ""
+                                          << "";
+    }
+    void grammar()
+    {
+        QFETCH(QString, clue);
+        QFETCH(int, form);
+        QFETCH(QString, word);
+        QFETCH(QString, oneForm);
+        const GrammarAsk asked = analyseClue(clue, isWord).grammar;
+        QCOMPARE(int(asked.form), form);
+        QCOMPARE(asked.word, word);
+        if (!oneForm.isEmpty())
+            QVERIFY2(grammarForms(asked.form, asked.word).contains(oneForm),
+                     qPrintable(grammarForms(asked.form, asked.word).join(u' ')));
     }
 
     void endings_data()

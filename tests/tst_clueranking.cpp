@@ -78,6 +78,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("terms matched before score") << QStringList{"beide", "sterk"};
+        QTest::newRow("the named thing before a qualifier") << QStringList{"odin", "oslo"};
+        QTest::newRow("... both matched: the score") << QStringList{"thor", "odin"};
         QTest::newRow("one line holding both before two lines") << QStringList{"samen", "apart"};
         QTest::newRow("score before count") << QStringList{"hoog", "vaak"};
         QTest::newRow("count before word") << QStringList{"zeer", "aap"};
@@ -89,9 +91,18 @@ private slots:
         const QByteArray row = QTest::currentDataTag();
         ClueCandidates cands;
         std::unordered_map<std::string, std::uint32_t> counts;
+        // Term 0 qualifies term 1 ("Noorse god").
+        unsigned qualifiers = 0;
         if (row == "terms matched before score")
             cands = byFolded({meaning("beide", {{0, 10}, {1, 10}}), meaning("sterk", {{0, 90}})});
-        else if (row == "one line holding both before two lines")
+        else if (row == "the named thing before a qualifier") {
+            cands = byFolded({hint("oslo", {{0 * HintSourceSlots + 3, 24}}), hint("odin", {{1 * HintSourceSlots + 1, 12}})});
+            qualifiers = 0b01u;
+        } else if (row == "... both matched: the score") {
+            cands = byFolded({hint("odin", {{0 * HintSourceSlots + 1, 10}, {1 * HintSourceSlots + 1, 12}}),
+                              hint("thor", {{0 * HintSourceSlots + 1, 12}, {1 * HintSourceSlots + 1, 12}})});
+            qualifiers = 0b01u;
+        } else if (row == "one line holding both before two lines")
             cands = byFolded({meaning("samen", {{0, 16}, {1, 16}}, {{3, 0b11u}}),
                               meaning("apart", {{0, 24}, {1, 24}}, {{1, 0b01u}, {2, 0b10u}})});
         else if (row == "score before count") {
@@ -106,7 +117,13 @@ private slots:
         for (const auto& [folded, c] : cands)
             counts.emplace(c.word, 0);
         const TableView table{&counts, false};
-        QCOMPARE(words(rank(cands, table, W)), expected);
+        QCOMPARE(words(rank(cands, table, W, qualifiers)), expected);
+        // The cut before the word table is asked keeps the same order.
+        QStringList cut;
+        for (const ClueCandidate* c : preCut(cands, cands.size(), W, qualifiers))
+            cut << QString::fromStdString(c->word);
+        if (row != "score before count" && row != "count before word")
+            QCOMPARE(cut, expected);
     }
 
     // The same candidates in any order of arrival give the same list, and

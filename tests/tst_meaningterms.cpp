@@ -83,6 +83,24 @@ private slots:
         QTest::newRow("nothing after voor") << "Engels voor"
                                             << ""
                                             << "" << QStringList{"engels"};
+        QTest::newRow("every language of the translations") << "Spaans voor huis"
+                                                            << "spa"
+                                                            << "huis" << QStringList{};
+        QTest::newRow("... a word for") << "Latijns woord voor liefde"
+                                        << "lat"
+                                        << "liefde" << QStringList{};
+        QTest::newRow("... in the language") << "huis in het Italiaans"
+                                             << "ita"
+                                             << "huis" << QStringList{};
+        QTest::newRow("... the language in brackets") << "water (Portugees)"
+                                                      << "por"
+                                                      << "water" << QStringList{};
+        QTest::newRow("a language the translations lack") << "Swahili voor huis"
+                                                          << ""
+                                                          << "" << QStringList{"swahili", "huis"};
+        QTest::newRow("a note in brackets is no language") << "nummer (afk.)"
+                                                           << ""
+                                                           << "" << QStringList{"nummer", "afk"};
     }
     void clue()
     {
