@@ -248,9 +248,12 @@ Statement countClueLines(std::string_view source)
     return Statement("SELECT COUNT(*) FROM uitleg WHERE bron = ").value(source);
 }
 
-Statement deleteClueHints(std::string_view source)
+Statement deleteClueHints(std::string_view source, std::size_t limit)
 {
-    return Statement("DELETE FROM aanwijzing WHERE bron = ").value(source);
+    Statement s = Statement("DELETE FROM aanwijzing WHERE bron = ").value(source);
+    if (limit > 0)
+        s.sql(" LIMIT " + std::to_string(limit));
+    return s;
 }
 
 Statement deleteClueLines(std::string_view source)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,9 @@ std::vector<Statement> createClueTables();
 // Rows of one count: the rows a source has in aanwijzing and in uitleg.
 Statement countClueHints(std::string_view source);
 Statement countClueLines(std::string_view source);
-Statement deleteClueHints(std::string_view source);
+// At most limit rows of the source (0: all), so that a large source goes in
+// statements that each end well within the connection's read time-out.
+Statement deleteClueHints(std::string_view source, std::size_t limit = 0);
 Statement deleteClueLines(std::string_view source);
 Statement insertClueLinesHead();
 Statement clueLineRow(unsigned id, std::string_view source, std::string_view language, std::string_view text);

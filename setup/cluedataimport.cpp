@@ -24,6 +24,8 @@ namespace {
 
 constexpr qsizetype MaxToken = 40;
 constexpr qsizetype MaxLine = 1000;
+// Rows of a source deleted per statement.
+constexpr std::size_t DeleteRows = 100000;
 
 std::size_t count(SqlSession& session, const Statement& statement)
 {
@@ -61,7 +63,12 @@ ClueImportCounts importClueSource(SqlSession& session, const ClueDataSource& sou
     counts.name = source.name;
     const unsigned base = source.number * ClueSourceStride;
     inTransaction(session, [&] {
-        counts.replaced = count(session, countClueHints(source.name)) + count(session, countClueLines(source.name));
+        const std::size_t hintsBefore = count(session, countClueHints(source.name));
+        counts.replaced = hintsBefore + count(session, countClueLines(source.name));
+        // WordNet's two million rows in one statement outlast the read
+        // time-out on a busy server: a part at a time, in the same transaction.
+        for (std::size_t deleted = 0; deleted < hintsBefore; deleted += DeleteRows)
+            session.exec(deleteClueHints(source.name, DeleteRows));
         session.exec(deleteClueHints(source.name));
         session.exec(deleteClueLines(source.name));
         SessionInserter lines(session, insertClueLinesHead());

@@ -277,6 +277,9 @@ std::vector<WeatherCity> parseWeatherLocations(std::string_view xml, const std::
         r.readNext();
         if (r.isComment()) {
             comment = r.text().toString();
+            // A note inside the city's element says it as well as one before it.
+            if (!open.isEmpty() && open.back() == u"city")
+                city.capital = city.capital || capital.match(comment).hasMatch();
         } else if (r.isStartElement()) {
             const QString name = r.name().toString();
             if (name == u"_name" || name == u"name") {

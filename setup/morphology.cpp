@@ -113,9 +113,11 @@ std::vector<WordReading> parseAnalyses(const QString& line)
             QString modifiers;
             for (std::size_t p = 0; p + 1 < parts.size(); ++p)
                 modifiers += parts[p].lemma.toLower();
+            // The link is the one after which the head starts as its lemma does.
             QString joined;
             for (const QString& link : {QString(), QStringLiteral("s"), QStringLiteral("en"), QStringLiteral("e")})
-                if (joined.isEmpty() && r.form.startsWith(modifiers + link))
+                if (joined.isEmpty() && r.form.startsWith(modifiers + link) &&
+                    r.form.mid(modifiers.size() + link.size()).startsWith(lemma.front()))
                     joined = modifiers + link + lemma;
             if (joined.isEmpty())
                 continue;

@@ -16,6 +16,8 @@
 #include "setup/cluedataimport.h"
 #include "setup/commonness.h"
 #include "setup/meaningsimport.h"
+#include "setup/morphology.h"
+#include "setup/phrases.h"
 #include "setup/places.h"
 #include "setup/thesaurus.h"
 #include "setup/wordnet.h"
@@ -651,6 +653,53 @@ private slots:
     // A clue word in a verb form finds its infinitive's matches, put in the
     // clue word's form, also when the answer's infinitive is as long as the
     // answer or longer, and in a clue of several words.
+    // What the analyser's table, the word classes and the sayings add: a
+    // class named lists its words, a form asked for by name is the
+    // analyser's irregular one, a gap is filled from a saying, a thing named
+    // comes before what only its qualifier finds, every language of the
+    // translations answers.
+    void analysedClues_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("clue");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("a word class") << "???"
+                                      << "voorzetsel" << QStringList{"MET"};
+        QTest::newRow("an irregular plural asked for") << "??????"
+                                                       << "meervoud van stad" << QStringList{"STEDEN"};
+        QTest::newRow("a regular one, by the rules") << "??????"
+                                                     << "meervoud van kat" << QStringList{"KATTEN"};
+        QTest::newRow("a saying with a gap") << "????" << QString::fromUtf8("met de … in huis vallen") << QStringList{"DEUR"};
+        QTest::newRow("a god before a place in Norway") << "????"
+                                                        << "Noorse god" << QStringList{"ODIN", "OSLO"};
+        QTest::newRow("Spanish") << "????"
+                                 << "Spaans voor huis" << QStringList{"CASA"};
+    }
+    void analysedClues()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, clue);
+        QFETCH(QStringList, first);
+        setUpSearch({"met", "van", "steden", "stad", "katten", "deur", "odin", "oslo"});
+        const auto c = server.rootConnection();
+        ConnectionSession session(*c);
+        server.exec(QStringLiteral("DROP TABLE IF EXISTS kv.woordvorm"));
+        const std::vector<WordReading> readings{
+            {"met", "met", "pr", "", {"pr"}}, {"van", "van", "pr", "", {"pr"}}, {"steden", "stad", "n", "pl", {"n", "f", "pl"}}};
+        storeWordForms(session, readings);
+        importClueSource(session, wordClassHints(readings));
+        importClueSource(session, phraseHints({QStringLiteral("met de deur in huis vallen")}));
+        ClueDataSource gods;
+        gods.name = "goden";
+        gods.number = 11;
+        gods.hints = {{"god", "Odin", ClueHintKind::Category, 6, 0}, {"noorse", "Oslo", ClueHintKind::Place, 9, 0}};
+        importClueSource(session, gods);
+        session.exec(Statement("INSERT INTO vertaling VALUES ('huis', 'spa', 'casa'), ('huis', 'eng', 'home')"));
+        const SearchResult found = clueSearch(pattern, false, clue);
+        QCOMPARE(found.status, SearchResult::Status::Found);
+        QCOMPARE(words(found, static_cast<std::size_t>(first.size())), first);
+    }
+
     void verbForms_data()
     {
         QTest::addColumn<QString>("pattern");
